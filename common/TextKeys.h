@@ -1,0 +1,101 @@
+#pragma once
+
+// Every key that the programs look up in the per-language settings file "ShortcutButton.ini".
+// Code names keys through these constants only, so the language-file test (tests/lang) can check that
+// each shipped language defines each of them.
+
+namespace textkey {
+
+// Section of all interface texts and flags.
+inline constexpr wchar_t kDefaultSection[] = L"NVWSGUI";
+// Per-button default sections, formatted with the button number 1 to 5.
+inline constexpr wchar_t kButtonSectionFormat[] = L"IDB_BUTTON%d";
+inline constexpr int kButtonCount = 5;
+
+// Keys of section "NVWSGUI" read as text or as integers. X(constant name, key)
+#define SUITE_INTERFACE_TEXT_KEYS(X)                                                   \
+    /* message boxes */                                                                \
+    X(kMsgBoxTitle, L"IDC_MSGBOX_TITLE")                                               \
+    X(kMsgLoadDefault, L"MSG_LOAD_DEFAULT")                                            \
+    X(kMsgNoPathFileExists, L"MSG_NO_PATHFILEEXISTS")                                  \
+    X(kMsgNoPathFileCannotBeSpecified, L"MSG_NO_PATHFILE_CANNOT_BE_SPECIFIED")         \
+    X(kMsgTwoMoreFiles, L"MSG_TWO_MORE_FILES")                                         \
+    X(kMsgIsStarted, L"MSG_IS_STARTED")                                                \
+    X(kMsgUnsupport, L"MSG_UNSUPPORT")                                                 \
+    X(kMsgNonInstallUtility, L"MSG_NON_INSTALL_NORVANE_SYSTEM_EX_UTY")                 \
+    X(kMsgNonSupportUtility, L"MSG_NON_SUPPORT_NORVANE_SYSTEM_EX_UTY")                 \
+    /* main dialog */                                                                  \
+    X(kMainDialogCaption, L"IDD_DIALOG1")                                              \
+    X(kMainExplanation1, L"IDC_STATIC_EXPLANATION1")                                   \
+    X(kMainExplanation2, L"IDC_STATIC_EXPLANATION2")                                   \
+    X(kMainExplanation3, L"IDC_STATIC_EXPLANATION3")                                   \
+    X(kButton1Caption, L"IDB_BUTTON1")                                                 \
+    X(kButton2Caption, L"IDB_BUTTON2")                                                 \
+    X(kButton3Caption, L"IDB_BUTTON3")                                                 \
+    X(kButton4Caption, L"IDB_BUTTON4")                                                 \
+    X(kButton5Caption, L"IDB_BUTTON5")                                                 \
+    X(kSettingStatus, L"IDS_SETTING_STATUS")                                           \
+    X(kSettingExplanation, L"IDS_SETTING_EXPLANATION")                                 \
+    X(kSoundModeCheck, L"IDC_CHECK_SOUND_MODE_SET")                                    \
+    X(kRestoreDefaults, L"IDB_DEFAULT")                                                \
+    X(kOk, L"IDOK")                                                                    \
+    X(kCancel, L"IDCANCEL")                                                            \
+    X(kActionApplication, L"STATIC_APP")                                               \
+    X(kActionKeyboardEvent, L"STATIC_KBEVENT")                                         \
+    /* button assignment dialog */                                                     \
+    X(kButtonDialogTitle1, L"IDD_BTNXXDLG_TITLE1")                                     \
+    X(kButtonDialogTitle2, L"IDD_BTNXXDLG_TITLE2")                                     \
+    X(kButtonDialogTitle3, L"IDD_BTNXXDLG_TITLE3")                                     \
+    X(kButtonDialogTitle4, L"IDD_BTNXXDLG_TITLE4")                                     \
+    X(kButtonDialogTitle5, L"IDD_BTNXXDLG_TITLE5")                                     \
+    X(kButtonDialogHeadingStart, L"IDS_BTNXXDLG_EX1_1")                                \
+    X(kButtonDialogHeadingEnd, L"IDS_BTNXXDLG_EX1_2")                                  \
+    X(kButtonDialogExplanationLabel, L"IDS_BTNXXDLG_EX2")                              \
+    X(kButtonDialogKeyboardMode, L"IDC_BTNXXDLG_RADIO1")                               \
+    X(kButtonDialogApplicationMode, L"IDC_BTNXXDLG_RADIO2")                            \
+    X(kButtonDialogAdvanced, L"IDB_BTNXXDLG_ADVANCED_SETTING")                         \
+    X(kButtonDialogCmdLineLabel, L"IDS_BTNXXDLG_CMDLINE")                              \
+    X(kButtonDialogCmdLinePrompt, L"IDC_BTNXXDLG_EDIT_CMDLINE")                        \
+    X(kViewStyleToIcon, L"IDB_BTNXXDLG_CHG_LISTVIEWSTYLE_ICON")                        \
+    X(kViewStyleToReport, L"IDB_BTNXXDLG_CHG_LISTVIEWSTYLE_REPORT")                    \
+    X(kViewStyleToTree, L"IDB_BTNXXDLG_CHG_TREEVIEWSTYLE")                             \
+    X(kListViewColumnName, L"IDS_LISTVIEW_COLUMN_NAME")                                \
+    /* advanced settings dialog */                                                     \
+    X(kAdvancedDialogCaption, L"IDD_BTNXXDLG_AS")                                      \
+    X(kAdvancedCmdLineLabel, L"IDS_ASDLG_CMDLINE")                                     \
+    X(kAdvancedCurrentDirLabel, L"IDS_ASDLG_CURRENT_DIR")                              \
+    /* flags and numbers */                                                            \
+    X(kSoundModeSet, L"SoundModeSet")                                                  \
+    X(kSecondDisplayFlag, L"SECOND_DISP_FLAG")                                         \
+    X(kTimeUntilSecondMessage, L"TimeUntilSecondMessage")                              \
+    X(kTimeUntilThirdMessage, L"TimeUntilThirdMessage")                                \
+    X(kNoaFlag, L"NOA_FLAG")
+
+// Keys of the per-button sections "IDB_BUTTON1" to "IDB_BUTTON5".
+#define SUITE_BUTTON_DEFAULT_KEYS(X)          \
+    X(kEnableButton, L"EnableButton")         \
+    X(kEnableAction, L"EnableAction")         \
+    X(kProgram, L"Program")                   \
+    X(kCmdLine, L"CmdLine")                   \
+    X(kCurrentDir, L"CurrentDir")             \
+    X(kScanCode, L"ScanCode")                 \
+    X(kExplanation, L"Explanation")
+
+#define SUITE_DEFINE_TEXT_KEY(name, key) inline constexpr wchar_t name[] = key;
+SUITE_INTERFACE_TEXT_KEYS(SUITE_DEFINE_TEXT_KEY)
+SUITE_BUTTON_DEFAULT_KEYS(SUITE_DEFINE_TEXT_KEY)
+#undef SUITE_DEFINE_TEXT_KEY
+
+#define SUITE_LIST_TEXT_KEY(name, key) key,
+inline constexpr const wchar_t* kInterfaceKeys[] = {SUITE_INTERFACE_TEXT_KEYS(SUITE_LIST_TEXT_KEY)};
+inline constexpr const wchar_t* kButtonDefaultKeys[] = {SUITE_BUTTON_DEFAULT_KEYS(SUITE_LIST_TEXT_KEY)};
+#undef SUITE_LIST_TEXT_KEY
+
+// The keyboard-event list: entries numbered from 0, at most kKeyboardEventLimit of them, ending at the
+// first index without a name.
+inline constexpr wchar_t kKeyboardEventNameFormat[] = L"MY_KBEVENT_STR%d";
+inline constexpr wchar_t kKeyboardEventExplanationFormat[] = L"MY_KBEVENT_EXP%d";
+inline constexpr wchar_t kKeyboardEventValueFormat[] = L"MY_KBEVENT_VALUE%d";
+inline constexpr int kKeyboardEventLimit = 30;
+
+}  // namespace textkey

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "KeyPulse.h"
+
+using keypulse::ActionKind;
+
+namespace {
+
+TEST(KeyPulseParse, ReadsTheLeadingDecimalNumber) {
+    static const struct {
+        const wchar_t* arguments;
+        long expected;
+    } cases[] = {
+        {L"65", 65},
+        {L"  \t 1000", 1000},
+        {L"1000abc", 1000},
+        {L"1001 2", 1001},
+        {L"-1", -1},
+        {L"+321", 321},
+        {L"", 0},
+        {L"abc", 0},
+        {L"0x41", 0},
+        {L"2147483647", LONG_MAX},
+        {L"99999999999", LONG_MAX},
+        {L"-2147483648", LONG_MIN},
+        {L"-99999999999", LONG_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "arguments \"" << c.arguments << "\"");
+        EXPECT_EQ(keypulse::ParseCode(c.arguments), c.expected);
+    }
+    EXPECT_EQ(keypulse::ParseCode(nullptr), 0);
+}
+
+TEST(KeyPulsePlan, ChoosesKeyStrokeBrightnessOrNothing) {
+    static const struct {
+        long code;
+        ActionKind kind;
+        BYTE virtualKey;
+        const wchar_t* command;
+    } cases[] = {
+        {65, ActionKind::KeyStroke, 65, nullptr},
+        {321, ActionKind::KeyStroke, 65, nullptr},  // only the low 8 bits name the key
+        {-1, ActionKind::KeyStroke, 255, nullptr},
+        {256, ActionKind::KeyStroke, 0, nullptr},   // a number, though its key byte is 0
+        {999, ActionKind::KeyStroke, 999 & 0xFF, nullptr},
+        {1002, ActionKind::KeyStroke, 1002 & 0xFF, nullptr},
+        {1000, ActionKind::StartBrightnessTool, 0, L"BRIGHTNESS_UP"},
+        {1001, ActionKind::StartBrightnessTool, 0, L"BRIGHTNESS_DOWN"},
+        {0, ActionKind::None, 0, nullptr},
+        {LONG_MAX, ActionKind::None, 0, nullptr},
+        {LONG_MIN, ActionKind::None, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code);
+        const keypulse::Action action = keypulse::PlanAction(c.code);
+        EXPECT_EQ(action.kind, c.kind);
+        EXPECT_EQ(action.virtualKey, c.virtualKey);
+        if (c.command) {
+            ASSERT_NE(action.brightnessCommand, nullptr);
+            EXPECT_STREQ(action.brightnessCommand, c.command);
+        } else {
+            EXPECT_EQ(action.brightnessCommand, nullptr);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Small tools for the suite's tests. They run under Wine in the build's private prefix; nothing here
+// touches anything outside the build tree, a temporary folder or the tests' own registry keys.
+namespace testsupport {
+
+// Folder of the running test program, with a trailing backslash.
+std::wstring ModuleDirectory();
+
+// Path of a file in the build's program folder (programs and language files, as installed).
+std::wstring SuiteBinPath(const std::wstring& relative);
+
+// Path of a test double built beside the tests (tests/doubles).
+std::wstring TestDoublePath(const std::wstring& fileName);
+
+// A fresh folder under %TEMP%, removed with its contents when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // Full path without a trailing backslash.
+    const std::wstring& Path() const { return m_path; }
+    // Path + "\" + relative.
+    std::wstring File(const std::wstring& relative) const;
+    // Creates a sub-folder (and its parents) and returns its full path.
+    std::wstring MakeDir(const std::wstring& relative) const;
+
+private:
+    std::wstring m_path;
+};
+
+// Writes text as UTF-16 LE with a byte-order mark, the encoding in which the suite ships INI files.
+void WriteUtf16File(const std::wstring& path, const std::wstring& text);
+// Reads a whole file as bytes; empty when it cannot be read.
+std::vector<unsigned char> ReadFileBytes(const std::wstring& path);
+bool FileExists(const std::wstring& path);
+void CopyFileOrFail(const std::wstring& from, const std::wstring& to);
+
+// A registry key of its own under HKEY_CURRENT_USER\Software\SentrelTests, deleted with its values
+// when the object goes. Tests give its sub-key path to the code under test.
+class TestRegistryKey {
+public:
+    TestRegistryKey();
+    ~TestRegistryKey();
+    TestRegistryKey(const TestRegistryKey&) = delete;
+    TestRegistryKey& operator=(const TestRegistryKey&) = delete;
+
+    // Path below HKEY_CURRENT_USER.
+    const std::wstring& SubKey() const { return m_subKey; }
+
+    void SetRaw(const wchar_t* name, DWORD type, const void* data, DWORD bytes) const;
+    void SetDword(const wchar_t* name, DWORD value) const;
+    void SetString(const wchar_t* name, const std::wstring& text, DWORD type = REG_SZ) const;
+
+    struct Value {
+        bool exists = false;
+        DWORD type = REG_NONE;
+        std::vector<unsigned char> data;
+        DWORD AsDword() const;
+        std::wstring AsString() const;  // up to the first 0
+    };
+    Value Get(const wchar_t* name) const;
+
+private:
+    std::wstring m_subKey;
+};
+
+// Records the key strokes that any process injects while it exists, through a low-level keyboard hook
+// on the creating thread, and swallows them so that they reach no window. One recorder at a time.
+class KeyRecorder {
+public:
+    struct Event {
+        DWORD virtualKey;
+        DWORD flags;  // LLKHF_* as the hook saw them
+        bool IsUp() const { return (flags & LLKHF_UP) != 0; }
+        bool IsExtended() const { return (flags & LLKHF_EXTENDED) != 0; }
+    };
+
+    KeyRecorder();
+    ~KeyRecorder();
+    KeyRecorder(const KeyRecorder&) = delete;
+    KeyRecorder& operator=(const KeyRecorder&) = delete;
+
+    // Sends a marker key and pumps messages until it comes back: every key injected before it has then
+    // been recorded. False when the marker did not arrive in time.
+    bool Flush();
+    const std::vector<Event>& Events() const { return m_events; }
+    void Clear() { m_events.clear(); }
+
+private:
+    static LRESULT CALLBACK HookProc(int code, WPARAM message, LPARAM data);
+
+    HHOOK m_hook = nullptr;
+    std::vector<Event> m_events;
+    bool m_markerSeen = false;
+};
+
+// Pumps this thread's messages (hooks are called through them) for up to `milliseconds` or until
+// `handle` is signalled. True when it was signalled.
+bool PumpUntilSignalled(HANDLE handle, DWORD milliseconds);
+
+struct ProgramRun {
+    bool started = false;
+    bool finished = false;      // the program and everything it started ended in time
+    DWORD exitCode = 0;
+    DWORD processesStarted = 0;  // the program itself and every process it started
+};
+
+// Runs `program` with `arguments` in a job object, so that the processes it starts are counted and
+// waited for too, pumping messages meanwhile.
+ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs = 10000);
+
+// Formats a text like swprintf, for building names in tests.
+std::wstring Format(const wchar_t* format, ...);
+
+}  // namespace testsupport
