@@ -1,5 +1,7 @@
-// Start-to-exit time of "KeyPulse.exe 65" against a do-nothing program built the same way, both
-// started from here under the same Wine. Runs alternate so that drift in the machine hits both alike.
+// Start-to-exit time of "KeyPulse.exe 65" against a do-nothing program built the same way, all started
+// from here under the same Wine. A second floor, a do-nothing program that loads user32, shows how much
+// of the difference is the system's price for any program that sends a key stroke. Runs alternate so
+// that drift in the machine hits all alike.
 //
 //   startup_bench [rounds]
 #include <windows.h>
@@ -50,24 +52,34 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 40;
     const std::wstring folder = OwnFolder();
-    const std::wstring idle = folder + L"IdleProgram.exe";
-    const std::wstring keyPulse = folder + L"..\\bin\\KeyPulse.exe";
-
+    struct Subject {
+        const char* label;
+        std::wstring program;
+        const wchar_t* arguments;
+        std::vector<double> times;
+    } subjects[] = {
+        {"do-nothing program", folder + L"IdleProgram.exe", L"", {}},
+        {"do-nothing program loading user32", folder + L"IdleUser32Program.exe", L"", {}},
+        {"KeyPulse.exe 65", folder + L"..\\bin\\KeyPulse.exe", L"65", {}},
+    };
     // One unmeasured start of each warms the file cache and Wine's loader.
-    if (TimeOneRun(idle, L"") < 0 || TimeOneRun(keyPulse, L"65") < 0) {
-        std::fprintf(stderr, "startup_bench: cannot start the programs\n");
-        return 1;
+    for (const Subject& subject : subjects) {
+        if (TimeOneRun(subject.program, subject.arguments) < 0) {
+            std::fprintf(stderr, "startup_bench: cannot start %s\n", subject.label);
+            return 1;
+        }
     }
-    std::vector<double> idleTimes, keyPulseTimes;
     for (int round = 0; round < rounds; ++round) {
-        idleTimes.push_back(TimeOneRun(idle, L""));
-        keyPulseTimes.push_back(TimeOneRun(keyPulse, L"65"));
+        for (Subject& subject : subjects) {
+            subject.times.push_back(TimeOneRun(subject.program, subject.arguments));
+        }
     }
-    const double idleMedian = Median(idleTimes);
-    const double keyPulseMedian = Median(keyPulseTimes);
     std::printf("rounds: %d\n", rounds);
-    std::printf("do-nothing program, start to exit: median %.1f ms\n", idleMedian);
-    std::printf("KeyPulse.exe 65, start to exit:    median %.1f ms\n", keyPulseMedian);
-    std::printf("ratio KeyPulse / do-nothing: %.2f (goal: at most 1.10)\n", keyPulseMedian / idleMedian);
+    for (const Subject& subject : subjects) {
+        std::printf("%-36s start to exit: median %6.1f ms\n", subject.label, Median(subject.times));
+    }
+    const double keyPulse = Median(subjects[2].times);
+    std::printf("ratio KeyPulse / do-nothing program: %.2f (goal: at most 1.10)\n", keyPulse / Median(subjects[0].times));
+    std::printf("ratio KeyPulse / do-nothing program loading user32: %.2f\n", keyPulse / Median(subjects[1].times));
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "KeyPulse.h"
 
-#include <shellapi.h>
-
 #include <climits>
 #include <cwchar>
 #include <memory>
@@ -36,8 +34,21 @@ void StartBrightnessTool(const wchar_t* command) {
     if (tool.empty()) {
         return;
     }
+    // The shell is loaded only on this path: a key stroke, the common case during a button's
+    // auto-repeat, then starts without it. Only the system folder is searched for it. It stays
+    // loaded for the few moments until the process ends.
+    HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!shell) {
+        return;
+    }
+    using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+    const auto shellExecute = reinterpret_cast<ShellExecuteFunction>(
+        reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteW")));
+    if (!shellExecute) {
+        return;
+    }
     // lpFile names a file, not a command line, so a folder with blanks needs no quotes here.
-    ShellExecuteW(nullptr, L"open", tool.c_str(), command, nullptr, SW_SHOWNORMAL);
+    shellExecute(nullptr, L"open", tool.c_str(), command, nullptr, SW_SHOWNORMAL);
 }
 
 void SendKeyStroke(BYTE virtualKey) {

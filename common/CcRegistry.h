@@ -1,0 +1,47 @@
+#pragma once
+
+#include <windows.h>
+
+#include "CcString.h"
+
+// One open registry key. Reads never fail towards the caller: a value that cannot be read yields a
+// fixed substitute (255, "Err" or an empty text), and QueryDword/QueryString also store that substitute
+// under the value's name, so that a value once found missing afterwards exists as an "unset" marker.
+//
+// An object belongs to the thread that made it and usually lives on the stack for one short sequence:
+// open, a few value operations, close (the destructor closes too).
+class CcRegistry {
+public:
+    static constexpr DWORD kDwordSubstitute = 255;
+    static constexpr const wchar_t* kStringSubstitute = L"Err";
+
+    CcRegistry() = default;
+    CcRegistry(const CcRegistry&) = delete;
+    CcRegistry& operator=(const CcRegistry&) = delete;
+    virtual ~CcRegistry();
+
+    // Opens or creates a sub-key of HKEY_CURRENT_USER. Readers pass KEY_ALL_ACCESS (a read may store
+    // a marker), writers KEY_WRITE. 1 on success, 0 on failure (the key then stays closed).
+    int Create(const wchar_t* subKey, REGSAM access);
+    // Opens an existing sub-key of HKEY_LOCAL_MACHINE for reading. 1 on success, 0 on failure.
+    int OpenReadOnly(const wchar_t* subKey);
+    // 1 when there was no key or it closed cleanly, else 0.
+    int Close();
+
+    bool IsOpen() const { return m_key != nullptr; }
+    REGSAM GetAccess() const { return m_access; }
+
+    DWORD QueryDword(const wchar_t* name);
+    CcString QueryString(const wchar_t* name);
+    CcString QueryStringOrEmpty(const wchar_t* name);
+
+    int SetString(const wchar_t* name, const wchar_t* text);
+    int SetDword(const wchar_t* name, DWORD value);
+
+private:
+    enum class StringRead { Found, NotAString, Failed };
+    StringRead ReadString(const wchar_t* name, CcString& text) const;
+
+    HKEY m_key = nullptr;
+    REGSAM m_access = KEY_ALL_ACCESS;
+};

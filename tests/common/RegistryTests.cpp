@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CcRegistry.h"
+#include "TestSupport.h"
+
+using testsupport::TestRegistryKey;
+
+namespace {
+
+constexpr wchar_t kName[] = L"Value";
+// Sentinel stored beside the value under test: it must survive every read.
+constexpr wchar_t kNeighbour[] = L"Neighbour";
+
+// How a value is stored before a read; kind None leaves it missing.
+struct Stored {
+    enum Kind { None, Raw } kind;
+    DWORD type;
+    std::wstring bytes;  // raw data, two bytes per character
+    size_t byteCount;
+};
+
+Stored Missing() { return {Stored::None, REG_NONE, L"", 0}; }
+Stored Dword(DWORD value) {
+    return {Stored::Raw, REG_DWORD, std::wstring(reinterpret_cast<const wchar_t*>(&value), 2), 4};
+}
+Stored Text(DWORD type, const std::wstring& text) {  // with its terminator
+    return {Stored::Raw, type, text + L'\0', (text.size() + 1) * 2};
+}
+Stored Bytes(DWORD type, size_t count) { return {Stored::Raw, type, std::wstring(8, L'\x0101'), count}; }
+
+class RegistryTest : public testing::Test {
+protected:
+    void Store(const Stored& stored) const {
+        m_key.SetDword(kNeighbour, 0xC0FFEE);
+        if (stored.kind == Stored::Raw) {
+            m_key.SetRaw(kName, stored.type, stored.bytes.data(), static_cast<DWORD>(stored.byteCount));
+        }
+    }
+    void ExpectNeighbourKept() const { EXPECT_EQ(m_key.Get(kNeighbour).AsDword(), 0xC0FFEEu); }
+
+    TestRegistryKey m_key;
+};
+
+TEST_F(RegistryTest, QueryDwordReturnsTheValueOrMarksItUnset) {
+    static const struct {
+        const char* what;
+        Stored stored;
+        DWORD expected;
+        bool replacedByMarker;  // else the stored value stays as it was
+    } cases[] = {
+        {"a REG_DWORD", Dword(7), 7, false},
+        {"a REG_DWORD of 255", Dword(255), 255, false},
+        {"a missing value", Missing(), 255, true},
+        {"a REG_SZ longer than 4 bytes", Text(REG_SZ, L"10"), 255, true},
+        {"a REG_SZ of exactly 4 bytes", Text(REG_SZ, L"1"), 255, false},
+        {"a REG_BINARY of 4 bytes", Bytes(REG_BINARY, 4), 255, false},
+        {"a REG_BINARY of 8 bytes", Bytes(REG_BINARY, 8), 255, true},
+        {"a REG_QWORD", Bytes(REG_QWORD, 8), 255, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRegistryKey key;
+        key.SetDword(kNeighbour, 1);
+        if (c.stored.kind == Stored::Raw) {
+            key.SetRaw(kName, c.stored.type, c.stored.bytes.data(), static_cast<DWORD>(c.stored.byteCount));
+        }
+        const TestRegistryKey::Value before = key.Get(kName);
+
+        CcRegistry registry;
+        ASSERT_EQ(registry.Create(key.SubKey().c_str(), KEY_ALL_ACCESS), 1);
+        EXPECT_EQ(registry.QueryDword(kName), c.expected);
+        registry.Close();
+
+        const TestRegistryKey::Value after = key.Get(kName);
+        ASSERT_TRUE(after.exists);
+        if (c.replacedByMarker) {
+            EXPECT_EQ(after.type, static_cast<DWORD>(REG_DWORD));
+            EXPECT_EQ(after.AsDword(), 255u);
+        } else {
+            EXPECT_EQ(after.type, before.type);
+            EXPECT_EQ(after.data, before.data);
+        }
+        EXPECT_EQ(key.Get(kNeighbour).AsDword(), 1u);
+    }
+}
+
+TEST_F(RegistryTest, QueryStringReturnsTheTextOrMarksItUnset) {
+    static const struct {
+        const char* what;
+        Stored stored;
+        const wchar_t* expected;
+        bool replacedByMarker;
+    } cases[] = {
+        {"a REG_SZ", Text(REG_SZ, L"C:\\Tools\\app.exe"), L"C:\\Tools\\app.exe", false},
+        {"an empty REG_SZ", Text(REG_SZ, L""), L"", false},
+        {"a REG_SZ of \"Err\"", Text(REG_SZ, L"Err"), L"Err", false},
+        {"a REG_EXPAND_SZ, not expanded", Text(REG_EXPAND_SZ, L"%WINDIR%\\notepad.exe"), L"%WINDIR%\\notepad.exe",
+         false},
+        {"a REG_MULTI_SZ, first string", Text(REG_MULTI_SZ, std::wstring(L"first\0second\0", 13)), L"first", false},
+        {"a REG_SZ without terminator", {Stored::Raw, REG_SZ, L"abc", 6}, L"abc", false},
+        {"a missing value", Missing(), L"Err", true},
+        {"a REG_DWORD", Dword(3), L"Err", true},
+        {"a REG_BINARY", Bytes(REG_BINARY, 6), L"Err", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRegistryKey key;
+        if (c.stored.kind == Stored::Raw) {
+            key.SetRaw(kName, c.stored.type, c.stored.bytes.data(), static_cast<DWORD>(c.stored.byteCount));
+        }
+        const TestRegistryKey::Value before = key.Get(kName);
+
+        CcRegistry registry;
+        ASSERT_EQ(registry.Create(key.SubKey().c_str(), KEY_ALL_ACCESS), 1);
+        EXPECT_STREQ(registry.QueryString(kName).GetString(), c.expected);
+        registry.Close();
+
+        const TestRegistryKey::Value after = key.Get(kName);
+        if (c.replacedByMarker) {
+            EXPECT_EQ(after.type, static_cast<DWORD>(REG_SZ));
+            EXPECT_EQ(after.AsString(), L"Err");
+            EXPECT_EQ(after.data.size(), 8u) << "\"Err\" with its terminator";
+        } else {
+            EXPECT_EQ(after.type, before.type);
+            EXPECT_EQ(after.data, before.data);
+        }
+    }
+}
+
+TEST_F(RegistryTest, QueryStringReadsTextsLongerThanOneBlock) {
+    const std::wstring longText(600, L'x');
+    m_key.SetString(kName, longText);
+    CcRegistry registry;
+    ASSERT_EQ(registry.Create(m_key.SubKey().c_str(), KEY_ALL_ACCESS), 1);
+    const CcString text = registry.QueryString(kName);
+    EXPECT_EQ(text.GetLength(), 600);
+    EXPECT_EQ(std::wstring(text.GetString()), longText);
+}
+
+TEST_F(RegistryTest, AMissingStringReadsAsTheStoredMarkerTheSecondTime) {
+    CcRegistry registry;
+    ASSERT_EQ(registry.Create(m_key.SubKey().c_str(), KEY_ALL_ACCESS), 1);
+    EXPECT_STREQ(registry.QueryString(kName).GetString(), L"Err");
+    EXPECT_STREQ(registry.QueryString(kName).GetString(), L"Err");
+    EXPECT_EQ(m_key.Get(kName).type, static_cast<DWORD>(REG_SZ));
+}
+
+TEST_F(RegistryTest, QueryStringOrEmptyNeverWrites) {
+    static const struct {
+        const char* what;
+        Stored stored;
+        const wchar_t* expected;
+    } cases[] = {
+        {"a REG_SZ", Text(REG_SZ, L"C:\\Utility"), L"C:\\Utility"},
+        {"a missing value", Missing(), L""},
+        {"a REG_DWORD", Dword(9), L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRegistryKey key;
+        if (c.stored.kind == Stored::Raw) {
+            key.SetRaw(kName, c.stored.type, c.stored.bytes.data(), static_cast<DWORD>(c.stored.byteCount));
+        }
+        const TestRegistryKey::Value before = key.Get(kName);
+        CcRegistry registry;
+        ASSERT_EQ(registry.Create(key.SubKey().c_str(), KEY_ALL_ACCESS), 1);
+        EXPECT_STREQ(registry.QueryStringOrEmpty(kName).GetString(), c.expected);
+        const TestRegistryKey::Value after = key.Get(kName);
+        EXPECT_EQ(after.exists, before.exists);
+        EXPECT_EQ(after.type, before.type);
+        EXPECT_EQ(after.data, before.data);
+    }
+}
+
+TEST_F(RegistryTest, WritesStringsWithTheirTerminatorAndDwordsAsFourBytes) {
+    CcRegistry registry;
+    ASSERT_EQ(registry.Create(m_key.SubKey().c_str(), KEY_WRITE), 1);
+    EXPECT_EQ(registry.SetString(L"Text", L"BRIGHTNESS_UP"), 1);
+    EXPECT_EQ(registry.SetString(L"Empty", L""), 1);
+    EXPECT_EQ(registry.SetDword(L"Number", 1000), 1);
+    registry.Close();
+
+    const auto text = m_key.Get(L"Text");
+    EXPECT_EQ(text.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(text.data.size(), (13u + 1u) * 2u);
+    EXPECT_EQ(text.AsString(), L"BRIGHTNESS_UP");
+    const auto empty = m_key.Get(L"Empty");
+    EXPECT_EQ(empty.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(empty.data.size(), 2u);
+    const auto number = m_key.Get(L"Number");
+    EXPECT_EQ(number.type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(number.AsDword(), 1000u);
+}
+
+TEST_F(RegistryTest, CreateMakesTheKeyWhenItIsMissing) {
+    EXPECT_FALSE(m_key.Get(kNeighbour).exists);
+    CcRegistry registry;
+    EXPECT_EQ(registry.Create((m_key.SubKey() + L"\\Component\\Settings").c_str(), KEY_ALL_ACCESS), 1);
+    EXPECT_TRUE(registry.IsOpen());
+    EXPECT_EQ(registry.GetAccess(), static_cast<REGSAM>(KEY_ALL_ACCESS));
+    EXPECT_EQ(registry.SetDword(kName, 5), 1);
+    EXPECT_EQ(registry.QueryDword(kName), 5u);
+}
+
+TEST_F(RegistryTest, WithoutAnOpenKeyEveryOperationGivesItsSubstituteAndWritesNothing) {
+    Store(Missing());
+    // One object that was never opened, one whose Create failed (a name part longer than the
+    // registry allows), and one that was closed again.
+    CcRegistry neverOpened;
+    CcRegistry failed;
+    EXPECT_EQ(failed.Create((m_key.SubKey() + L"\\" + std::wstring(300, L'k')).c_str(), KEY_ALL_ACCESS), 0);
+    CcRegistry closed;
+    ASSERT_EQ(closed.Create(m_key.SubKey().c_str(), KEY_ALL_ACCESS), 1);
+    EXPECT_EQ(closed.Close(), 1);
+
+    for (CcRegistry* registry : {&neverOpened, &failed, &closed}) {
+        EXPECT_FALSE(registry->IsOpen());
+        EXPECT_EQ(registry->QueryDword(kName), 255u);
+        EXPECT_STREQ(registry->QueryString(kName).GetString(), L"Err");
+        EXPECT_STREQ(registry->QueryStringOrEmpty(kName).GetString(), L"");
+        EXPECT_EQ(registry->SetString(kName, L"x"), 0);
+        EXPECT_EQ(registry->SetDword(kName, 1), 0);
+        EXPECT_EQ(registry->Close(), 1);
+        EXPECT_EQ(registry->GetAccess(), static_cast<REGSAM>(KEY_ALL_ACCESS));
+    }
+    EXPECT_FALSE(m_key.Get(kName).exists);
+    ExpectNeighbourKept();
+}
+
+TEST(RegistryReadOnly, OpensAnExistingMachineKeyForReading) {
+    CcRegistry registry;
+    ASSERT_EQ(registry.OpenReadOnly(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"), 1);
+    EXPECT_EQ(registry.GetAccess(), static_cast<REGSAM>(KEY_READ));
+    EXPECT_GT(registry.QueryStringOrEmpty(L"CurrentVersion").GetLength(), 0);
+    EXPECT_STREQ(registry.QueryStringOrEmpty(L"NoSuchValueHere").GetString(), L"");
+    EXPECT_EQ(registry.Close(), 1);
+    EXPECT_EQ(registry.GetAccess(), static_cast<REGSAM>(KEY_ALL_ACCESS));
+
+    EXPECT_EQ(registry.OpenReadOnly(L"SOFTWARE\\NoSuchVendor\\NoSuchProduct"), 0);
+    EXPECT_FALSE(registry.IsOpen());
+}
+
+}  // namespace
