@@ -1,7 +1,10 @@
 // Checks on the built program files themselves: what Windows reads from them before any code runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -24,6 +27,63 @@ std::string ReadManifest(const std::wstring& program) {
     }
     FreeLibrary(image);
     return manifest;
+}
+
+// The names of the DLLs that a 64-bit program image imports, read from its import directory.
+std::vector<std::string> ImportedDlls(const std::vector<unsigned char>& image) {
+    std::vector<std::string> names;
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(image.data() + dos->e_lfanew);
+    const auto* sections = IMAGE_FIRST_SECTION(nt);
+    auto fileOffset = [&](DWORD rva) -> size_t {
+        for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i) {
+            const IMAGE_SECTION_HEADER& section = sections[i];
+            if (rva >= section.VirtualAddress && rva < section.VirtualAddress + section.SizeOfRawData) {
+                return rva - section.VirtualAddress + section.PointerToRawData;
+            }
+        }
+        return image.size();
+    };
+    const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (size_t at = fileOffset(directory.VirtualAddress); at + sizeof(IMAGE_IMPORT_DESCRIPTOR) <= image.size();
+         at += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
+        const auto* descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.data() + at);
+        if (descriptor->Name == 0) {
+            break;
+        }
+        const size_t name = fileOffset(descriptor->Name);
+        if (name >= image.size()) {
+            ADD_FAILURE() << "an import name lies outside the file";
+            break;
+        }
+        std::string text(reinterpret_cast<const char*>(image.data() + name),
+                         strnlen(reinterpret_cast<const char*>(image.data() + name), image.size() - name));
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        names.push_back(text);
+    }
+    return names;
+}
+
+TEST(ProgramImage, ImportsOnlySystemLibraries) {
+    // The C and C++ runtimes are linked in statically: no mingw DLL has to ship beside the programs.
+    static const char* const kSystemDlls[] = {
+        "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "shlwapi.dll",
+        "comctl32.dll", "ole32.dll", "winmm.dll", "setupapi.dll", "wtsapi32.dll", "powrprof.dll",
+        "version.dll", "msvcrt.dll",
+    };
+    for (const wchar_t* program : kPrograms) {
+        SCOPED_TRACE(testing::Message() << program);
+        const std::vector<unsigned char> image = testsupport::ReadFileBytes(testsupport::SuiteBinPath(program));
+        ASSERT_GT(image.size(), 4096u);
+        const std::vector<std::string> imports = ImportedDlls(image);
+        EXPECT_FALSE(imports.empty());
+        for (const std::string& dll : imports) {
+            EXPECT_NE(std::find_if(std::begin(kSystemDlls), std::end(kSystemDlls),
+                                   [&](const char* known) { return dll == known; }),
+                      std::end(kSystemDlls))
+                << dll << " is not a system library";
+        }
+    }
 }
 
 TEST(ProgramImage, CarriesTheApplicationManifest) {
