@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CcRegistry.h"
 #include "TestSupport.h"
@@ -30,16 +31,45 @@ Stored Text(DWORD type, const std::wstring& text) {  // with its terminator
 }
 Stored Bytes(DWORD type, size_t count) { return {Stored::Raw, type, std::wstring(8, L'\x0101'), count}; }
 
+// A key of its own holding one value as `stored` describes, beside a neighbour value that every
+// operation must leave alone, opened as the programs open it for reading.
+struct KeyWithValue {
+    explicit KeyWithValue(const Stored& stored) {
+        key.SetDword(kNeighbour, 0xC0FFEE);
+        if (stored.kind == Stored::Raw) {
+            key.SetRaw(kName, stored.type, stored.bytes.data(), static_cast<DWORD>(stored.byteCount));
+        }
+        before = key.Get(kName);
+        EXPECT_EQ(registry.Create(key.SubKey().c_str(), KEY_ALL_ACCESS), 1);
+    }
+
+    // Closes the wrapper's key and checks what it left stored.
+    void ExpectUnchanged() {
+        registry.Close();
+        const TestRegistryKey::Value after = key.Get(kName);
+        EXPECT_EQ(after.exists, before.exists);
+        EXPECT_EQ(after.type, before.type);
+        EXPECT_EQ(after.data, before.data);
+        EXPECT_EQ(key.Get(kNeighbour).AsDword(), 0xC0FFEEu);
+    }
+    void ExpectMarker(DWORD type, const std::vector<unsigned char>& data) {
+        registry.Close();
+        const TestRegistryKey::Value after = key.Get(kName);
+        EXPECT_EQ(after.type, type);
+        EXPECT_EQ(after.data, data);
+        EXPECT_EQ(key.Get(kNeighbour).AsDword(), 0xC0FFEEu);
+    }
+
+    TestRegistryKey key;
+    TestRegistryKey::Value before;
+    CcRegistry registry;
+};
+
+const std::vector<unsigned char> kDwordMarker = {255, 0, 0, 0};
+const std::vector<unsigned char> kStringMarker = {'E', 0, 'r', 0, 'r', 0, 0, 0};
+
 class RegistryTest : public testing::Test {
 protected:
-    void Store(const Stored& stored) const {
-        m_key.SetDword(kNeighbour, 0xC0FFEE);
-        if (stored.kind == Stored::Raw) {
-            m_key.SetRaw(kName, stored.type, stored.bytes.data(), static_cast<DWORD>(stored.byteCount));
-        }
-    }
-    void ExpectNeighbourKept() const { EXPECT_EQ(m_key.Get(kNeighbour).AsDword(), 0xC0FFEEu); }
-
     TestRegistryKey m_key;
 };
 
@@ -61,28 +91,13 @@ TEST_F(RegistryTest, QueryDwordReturnsTheValueOrMarksItUnset) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TestRegistryKey key;
-        key.SetDword(kNeighbour, 1);
-        if (c.stored.kind == Stored::Raw) {
-            key.SetRaw(kName, c.stored.type, c.stored.bytes.data(), static_cast<DWORD>(c.stored.byteCount));
-        }
-        const TestRegistryKey::Value before = key.Get(kName);
-
-        CcRegistry registry;
-        ASSERT_EQ(registry.Create(key.SubKey().c_str(), KEY_ALL_ACCESS), 1);
-        EXPECT_EQ(registry.QueryDword(kName), c.expected);
-        registry.Close();
-
-        const TestRegistryKey::Value after = key.Get(kName);
-        ASSERT_TRUE(after.exists);
+        KeyWithValue value(c.stored);
+        EXPECT_EQ(value.registry.QueryDword(kName), c.expected);
         if (c.replacedByMarker) {
-            EXPECT_EQ(after.type, static_cast<DWORD>(REG_DWORD));
-            EXPECT_EQ(after.AsDword(), 255u);
+            value.ExpectMarker(REG_DWORD, kDwordMarker);
         } else {
-            EXPECT_EQ(after.type, before.type);
-            EXPECT_EQ(after.data, before.data);
+            value.ExpectUnchanged();
         }
-        EXPECT_EQ(key.Get(kNeighbour).AsDword(), 1u);
     }
 }
 
@@ -106,25 +121,12 @@ TEST_F(RegistryTest, QueryStringReturnsTheTextOrMarksItUnset) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TestRegistryKey key;
-        if (c.stored.kind == Stored::Raw) {
-            key.SetRaw(kName, c.stored.type, c.stored.bytes.data(), static_cast<DWORD>(c.stored.byteCount));
-        }
-        const TestRegistryKey::Value before = key.Get(kName);
-
-        CcRegistry registry;
-        ASSERT_EQ(registry.Create(key.SubKey().c_str(), KEY_ALL_ACCESS), 1);
-        EXPECT_STREQ(registry.QueryString(kName).GetString(), c.expected);
-        registry.Close();
-
-        const TestRegistryKey::Value after = key.Get(kName);
+        KeyWithValue value(c.stored);
+        EXPECT_STREQ(value.registry.QueryString(kName).GetString(), c.expected);
         if (c.replacedByMarker) {
-            EXPECT_EQ(after.type, static_cast<DWORD>(REG_SZ));
-            EXPECT_EQ(after.AsString(), L"Err");
-            EXPECT_EQ(after.data.size(), 8u) << "\"Err\" with its terminator";
+            value.ExpectMarker(REG_SZ, kStringMarker);
         } else {
-            EXPECT_EQ(after.type, before.type);
-            EXPECT_EQ(after.data, before.data);
+            value.ExpectUnchanged();
         }
     }
 }
@@ -159,18 +161,9 @@ TEST_F(RegistryTest, QueryStringOrEmptyNeverWrites) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TestRegistryKey key;
-        if (c.stored.kind == Stored::Raw) {
-            key.SetRaw(kName, c.stored.type, c.stored.bytes.data(), static_cast<DWORD>(c.stored.byteCount));
-        }
-        const TestRegistryKey::Value before = key.Get(kName);
-        CcRegistry registry;
-        ASSERT_EQ(registry.Create(key.SubKey().c_str(), KEY_ALL_ACCESS), 1);
-        EXPECT_STREQ(registry.QueryStringOrEmpty(kName).GetString(), c.expected);
-        const TestRegistryKey::Value after = key.Get(kName);
-        EXPECT_EQ(after.exists, before.exists);
-        EXPECT_EQ(after.type, before.type);
-        EXPECT_EQ(after.data, before.data);
+        KeyWithValue value(c.stored);
+        EXPECT_STREQ(value.registry.QueryStringOrEmpty(kName).GetString(), c.expected);
+        value.ExpectUnchanged();
     }
 }
 
@@ -205,7 +198,7 @@ TEST_F(RegistryTest, CreateMakesTheKeyWhenItIsMissing) {
 }
 
 TEST_F(RegistryTest, WithoutAnOpenKeyEveryOperationGivesItsSubstituteAndWritesNothing) {
-    Store(Missing());
+    m_key.SetDword(kNeighbour, 0xC0FFEE);
     // One object that was never opened, one whose Create failed (a name part longer than the
     // registry allows), and one that was closed again.
     CcRegistry neverOpened;
@@ -226,7 +219,7 @@ TEST_F(RegistryTest, WithoutAnOpenKeyEveryOperationGivesItsSubstituteAndWritesNo
         EXPECT_EQ(registry->GetAccess(), static_cast<REGSAM>(KEY_ALL_ACCESS));
     }
     EXPECT_FALSE(m_key.Get(kName).exists);
-    ExpectNeighbourKept();
+    EXPECT_EQ(m_key.Get(kNeighbour).AsDword(), 0xC0FFEEu);
 }
 
 TEST(RegistryReadOnly, OpensAnExistingMachineKeyForReading) {

@@ -32,6 +32,15 @@ protected:
         return run;
     }
 
+    // Starting the tool with these arguments sends no key and starts nothing.
+    void ExpectNoEffect(const wchar_t* arguments) {
+        SCOPED_TRACE(testing::Message() << "arguments \"" << arguments << "\"");
+        const testsupport::ProgramRun run = RunTool(arguments);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(run.processesStarted, 1u);
+        EXPECT_TRUE(m_keys.Events().empty());
+    }
+
     std::string BrightnessLog() const {
         const auto bytes = testsupport::ReadFileBytes(m_brightnessLog);
         return std::string(bytes.begin(), bytes.end());
@@ -102,11 +111,7 @@ TEST_F(KeyPulseProcess, WithoutAUsableNumberDoesNothing) {
         L"", L"0", L"abc", L"0x41", L"2147483647", L"99999999999", L"-2147483648", L"-99999999999",
     };
     for (const wchar_t* arguments : cases) {
-        SCOPED_TRACE(testing::Message() << "arguments \"" << arguments << "\"");
-        const testsupport::ProgramRun run = RunTool(arguments);
-        EXPECT_EQ(run.exitCode, 0u);
-        EXPECT_EQ(run.processesStarted, 1u);
-        EXPECT_TRUE(m_keys.Events().empty());
+        ExpectNoEffect(arguments);
     }
     EXPECT_FALSE(testsupport::FileExists(m_brightnessLog));
 }
@@ -118,11 +123,7 @@ TEST_F(KeyPulseProcess, DoesNothingWhileAnotherInstanceRuns) {
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a KeyPulse from elsewhere is running";
 
     for (const wchar_t* arguments : {L"65", L"1000"}) {
-        SCOPED_TRACE(testing::Message() << "arguments \"" << arguments << "\"");
-        const testsupport::ProgramRun run = RunTool(arguments);
-        EXPECT_EQ(run.exitCode, 0u);
-        EXPECT_EQ(run.processesStarted, 1u);
-        EXPECT_TRUE(m_keys.Events().empty());
+        ExpectNoEffect(arguments);
     }
     EXPECT_FALSE(testsupport::FileExists(m_brightnessLog));
 
