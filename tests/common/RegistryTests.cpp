@@ -110,6 +110,8 @@ TEST_F(RegistryTest, QueryStringReturnsTheTextOrMarksItUnset) {
     } cases[] = {
         {"a REG_SZ", Text(REG_SZ, L"C:\\Tools\\app.exe"), L"C:\\Tools\\app.exe", false},
         {"an empty REG_SZ", Text(REG_SZ, L""), L"", false},
+        {"a REG_SZ beyond ASCII", Text(REG_SZ, L"C:\\\u30c4\u30fc\u30eb\\\xD83D\xDE00.exe"),
+         L"C:\\\u30c4\u30fc\u30eb\\\xD83D\xDE00.exe", false},
         {"a REG_SZ of \"Err\"", Text(REG_SZ, L"Err"), L"Err", false},
         {"a REG_EXPAND_SZ, not expanded", Text(REG_EXPAND_SZ, L"%WINDIR%\\notepad.exe"), L"%WINDIR%\\notepad.exe",
          false},

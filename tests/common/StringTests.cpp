@@ -63,6 +63,20 @@ TEST(CcStringTest, EmptyStrings) {
     }
 }
 
+TEST(CcStringTest, CountsSixteenBitCharacters) {
+    // Three Japanese characters, then U+1F600 as its surrogate pair: lengths and positions count
+    // UTF-16 code units, so the emoji is two of them.
+    CcString s(L"\u30dc\u30bf\u30f3\xD83D\xDE00");
+    EXPECT_EQ(s.GetLength(), 5);
+    ExpectText(s.Left(3), L"\u30dc\u30bf\u30f3");
+    ExpectText(s.Right(2), L"\xD83D\xDE00");
+    s.Append(1, L"\u00e9");
+    ExpectText(s, L"\u30dc\u30bf\u30f3\xD83D\xDE00\u00e9");
+    CcStringPath path(L"C:\\\u30c4\u30fc\u30eb\\\u30e1\u30e2.txt");
+    ExpectText(path.GetFileTitle(), L"\u30e1\u30e2");
+    ExpectText(path.GetDirectory(), L"C:\\\u30c4\u30fc\u30eb");
+}
+
 TEST(CcStringTest, EmptyStringsShareTheUncountedBlock) {
     CcString first;
     CcString second(L"");

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "KeyPulse.h"
+#include "TestSupport.h"
 
 using keypulse::ActionKind;
 
@@ -65,6 +66,27 @@ TEST(KeyPulsePlan, ChoosesKeyStrokeBrightnessOrNothing) {
             EXPECT_EQ(action.brightnessCommand, nullptr);
         }
     }
+}
+
+bool ToolMutexIsFree() {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, keypulse::kMutexName);
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    if (mutex) {
+        CloseHandle(mutex);
+    }
+    return mutex && !existed;
+}
+
+TEST(KeyPulseRun, WithoutAnInstanceHandleEndsWithMinusOneAndActsNot) {
+    testsupport::KeyRecorder keys;
+    ASSERT_TRUE(ToolMutexIsFree());
+    EXPECT_EQ(keypulse::Run(nullptr, L"65"), -1);
+    EXPECT_TRUE(ToolMutexIsFree()) << "the mutex is closed before the tool ends";
+    ASSERT_TRUE(keys.Flush());
+    EXPECT_TRUE(keys.Events().empty());
+
+    EXPECT_EQ(keypulse::Run(GetModuleHandleW(nullptr), L"0"), 0);
+    EXPECT_TRUE(ToolMutexIsFree());
 }
 
 }  // namespace
