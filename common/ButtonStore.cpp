@@ -1,0 +1,282 @@
+#include "ButtonStore.h"
+
+#include <cwchar>
+#include <initializer_list>
+
+#include "CcRegistry.h"
+#include "TextKeys.h"
+
+namespace {
+
+struct ValueInfo {
+    const wchar_t* suffix;
+    const wchar_t* defaultKey;  // key in the button's settings-file section; null: no file default
+};
+
+// Indexed by ButtonValue.
+constexpr ValueInfo kValues[] = {
+    {L"EnableButton", textkey::kEnableButton}, {L"EnableAction", textkey::kEnableAction},
+    {L"Program", textkey::kProgram},           {L"CmdLine", textkey::kCmdLine},
+    {L"ScanCode", textkey::kScanCode},         {L"Explanation", textkey::kExplanation},
+    {L"CurrentDir", textkey::kCurrentDir},     {L"ViewStyle", nullptr},
+};
+
+const ValueInfo& Info(ButtonValue value) { return kValues[static_cast<int>(value)]; }
+
+bool IsButton(int button) { return button >= 1 && button <= kButtonCount; }
+
+void CopyText(wchar_t (&out)[kTextChars], const wchar_t* text) {
+    const size_t length = wcsnlen(text, kTextChars - 1);
+    wmemcpy(out, text, length);
+    out[length] = L'\0';
+}
+
+}  // namespace
+
+int ButtonValueName(int button, ButtonValue value, wchar_t (&out)[kTextChars]) {
+    out[0] = L'\0';
+    if (!IsButton(button)) {
+        return 0;
+    }
+    swprintf(out, kTextChars, L"Btn%d%ls", button, Info(value).suffix);
+    return 1;
+}
+
+int ParseSettingNumber(const wchar_t* text) {
+    // long is 32 bits on Windows, so wcstol itself clamps to the range of int.
+    return text ? static_cast<int>(wcstol(text, nullptr, 10)) : 0;
+}
+
+CButtonStore::CButtonStore(CTextMgr& texts, const wchar_t* subKey) : m_texts(texts) {
+    m_subKey[0] = L'\0';
+    if (subKey && wcslen(subKey) < static_cast<size_t>(kTextChars)) {
+        wcscpy(m_subKey, subKey);
+    }
+}
+
+bool CButtonStore::ReadButtonDword(const wchar_t* name, int& out) {
+    CcRegistry key;
+    if (!m_subKey[0] || !key.Create(m_subKey, KEY_ALL_ACCESS)) {
+        return false;
+    }
+    out = static_cast<int>(key.QueryDword(name) & 0xFFFF);
+    return true;
+}
+
+bool CButtonStore::ReadButtonString(const wchar_t* name, wchar_t (&out)[kTextChars]) {
+    CcRegistry key;
+    if (!m_subKey[0] || !key.Create(m_subKey, KEY_ALL_ACCESS)) {
+        return false;
+    }
+    const CcString text = key.QueryString(name);
+    if (text.GetLength() >= kTextChars) {
+        out[0] = L'\0';
+    } else {
+        wmemcpy(out, text.GetString(), static_cast<size_t>(text.GetLength()) + 1);
+    }
+    return true;
+}
+
+bool CButtonStore::WriteButtonDword(const wchar_t* name, DWORD value) {
+    CcRegistry key;
+    if (!name || !name[0] || !m_subKey[0] || !key.Create(m_subKey, KEY_WRITE)) {
+        return false;
+    }
+    return key.SetDword(name, value) == 1;
+}
+
+bool CButtonStore::WriteButtonString(const wchar_t* name, const wchar_t* text) {
+    CcRegistry key;
+    if (!name || !name[0] || !m_subKey[0] || !key.Create(m_subKey, KEY_WRITE)) {
+        return false;
+    }
+    return key.SetString(name, text) == 1;
+}
+
+void CButtonStore::GetButtonDefault(int button, const wchar_t* key, wchar_t (&out)[kTextChars]) {
+    out[0] = L'\0';
+    if (!IsButton(button)) {
+        return;
+    }
+    wchar_t section[32];
+    swprintf(section, sizeof section / sizeof section[0], textkey::kButtonSectionFormat, button);
+    // Section switch, look-up and the switch back happen as one step under the text manager's lock.
+    m_texts.CopySectionText(section, key, out, kTextChars);
+}
+
+int CButtonStore::GetButtonDefaultNumber(int button, const wchar_t* key) {
+    wchar_t text[kTextChars];
+    GetButtonDefault(button, key, text);
+    return ParseSettingNumber(text);
+}
+
+int CButtonStore::GetSoundModeDefault() {
+    wchar_t text[kTextChars];
+    m_texts.CopySectionText(textkey::kDefaultSection, textkey::kSoundModeSet, text, kTextChars);
+    return ParseSettingNumber(text);
+}
+
+bool CButtonStore::ReadValue(int button, ButtonValue value, int& out) {
+    wchar_t name[kTextChars];
+    return ButtonValueName(button, value, name) && ReadButtonDword(name, out);
+}
+
+bool CButtonStore::ReadValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]) {
+    wchar_t name[kTextChars];
+    return ButtonValueName(button, value, name) && ReadButtonString(name, out);
+}
+
+void CButtonStore::SeedNumber(const wchar_t* name, int found, int fallback) {
+    if (found != kUnsetNumber) {
+        return;
+    }
+    // The settings program may have saved this value since the first read; its choice wins.
+    int current = kUnsetNumber;
+    ReadButtonDword(name, current);
+    if (current == kUnsetNumber) {
+        WriteButtonDword(name, static_cast<DWORD>(fallback));
+    }
+}
+
+void CButtonStore::SeedText(const wchar_t* name, const wchar_t* found, const wchar_t* fallback) {
+    if (wcscmp(found, kUnsetText) != 0) {
+        return;
+    }
+    wchar_t current[kTextChars];
+    wcscpy(current, kUnsetText);
+    ReadButtonString(name, current);
+    if (wcscmp(current, kUnsetText) == 0) {
+        WriteButtonString(name, fallback);
+    }
+}
+
+void CButtonStore::SeedButtonSettings(int button, bool includeViewStyle, bool includeSoundMode) {
+    if (!IsButton(button)) {
+        return;
+    }
+    // First every read, which marks what is missing; then the defaults in a fixed order.
+    int enableButton = kUnsetNumber, enableAction = kUnsetNumber, scanCode = kUnsetNumber;
+    int viewStyle = kUnsetNumber, soundMode = kUnsetNumber;
+    wchar_t program[kTextChars], cmdLine[kTextChars], explanation[kTextChars], currentDir[kTextChars];
+    for (wchar_t* text : {program, cmdLine, explanation, currentDir}) {
+        wcscpy(text, kUnsetText);
+    }
+    ReadValue(button, ButtonValue::EnableButton, enableButton);
+    ReadValue(button, ButtonValue::EnableAction, enableAction);
+    ReadValue(button, ButtonValue::Program, program);
+    ReadValue(button, ButtonValue::CmdLine, cmdLine);
+    ReadValue(button, ButtonValue::ScanCode, scanCode);
+    ReadValue(button, ButtonValue::Explanation, explanation);
+    ReadValue(button, ButtonValue::CurrentDir, currentDir);
+    if (includeViewStyle) {
+        ReadValue(button, ButtonValue::ViewStyle, viewStyle);
+    }
+    if (includeSoundMode) {
+        ReadButtonDword(kSoundModeValue, soundMode);
+    }
+
+    wchar_t name[kTextChars];
+    wchar_t fallback[kTextChars];
+    const auto seedNumber = [&](ButtonValue value, int found) {
+        if (found == kUnsetNumber) {
+            ButtonValueName(button, value, name);
+            SeedNumber(name, found, GetButtonDefaultNumber(button, Info(value).defaultKey));
+        }
+    };
+    const auto seedText = [&](ButtonValue value, const wchar_t* found) {
+        if (wcscmp(found, kUnsetText) == 0) {
+            ButtonValueName(button, value, name);
+            GetButtonDefault(button, Info(value).defaultKey, fallback);
+            SeedText(name, found, fallback);
+        }
+    };
+    seedNumber(ButtonValue::EnableButton, enableButton);
+    seedNumber(ButtonValue::EnableAction, enableAction);
+    seedText(ButtonValue::Program, program);
+    seedText(ButtonValue::CmdLine, cmdLine);
+    seedNumber(ButtonValue::ScanCode, scanCode);
+    seedText(ButtonValue::Explanation, explanation);
+    seedText(ButtonValue::CurrentDir, currentDir);
+    if (includeViewStyle && viewStyle == kUnsetNumber) {
+        ButtonValueName(button, ButtonValue::ViewStyle, name);
+        SeedNumber(name, viewStyle, 0);
+    }
+    if (includeSoundMode) {
+        SeedNumber(kSoundModeValue, soundMode, GetSoundModeDefault());
+    }
+}
+
+void CButtonStore::LoadButtonConfigs(ButtonConfig (&configs)[kButtonCount]) {
+    for (int button = 1; button <= kButtonCount; ++button) {
+        SeedButtonSettings(button, true, false);
+    }
+    int soundMode = kUnsetNumber;
+    ReadButtonDword(kSoundModeValue, soundMode);
+    SeedNumber(kSoundModeValue, soundMode, GetSoundModeDefault());
+
+    for (int button = 1; button <= kButtonCount; ++button) {
+        ButtonConfig& config = configs[button - 1];
+        ReadValue(button, ButtonValue::EnableButton, config.EnableButton);
+        ReadValue(button, ButtonValue::EnableAction, config.EnableAction);
+        // A text whose read fails becomes empty; a number keeps what the record held.
+        const struct {
+            ButtonValue value;
+            wchar_t* field;
+        } texts[] = {{ButtonValue::Program, config.Program},
+                     {ButtonValue::Explanation, config.Explanation},
+                     {ButtonValue::CmdLine, config.CmdLine},
+                     {ButtonValue::CurrentDir, config.CurrentDir}};
+        for (const auto& text : texts) {
+            wchar_t read[kTextChars] = L"";
+            ReadValue(button, text.value, read);
+            wcscpy(text.field, read);
+        }
+        ReadValue(button, ButtonValue::ScanCode, config.ScanCode);
+        ReadValue(button, ButtonValue::ViewStyle, config.ViewStyle);
+    }
+}
+
+void CButtonStore::LoadButtonDefaults(ButtonConfig (&configs)[kButtonCount], int button) {
+    const int first = button == kAllButtons ? 1 : button;
+    const int last = button == kAllButtons ? kButtonCount : button;
+    if (!IsButton(first) || !IsButton(last)) {
+        return;
+    }
+    for (int current = first; current <= last; ++current) {
+        ButtonConfig& config = configs[current - 1];
+        config.EnableButton = GetButtonDefaultNumber(current, textkey::kEnableButton);
+        config.EnableAction = GetButtonDefaultNumber(current, textkey::kEnableAction);
+        GetButtonDefault(current, textkey::kCmdLine, config.CmdLine);
+        config.ScanCode = GetButtonDefaultNumber(current, textkey::kScanCode);
+        GetButtonDefault(current, textkey::kExplanation, config.Explanation);
+        if (button == kAllButtons) {
+            GetButtonDefault(current, textkey::kProgram, config.Program);
+        }
+    }
+}
+
+bool CButtonStore::SaveButtonConfigs(const ButtonConfig (&configs)[kButtonCount], int soundMode) {
+    bool saved = true;
+    wchar_t name[kTextChars];
+    for (int button = 1; button <= kButtonCount; ++button) {
+        const ButtonConfig& config = configs[button - 1];
+        const auto number = [&](ButtonValue value, int field) {
+            ButtonValueName(button, value, name);
+            saved = WriteButtonDword(name, static_cast<DWORD>(field)) && saved;
+        };
+        const auto text = [&](ButtonValue value, const wchar_t* field) {
+            ButtonValueName(button, value, name);
+            wchar_t bounded[kTextChars];
+            CopyText(bounded, field);
+            saved = WriteButtonString(name, bounded) && saved;
+        };
+        number(ButtonValue::EnableButton, config.EnableButton);
+        number(ButtonValue::EnableAction, config.EnableAction);
+        text(ButtonValue::Program, config.Program);
+        text(ButtonValue::CmdLine, config.CmdLine);
+        text(ButtonValue::Explanation, config.Explanation);
+        number(ButtonValue::ScanCode, config.ScanCode);
+        number(ButtonValue::ViewStyle, config.ViewStyle);
+    }
+    return WriteButtonDword(kSoundModeValue, static_cast<DWORD>(soundMode)) && saved;
+}

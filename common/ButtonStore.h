@@ -1,0 +1,93 @@
+#pragma once
+
+#include <windows.h>
+
+#include "TextMgr.h"
+
+// What each of the five buttons does, and whether the confirmation sound is on, kept per user under one
+// registry key. The settings program loads it into ButtonConfig records and saves them back; the agent
+// reads single values afresh at every press. Missing values are marked unset by the read that misses
+// them (255 for numbers, "Err" for texts) and seeding replaces each marker by the default from the
+// per-language settings file.
+//
+// Every operation opens the key, handles one value and closes it again; nothing is locked or kept open,
+// so any number of threads and both programs may use the store at once.
+
+inline constexpr wchar_t kButtonSettingsKey[] =
+    L"Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Settings";
+inline constexpr int kButtonCount = 5;
+inline constexpr int kUnsetNumber = 255;
+inline constexpr wchar_t kUnsetText[] = L"Err";
+inline constexpr wchar_t kSoundModeValue[] = L"SoundModeSet";
+
+// One button's settings as the settings program holds them (index 0 is button 1).
+struct ButtonConfig {
+    int EnableButton;
+    int EnableAction;  // 0 start a program, 1 keyboard event
+    wchar_t Program[kTextChars];
+    wchar_t Explanation[kTextChars];
+    wchar_t CmdLine[kTextChars];
+    int ScanCode;
+    int ViewStyle;  // 0 icon list, 1 report list, 2 tree
+    wchar_t CurrentDir[kTextChars];
+};
+
+// The per-button values, in the order their names are listed in ButtonValueName.
+enum class ButtonValue { EnableButton, EnableAction, Program, CmdLine, ScanCode, Explanation, CurrentDir, ViewStyle };
+
+// "Btn<button>EnableButton" and so on. 1 when button is 1 to 5, else 0 with `out` empty.
+int ButtonValueName(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
+// Number from a settings-file text, read like wcstol with base 10: empty or non-numeric text gives 0.
+int ParseSettingNumber(const wchar_t* text);
+
+class CButtonStore {
+public:
+    // `texts` supplies the defaults; `subKey` (below HKEY_CURRENT_USER) is the settings key, another one
+    // only in tests.
+    explicit CButtonStore(CTextMgr& texts, const wchar_t* subKey = kButtonSettingsKey);
+    CButtonStore(const CButtonStore&) = delete;
+    CButtonStore& operator=(const CButtonStore&) = delete;
+    virtual ~CButtonStore() = default;
+
+    // Reads a number, marking a missing value unset. `out` gets the low 16 bits of what is stored; it is
+    // left unchanged when the key cannot be opened (then false).
+    bool ReadButtonDword(const wchar_t* name, int& out);
+    // Reads a text, marking a missing value or one of another type unset. `out` is left unchanged when
+    // the key cannot be opened (then false). A stored text longer than 259 characters reads as empty: a
+    // path cut short could name another program.
+    bool ReadButtonString(const wchar_t* name, wchar_t (&out)[kTextChars]);
+    // False for an empty name, when the key cannot be opened, or when the value cannot be stored.
+    bool WriteButtonDword(const wchar_t* name, DWORD value);
+    bool WriteButtonString(const wchar_t* name, const wchar_t* text);
+
+    // The default text of `key` for `button` from the settings file (empty when missing).
+    void GetButtonDefault(int button, const wchar_t* key, wchar_t (&out)[kTextChars]);
+    int GetButtonDefaultNumber(int button, const wchar_t* key);
+    // The default of "SoundModeSet" from the settings file's default section.
+    int GetSoundModeDefault();
+
+    // Replaces the unset values of one button by their defaults. The settings program includes ViewStyle,
+    // the agent "SoundModeSet".
+    void SeedButtonSettings(int button, bool includeViewStyle, bool includeSoundMode);
+    // Seeds every button and "SoundModeSet", then reads the five records.
+    void LoadButtonConfigs(ButtonConfig (&configs)[kButtonCount]);
+    // Fills records from the settings-file defaults without touching the registry: all buttons (the
+    // restore-defaults command; CurrentDir and ViewStyle stay), or one (Program stays as well).
+    static constexpr int kAllButtons = 0;
+    void LoadButtonDefaults(ButtonConfig (&configs)[kButtonCount], int button);
+    // Writes the records (CurrentDir excepted: it keeps its stored value) and the sound switch.
+    bool SaveButtonConfigs(const ButtonConfig (&configs)[kButtonCount], int soundMode);
+
+    const wchar_t* GetSubKey() const { return m_subKey; }
+
+private:
+    bool ReadValue(int button, ButtonValue value, int& out);
+    bool ReadValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
+    // Writes a default over a value that the first read of this seeding found unset, unless another
+    // writer stored a real value in between.
+    void SeedNumber(const wchar_t* name, int found, int fallback);
+    void SeedText(const wchar_t* name, const wchar_t* found, const wchar_t* fallback);
+
+    CTextMgr& m_texts;
+    wchar_t m_subKey[kTextChars];
+};
