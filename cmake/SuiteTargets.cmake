@@ -10,3 +10,21 @@ function(suite_add_program name)
     set_source_files_properties("${PROJECT_SOURCE_DIR}/cmake/manifest.rc" PROPERTIES
         OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/app.manifest")
 endfunction()
+
+# The suite's icon, drawn at build time (cmake/make-icon.sh). Resource scripts name it
+# "SentrelBtnCtrl.ico"; suite_use_icon(target) adds the folder it is in and the dependency.
+set(SUITE_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+add_custom_command(
+    OUTPUT "${SUITE_GENERATED_DIR}/SentrelBtnCtrl.ico"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${SUITE_GENERATED_DIR}"
+    COMMAND "${PROJECT_SOURCE_DIR}/cmake/make-icon.sh" "${SUITE_GENERATED_DIR}/SentrelBtnCtrl.ico"
+    DEPENDS "${PROJECT_SOURCE_DIR}/cmake/make-icon.sh"
+    COMMENT "Drawing the suite's icon"
+    VERBATIM)
+add_custom_target(suite_icon DEPENDS "${SUITE_GENERATED_DIR}/SentrelBtnCtrl.ico")
+
+function(suite_use_icon name resource)
+    target_include_directories(${name} PRIVATE "${SUITE_GENERATED_DIR}")
+    add_dependencies(${name} suite_icon)
+    set_source_files_properties("${resource}" PROPERTIES OBJECT_DEPENDS "${SUITE_GENERATED_DIR}/SentrelBtnCtrl.ico")
+endfunction()

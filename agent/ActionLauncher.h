@@ -1,0 +1,42 @@
+#pragma once
+
+#include <windows.h>
+
+#include "ButtonStore.h"
+
+namespace agent {
+
+// Starts a file through the shell: the path, its parameters and the working folder, each possibly empty.
+using LaunchFunction = void (*)(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory);
+
+// Performs what a button is set to do, reading its settings afresh: start the stored program (or one of
+// the suite's tools beside the agent) with its parameters and working folder, or send a keyboard
+// event through the keyboard-event tool. Keeps nothing between calls; any thread may call it.
+class CActionLauncher {
+public:
+    // `programFolder` is the agent's own folder with its trailing backslash.
+    CActionLauncher(CButtonStore& store, const wchar_t* programFolder, LaunchFunction launch);
+    CActionLauncher(const CActionLauncher&) = delete;
+    CActionLauncher& operator=(const CActionLauncher&) = delete;
+    virtual ~CActionLauncher() = default;
+
+    void RunButtonAction(int button);
+    // The stored working folder, or the button's default when that is empty. False when the settings
+    // key cannot be opened (`out` is then empty).
+    bool ReadButtonCurrentDir(int button, wchar_t (&out)[kTextChars]);
+    // Quotes the path unless it already is, and hands it to the launch function.
+    void LaunchProgram(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory);
+
+    // The shell's own start: ShellExecuteW with the default verb, shown normally.
+    static void ShellLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory);
+
+private:
+    // <agent folder><name>; false when it does not fit.
+    bool ToolPath(const wchar_t* name, wchar_t (&out)[kTextChars]) const;
+
+    CButtonStore& m_store;
+    wchar_t m_programFolder[kTextChars];
+    LaunchFunction m_launch;
+};
+
+}  // namespace agent

@@ -1,0 +1,309 @@
+#include "Agent.h"
+
+#include <mmsystem.h>
+#include <objbase.h>
+#include <wtsapi32.h>
+
+#include <cwchar>
+#include <memory>
+#include <new>
+
+#include "AgentNames.h"
+#include "TextKeys.h"
+
+namespace agent {
+
+const UINT ButtonMessage = RegisterWindowMessageW(kButtonMessageName);
+
+namespace {
+
+CAgent* g_agent = nullptr;
+
+// How long the end of the agent waits for action threads that are still starting a program.
+constexpr DWORD kActionDrainMs = 10000;
+
+struct ActionCell {
+    CAgent* agent;
+    int button;
+};
+
+}  // namespace
+
+void AgentPlatform::PlayHoldSound(const wchar_t* path) { PlaySoundW(path, nullptr, SND_FILENAME | SND_ASYNC); }
+
+CAgent::CAgent(const wchar_t* settingsPath, const wchar_t* programFolder, const AgentPlatform& platform,
+               const wchar_t* settingsKey)
+    : m_platform(platform),
+      m_texts(settingsPath),
+      m_store(m_texts, settingsKey),
+      m_launcher(m_store, programFolder, platform.launch),
+      m_events(*this, settingsPath),
+      m_actionsDone(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {
+    m_programFolder[0] = L'\0';
+    if (programFolder && wcslen(programFolder) < static_cast<size_t>(kTextChars)) {
+        wcscpy(m_programFolder, programFolder);
+    }
+    g_agent = this;
+}
+
+CAgent::~CAgent() {
+    if (g_agent == this) {
+        g_agent = nullptr;
+    }
+}
+
+HWND CAgent::CreateHiddenWindow(HINSTANCE instance) {
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = HiddenWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = kWindowClassName;
+    // Fails harmlessly when the class is registered already.
+    RegisterClassExW(&windowClass);
+    return CreateWindowExW(0, kWindowClassName, kWindowClassName, WS_POPUP | WS_DISABLED, CW_USEDEFAULT,
+                           CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, nullptr);
+}
+
+LRESULT CALLBACK CAgent::HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CAgent* agent = g_agent;
+    if (!agent) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    // The registered message first: its number is known only at run time.
+    if (message == ButtonMessage && ButtonMessage != 0) {
+        agent->m_events.OnButtonMessage(wParam, lParam);
+        return 1;
+    }
+    switch (message) {
+    case WM_CREATE:
+        agent->OnCreate(window);
+        return 0;
+    case WM_DESTROY:
+        agent->OnDestroy();
+        return 0;
+    case WM_TIMER:
+        agent->m_events.OnTimer(wParam);
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_POWERBROADCAST:
+        return agent->OnPowerBroadcast(wParam);
+    case WM_WTSSESSION_CHANGE:
+        return agent->OnSessionChange(wParam);
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void CAgent::OnCreate(HWND window) {
+    m_window = window;
+    WTSRegisterSessionNotification(window, NOTIFY_FOR_ALL_SESSIONS);
+    if (!m_driver.IsBound() && !m_driver.BindTouchPanelDriver(window, m_texts)) {
+        // Without the driver no button message can come: the agent ends as soon as its loop starts.
+        PostQuitMessage(0);
+    }
+}
+
+void CAgent::OnDestroy() {
+    WTSUnRegisterSessionNotification(m_window);
+    m_driver.ReleaseTouchPanelDriver();
+    m_events.StopRepeatTimers();
+    PostQuitMessage(0);
+}
+
+LRESULT CAgent::OnPowerBroadcast(WPARAM event) {
+    if (!m_platform.isConsoleSession()) {
+        return 1;
+    }
+    switch (event) {
+    case PBT_APMSUSPEND:
+        m_driver.ReleaseTouchPanelDriver();
+        return 0;
+    case PBT_APMRESUMECRITICAL:
+    case PBT_APMRESUMESUSPEND:
+    case PBT_APMRESUMEAUTOMATIC:
+        if (!m_platform.resumeNeedsNoPassword()) {
+            return 1;  // bound again when the user unlocks the session
+        }
+        if (!m_driver.IsBound()) {
+            m_driver.BindTouchPanelDriver(m_window, m_texts);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CAgent::OnSessionChange(WPARAM event) {
+    switch (event) {
+    case WTS_CONSOLE_CONNECT:
+    case WTS_SESSION_UNLOCK:
+        if (m_platform.isConsoleSession() && !m_driver.IsBound()) {
+            m_driver.BindTouchPanelDriver(m_window, m_texts);
+        }
+        break;
+    case WTS_CONSOLE_DISCONNECT:
+    case WTS_SESSION_LOCK:
+        // Whichever session it concerns.
+        m_events.StopRepeatTimers();
+        m_driver.ReleaseTouchPanelDriver();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CAgent::StartAction(int button) {
+    auto* cell = new (std::nothrow) ActionCell{this, button};
+    if (!cell) {
+        return;
+    }
+    if (InterlockedIncrement(&m_runningActions) == 1) {
+        ResetEvent(m_actionsDone.Get());
+    }
+    HANDLE thread = CreateThread(nullptr, 0, ButtonActionThread, cell, 0, nullptr);
+    if (!thread) {
+        // This one action is lost; the next press or repeat tries again.
+        delete cell;
+        if (InterlockedDecrement(&m_runningActions) == 0) {
+            SetEvent(m_actionsDone.Get());
+        }
+        return;
+    }
+    CloseHandle(thread);
+}
+
+void CAgent::EndHold(int button) { InterlockedExchange(&m_soundPlayed[button - 1], 0); }
+
+void CAgent::SetRepeatTimer(UINT timerId, UINT milliseconds) { SetTimer(m_window, timerId, milliseconds, nullptr); }
+
+void CAgent::KillRepeatTimer(UINT timerId) { KillTimer(m_window, timerId); }
+
+DWORD WINAPI CAgent::ButtonActionThread(void* parameter) {
+    const ActionCell cell = *static_cast<ActionCell*>(parameter);
+    delete static_cast<ActionCell*>(parameter);
+    // The shell may hand a start to extensions that need COM on the calling thread.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    cell.agent->RunAction(cell.button);
+    if (SUCCEEDED(com)) {
+        CoUninitialize();
+    }
+    if (InterlockedDecrement(&cell.agent->m_runningActions) == 0) {
+        SetEvent(cell.agent->m_actionsDone.Get());
+    }
+    return 0;
+}
+
+void CAgent::RunAction(int button) {
+    // Missing values get their defaults before anything uses them.
+    m_store.SeedButtonSettings(button, false, true);
+    m_texts.SetSection(textkey::kDefaultSection);
+    PlaySoundOncePerHold(button);
+    m_texts.SetSection(textkey::kDefaultSection);
+    m_launcher.RunButtonAction(button);
+}
+
+void CAgent::PlaySoundOncePerHold(int button) {
+    int soundMode = 0;
+    m_store.ReadButtonDword(kSoundModeValue, soundMode);
+    if (soundMode != 1) {
+        return;
+    }
+    wchar_t flag[kTextChars];
+    m_texts.CopyText(textkey::kSecondDisplayFlag, flag, kTextChars);
+    if (wcscmp(flag, L"1") == 0) {
+        return;
+    }
+    // Of several actions of one hold running at once, exactly one plays the sound.
+    if (InterlockedCompareExchange(&m_soundPlayed[button - 1], 1, 0) != 0) {
+        return;
+    }
+    // Each action builds its own copy of the path: nothing to keep apart between threads.
+    wchar_t soundPath[kTextChars];
+    const size_t folder = wcslen(m_programFolder);
+    const size_t file = wcslen(kSoundFile);
+    if (!folder || folder + file >= static_cast<size_t>(kTextChars)) {
+        return;
+    }
+    wmemcpy(soundPath, m_programFolder, folder);
+    wmemcpy(soundPath + folder, kSoundFile, file + 1);
+    m_platform.playSound(soundPath);
+}
+
+bool CAgent::WaitForActions(DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (m_runningActions == 0) {
+            return true;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) {
+            return false;
+        }
+        WaitForSingleObject(m_actionsDone.Get(), static_cast<DWORD>(deadline - now));
+    }
+}
+
+namespace {
+
+void StopRunningAgent() {
+    HWND window = FindWindowW(kWindowClassName, nullptr);
+    if (window) {
+        // The running agent shuts down in its WM_DESTROY handler; this waits until it has.
+        SendMessageW(window, WM_DESTROY, 0, 0);
+    }
+}
+
+}  // namespace
+
+int RunAgent(HINSTANCE instance, const wchar_t* commandLine) {
+    SetLastError(ERROR_SUCCESS);
+    CcScopedHandle mutex(CreateMutexW(nullptr, FALSE, kMutexName));
+    if (!mutex) {
+        return 0;
+    }
+    const bool agentRuns = GetLastError() == ERROR_ALREADY_EXISTS;
+    if (commandLine && wcsstr(commandLine, kStopSwitch)) {
+        if (agentRuns) {
+            StopRunningAgent();
+        }
+        return 0;
+    }
+    if (agentRuns) {
+        return 0;
+    }
+    // Among the last applications that the system closes at shutdown.
+    SetProcessShutdownParameters(0x100, 0);
+
+    wchar_t settingsPath[kTextChars] = L"";
+    FindLanguageFile(settingsPath);
+    wchar_t programFolder[kTextChars] = L"";
+    MakeModulePath(programFolder, L"");
+    std::unique_ptr<CAgent> agent(new CAgent(settingsPath, programFolder));
+    if (!agent->CreateHiddenWindow(instance)) {
+        return 0;
+    }
+    MSG message = {};
+    BOOL got;
+    // GetMessageW returns -1 on an error; only a real WM_QUIT ends the loop with its code.
+    while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+        if (got == -1) {
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    const int exitCode = message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
+    // Action threads still at work use the agent; if one does not end in time, the agent is left to
+    // the end of the process rather than freed under it.
+    if (!agent->WaitForActions(kActionDrainMs)) {
+        CAgent* leftRunning = agent.release();
+        (void)leftRunning;
+    }
+    return exitCode;
+}
+
+}  // namespace agent

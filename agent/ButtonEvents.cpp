@@ -1,0 +1,73 @@
+#include "ButtonEvents.h"
+
+#include <cwchar>
+
+#include "AgentNames.h"
+#include "TextKeys.h"
+
+namespace agent {
+
+CButtonEvents::CButtonEvents(Host& host, const wchar_t* settingsPath) : m_host(host) {
+    m_settingsPath[0] = L'\0';
+    if (settingsPath && wcslen(settingsPath) < static_cast<size_t>(kTextChars)) {
+        wcscpy(m_settingsPath, settingsPath);
+    }
+}
+
+void CButtonEvents::OnButtonMessage(WPARAM button, LPARAM state) {
+    if (button < 1 || button > static_cast<WPARAM>(kButtonCount)) {
+        return;
+    }
+    // Every press starts a fresh hold, also one that follows another press without a release.
+    m_states[button - 1].RepeatCount = 0;
+    OnButtonEvent(static_cast<int>(button), state);
+}
+
+void CButtonEvents::OnTimer(UINT_PTR timerId) {
+    if (timerId >= kFirstTimerId && timerId < kFirstTimerId + kButtonCount) {
+        OnButtonEvent(static_cast<int>(timerId - kFirstTimerId) + 1, 1);
+    }
+}
+
+void CButtonEvents::OnButtonEvent(int button, LPARAM state) {
+    if (button < 1 || button > kButtonCount) {
+        return;
+    }
+    ButtonRepeatState& repeat = m_states[button - 1];
+    repeat.TimerId = kFirstTimerId + static_cast<UINT>(button) - 1;
+    m_host.KillRepeatTimer(repeat.TimerId);
+    if (state != 1) {
+        m_host.EndHold(button);
+        repeat.RepeatCount = 0;
+        return;
+    }
+    // The action starts before the timer is armed again, and whether or not earlier actions still run.
+    m_host.StartAction(button);
+    UINT interval;
+    if (repeat.RepeatCount == 0) {
+        repeat.RepeatCount = 1;
+        interval = ReadInterval(textkey::kTimeUntilSecondMessage);
+    } else {
+        ++repeat.RepeatCount;
+        interval = ReadInterval(textkey::kTimeUntilThirdMessage);
+    }
+    // SetTimer raises anything below USER_TIMER_MINIMUM to it, 0 included.
+    m_host.SetRepeatTimer(repeat.TimerId, interval);
+}
+
+void CButtonEvents::StopRepeatTimers() {
+    for (ButtonRepeatState& repeat : m_states) {
+        m_host.KillRepeatTimer(repeat.TimerId);
+        repeat.RepeatCount = 0;
+    }
+}
+
+UINT CButtonEvents::ReadInterval(const wchar_t* key) const {
+    // An empty path would send the profile functions to the Windows folder.
+    if (!m_settingsPath[0]) {
+        return 0;
+    }
+    return GetPrivateProfileIntW(textkey::kDefaultSection, key, 0, m_settingsPath);
+}
+
+}  // namespace agent

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <windows.h>
+
+#include "ButtonStore.h"
+
+namespace agent {
+
+struct ButtonRepeatState {
+    UINT RepeatCount;  // 0 not held; 1 after the press; +1 at every repeat
+    UINT TimerId;      // 0 until the button's first event, then kFirstTimerId + button - 1
+};
+
+// Turns press, release and timer messages into actions: an action at the press, a first repeat after
+// "TimeUntilSecondMessage" milliseconds and then one every "TimeUntilThirdMessage" milliseconds until
+// the release. Runs on the window's thread only; the actions themselves run elsewhere (StartAction),
+// so the window never waits for the registry, the shell or the sound.
+class CButtonEvents {
+public:
+    class Host {
+    public:
+        // Starts the button's action without waiting for it.
+        virtual void StartAction(int button) = 0;
+        // A release ends the hold: the next press may sound again.
+        virtual void EndHold(int button) = 0;
+        // SetTimer and KillTimer on the window that receives the WM_TIMER messages.
+        virtual void SetRepeatTimer(UINT timerId, UINT milliseconds) = 0;
+        virtual void KillRepeatTimer(UINT timerId) = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    CButtonEvents(Host& host, const wchar_t* settingsPath);
+    CButtonEvents(const CButtonEvents&) = delete;
+    CButtonEvents& operator=(const CButtonEvents&) = delete;
+    virtual ~CButtonEvents() = default;
+
+    // The driver's message: a press (state 1) or a release (anything else) of button 1 to 5.
+    void OnButtonMessage(WPARAM button, LPARAM state);
+    // WM_TIMER; identifiers that are not the buttons' are left alone.
+    void OnTimer(UINT_PTR timerId);
+    void OnButtonEvent(int button, LPARAM state);
+    // Ends every hold without a release (session lock, console disconnect, the agent's end).
+    void StopRepeatTimers();
+
+    const ButtonRepeatState& GetState(int button) const { return m_states[button - 1]; }
+
+private:
+    UINT ReadInterval(const wchar_t* key) const;
+
+    Host& m_host;
+    wchar_t m_settingsPath[kTextChars];
+    ButtonRepeatState m_states[kButtonCount] = {};
+};
+
+}  // namespace agent

@@ -1,0 +1,186 @@
+// What a button's action starts, for each way its settings can be stored. The shell is replaced by a
+// recorder; the agent's processes are tested end to end in the agent's process tests.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ActionLauncher.h"
+#include "TestSupport.h"
+
+using agent::CActionLauncher;
+using testsupport::TestRegistryKey;
+
+namespace {
+
+struct Launch {
+    std::wstring path, parameters, directory;
+    bool operator==(const Launch& other) const {
+        return path == other.path && parameters == other.parameters && directory == other.directory;
+    }
+};
+
+void PrintTo(const Launch& launch, std::ostream* out) {
+    *out << testing::PrintToString(launch.path) << " " << testing::PrintToString(launch.parameters) << " in "
+         << testing::PrintToString(launch.directory);
+}
+
+std::vector<Launch> g_launches;
+
+void RecordLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory) {
+    g_launches.push_back({path, parameters, directory});
+}
+
+constexpr wchar_t kFolder[] = L"C:\\Program Files\\Sentrel\\";
+
+// A stored value of button 1; a missing one is simply not listed.
+struct Setting {
+    const wchar_t* name;
+    bool isNumber;
+    DWORD number;
+    const wchar_t* text;
+};
+Setting Number(const wchar_t* name, DWORD value) { return {name, true, value, nullptr}; }
+Setting Text(const wchar_t* name, const wchar_t* value) { return {name, false, 0, value}; }
+
+class ActionLauncherTest : public testing::Test {
+protected:
+    ActionLauncherTest() {
+        g_launches.clear();
+        testsupport::WriteUtf16File(m_settingsPath, L"[IDB_BUTTON1]\r\nCmdLine=BRIGHTNESS_MAX\r\n"
+                                                    L"CurrentDir=C:\\Default Dir\r\n"
+                                                    L"[IDB_BUTTON2]\r\nCmdLine=\r\nCurrentDir=\r\n");
+    }
+
+    std::vector<Launch> Run(const std::vector<Setting>& settings, int button = 1) {
+        TestRegistryKey key;
+        for (const Setting& setting : settings) {
+            if (setting.isNumber) {
+                key.SetDword(setting.name, setting.number);
+            } else {
+                key.SetString(setting.name, setting.text);
+            }
+        }
+        CButtonStore store(m_texts, key.SubKey().c_str());
+        CActionLauncher launcher(store, kFolder, RecordLaunch);
+        g_launches.clear();
+        launcher.RunButtonAction(button);
+        m_lastKeyUntouched = !key.Get(L"Btn1EnableAction").exists;
+        return g_launches;
+    }
+
+    testsupport::TempDir m_temp;
+    std::wstring m_settingsPath = m_temp.File(L"ShortcutButton.ini");
+    CTextMgr m_texts{m_settingsPath.c_str()};
+    bool m_lastKeyUntouched = false;
+};
+
+TEST_F(ActionLauncherTest, StartsWhatTheButtonIsSetTo) {
+    const std::wstring glow = std::wstring(kFolder) + L"GlowAdjust.exe";
+    const std::wstring keys = std::wstring(kFolder) + L"KeyPulse.exe";
+    const auto program = [](const wchar_t* path, const wchar_t* cmdLine, const wchar_t* dir) {
+        return std::vector<Setting>{Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 0),
+                                    Text(L"Btn1Program", path), Text(L"Btn1CmdLine", cmdLine),
+                                    Text(L"Btn1CurrentDir", dir)};
+    };
+    const auto keyboard = [](DWORD code, const wchar_t* dir) {
+        return std::vector<Setting>{Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 1),
+                                    Number(L"Btn1ScanCode", code), Text(L"Btn1CurrentDir", dir)};
+    };
+    const struct {
+        const char* what;
+        std::vector<Setting> settings;
+        std::vector<Launch> expected;
+    } cases[] = {
+        {"a program with spaces in its path is quoted", program(L"C:\\My Tools\\a b.exe", L"-x \"y z\"", L"C:\\Work"),
+         {{L"\"C:\\My Tools\\a b.exe\"", L"-x \"y z\"", L"C:\\Work"}}},
+        {"a quoted path stays as it is", program(L"\"C:\\My Tools\\a.exe\"", L"", L"C:\\Work"),
+         {{L"\"C:\\My Tools\\a.exe\"", L"", L"C:\\Work"}}},
+        {"the brightness tool beside the agent", program(L"GlowAdjust.exe", L"BRIGHTNESS_UP", L"C:\\Work"),
+         {{L"\"" + glow + L"\"", L"BRIGHTNESS_UP", L"C:\\Work"}}},
+        {"the brightness tool without parameters takes the button's default",
+         program(L"GlowAdjust.exe", L"", L"C:\\Work"), {{L"\"" + glow + L"\"", L"BRIGHTNESS_MAX", L"C:\\Work"}}},
+        {"another spelling of the tool is an ordinary program", program(L"glowadjust.exe", L"", L"C:\\Work"),
+         {{L"\"glowadjust.exe\"", L"", L"C:\\Work"}}},
+        {"the keyboard-event tool as a program", program(L"KeyPulse.exe", L"65", L"C:\\Work"),
+         {{L"\"" + keys + L"\"", L"65", L"C:\\Work"}}},
+        {"the second-display manager starts nothing", program(L"ViewRouter.exe", L"x", L"C:\\Work"), {}},
+        {"an empty program starts nothing", program(L"", L"x", L"C:\\Work"), {}},
+        {"an empty working folder takes the button's default", program(L"C:\\a.exe", L"", L""),
+         {{L"\"C:\\a.exe\"", L"", L"C:\\Default Dir"}}},
+        {"parameters are passed literally", program(L"C:\\a.exe", L"%s%n%x", L"%TEMP%"),
+         {{L"\"C:\\a.exe\"", L"%s%n%x", L"%TEMP%"}}},
+        {"a keyboard event starts the tool with its code", keyboard(1001, L"C:\\Work"),
+         {{L"\"" + keys + L"\"", L"1001", L"C:\\Work"}}},
+        {"code 0 is passed on; the tool ignores it", keyboard(0, L""),
+         {{L"\"" + keys + L"\"", L"0", L"C:\\Default Dir"}}},
+        {"an unset code starts nothing", keyboard(255, L"C:\\Work"), {}},
+        {"a code above 16 bits counts by its low bits", keyboard(0x10041, L"C:\\Work"),
+         {{L"\"" + keys + L"\"", L"65", L"C:\\Work"}}},
+        {"an unknown action kind does nothing",
+         {Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 2), Text(L"Btn1Program", L"C:\\a.exe")},
+         {}},
+        {"an unset enable flag still acts",
+         {Number(L"Btn1EnableButton", 255), Number(L"Btn1EnableAction", 1), Number(L"Btn1ScanCode", 66),
+          Text(L"Btn1CurrentDir", L"C:\\Work")},
+         {{L"\"" + keys + L"\"", L"66", L"C:\\Work"}}},
+        {"a disabled button does nothing", {Number(L"Btn1EnableButton", 0), Number(L"Btn1EnableAction", 1),
+                                            Number(L"Btn1ScanCode", 65)}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.settings), c.expected);
+    }
+}
+
+TEST_F(ActionLauncherTest, ADisabledButtonReadsNothingElse) {
+    EXPECT_EQ(Run({Number(L"Btn1EnableButton", 0)}), std::vector<Launch>{});
+    EXPECT_TRUE(m_lastKeyUntouched) << "the action kind was read, which marks it";
+}
+
+TEST_F(ActionLauncherTest, WithNothingInEitherPlaceTheWorkingFolderIsEmpty) {
+    TestRegistryKey key;
+    key.SetDword(L"Btn2EnableButton", 1);
+    key.SetDword(L"Btn2EnableAction", 0);
+    key.SetString(L"Btn2Program", L"C:\\a.exe");
+    key.SetString(L"Btn2CmdLine", L"");
+    key.SetString(L"Btn2CurrentDir", L"");
+    CButtonStore store(m_texts, key.SubKey().c_str());
+    CActionLauncher launcher(store, kFolder, RecordLaunch);
+    launcher.RunButtonAction(2);
+    EXPECT_EQ(g_launches, (std::vector<Launch>{{L"\"C:\\a.exe\"", L"", L""}}));
+    // The default is used for the start only; the stored value stays empty.
+    EXPECT_EQ(key.Get(L"Btn2CurrentDir").AsString(), L"");
+}
+
+TEST_F(ActionLauncherTest, WithoutTheSettingsKeyNothingStarts) {
+    CButtonStore store(m_texts, (std::wstring(L"Software\\SentrelTests\\") + std::wstring(300, L'k')).c_str());
+    CActionLauncher launcher(store, kFolder, RecordLaunch);
+    launcher.RunButtonAction(1);
+    wchar_t directory[kTextChars] = L"sentinel";
+    EXPECT_FALSE(launcher.ReadButtonCurrentDir(1, directory));
+    EXPECT_STREQ(directory, L"");
+    EXPECT_EQ(g_launches, std::vector<Launch>{});
+}
+
+TEST_F(ActionLauncherTest, ToolsThatWouldNotFitBesideTheAgentAreNotStarted) {
+    TestRegistryKey key;
+    key.SetDword(L"Btn1EnableButton", 1);
+    key.SetDword(L"Btn1EnableAction", 1);
+    key.SetDword(L"Btn1ScanCode", 65);
+    CButtonStore store(m_texts, key.SubKey().c_str());
+    const std::wstring deepFolder = L"C:\\" + std::wstring(250, L'd') + L"\\";
+    CActionLauncher launcher(store, deepFolder.c_str(), RecordLaunch);
+    launcher.RunButtonAction(1);
+    EXPECT_EQ(g_launches, std::vector<Launch>{}) << "a cut path could name another program";
+}
+
+TEST_F(ActionLauncherTest, ButtonsOutsideOneToFiveDoNothing) {
+    for (int button : {0, 6}) {
+        EXPECT_EQ(Run({Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 1), Number(L"Btn1ScanCode", 65)},
+                      button),
+                  std::vector<Launch>{});
+    }
+}
+
+}  // namespace
