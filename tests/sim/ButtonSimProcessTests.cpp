@@ -10,8 +10,6 @@
 
 namespace {
 
-std::wstring ButtonSimPath() { return testsupport::SimPath(L"buttonsim\\ButtonSim.exe"); }
-
 long long CounterNow() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
@@ -48,9 +46,9 @@ protected:
     }
 
     // Runs ButtonSim.exe to its end, then takes every message it posted from this thread's queue.
-    testsupport::ProgramRun RunButtonSim(const std::wstring& arguments) {
+    testsupport::ProgramRun RunAndCollect(const std::wstring& arguments) {
         m_received.clear();
-        testsupport::ProgramRun run = testsupport::RunProgramWithOutput(ButtonSimPath(), arguments);
+        testsupport::ProgramRun run = testsupport::RunButtonSim(arguments);
         EXPECT_TRUE(run.finished);
         // Whatever it posted is in the queue by now: PostMessageW returns after queueing.
         MSG message;
@@ -107,24 +105,24 @@ TEST_F(ButtonSimToWindow, ReceivesTheMessagesOfEachCommand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "arguments " << std::string(c.arguments, c.arguments + wcslen(c.arguments)));
-        const testsupport::ProgramRun run = RunButtonSim(c.arguments);
+        const testsupport::ProgramRun run = RunAndCollect(c.arguments);
         EXPECT_EQ(run.exitCode, static_cast<DWORD>(c.exitCode)) << run.output;
         EXPECT_EQ(Received(), c.received);
     }
 }
 
 TEST_F(ButtonSimToWindow, SaysWhatItPosted) {
-    const testsupport::ProgramRun run = RunButtonSim(L"tap 4");
+    const testsupport::ProgramRun run = RunAndCollect(L"tap 4");
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.output, "button 4 pressed\nbutton 4 released\n");
-    EXPECT_EQ(RunButtonSim(L"--quiet tap 4").output, "");
+    EXPECT_EQ(RunAndCollect(L"--quiet tap 4").output, "");
 }
 
 TEST_F(ButtonSimToWindow, HoldReleasesAfterTheTimeAndStampsEachPost) {
     testsupport::TempDir temp;
     const std::wstring stamps = temp.File(L"post stamps.txt");
     const long long before = CounterNow();
-    const testsupport::ProgramRun run = RunButtonSim(L"--quiet --stamp \"" + stamps + L"\" hold 3 200");
+    const testsupport::ProgramRun run = RunAndCollect(L"--quiet --stamp \"" + stamps + L"\" hold 3 200");
     const long long after = CounterNow();
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_EQ(Received(), L"3 1; 3 0");
@@ -145,23 +143,23 @@ TEST_F(ButtonSimToWindow, HoldReleasesAfterTheTimeAndStampsEachPost) {
 
 TEST_F(ButtonSimToWindow, FindsTheWindowByItsClassWhateverItsTitle) {
     SetWindowTextW(m_window, L"another title");
-    EXPECT_EQ(RunButtonSim(L"press 2").exitCode, 0u);
+    EXPECT_EQ(RunAndCollect(L"press 2").exitCode, 0u);
     EXPECT_EQ(Received(), L"2 1");
 }
 
 TEST(ButtonSimProcess, WithoutAnAgentWindowEndsWithTwo) {
     ASSERT_EQ(FindWindowW(buttonsim::kAgentWindowClass, nullptr), nullptr) << "an agent window is there";
-    const testsupport::ProgramRun run = testsupport::RunProgramWithOutput(ButtonSimPath(), L"tap 1");
+    const testsupport::ProgramRun run = testsupport::RunButtonSim(L"tap 1");
     EXPECT_EQ(run.exitCode, static_cast<DWORD>(buttonsim::kExitNoWindow));
     EXPECT_NE(run.output.find("no agent window"), std::string::npos) << run.output;
 }
 
 TEST(ButtonSimProcess, WithoutArgumentsPrintsTheUsage) {
-    const testsupport::ProgramRun run = testsupport::RunProgramWithOutput(ButtonSimPath(), L"");
+    const testsupport::ProgramRun run = testsupport::RunButtonSim(L"");
     EXPECT_EQ(run.exitCode, static_cast<DWORD>(buttonsim::kExitUsage));
     EXPECT_NE(run.output.find("Usage: ButtonSim"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Exit codes:"), std::string::npos) << run.output;
-    const testsupport::ProgramRun help = testsupport::RunProgramWithOutput(ButtonSimPath(), L"--help");
+    const testsupport::ProgramRun help = testsupport::RunButtonSim(L"--help");
     EXPECT_EQ(help.exitCode, 0u);
     EXPECT_NE(help.output.find("Usage: ButtonSim"), std::string::npos) << help.output;
 }

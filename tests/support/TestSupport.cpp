@@ -336,6 +336,10 @@ ProgramRun RunProgramWithOutput(const std::wstring& program, const std::wstring&
     return run;
 }
 
+ProgramRun RunButtonSim(const std::wstring& arguments, DWORD timeoutMs) {
+    return RunProgramWithOutput(SimPath(L"buttonsim\\ButtonSim.exe"), arguments, timeoutMs);
+}
+
 std::wstring Format(const wchar_t* format, ...) {
     wchar_t buffer[1024];
     va_list args;

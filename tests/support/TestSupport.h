@@ -125,6 +125,11 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments
 ProgramRun RunProgramWithOutput(const std::wstring& program, const std::wstring& arguments,
                                 DWORD timeoutMs = 10000);
 
+// Runs the button simulator <build>\sim\buttonsim\ButtonSim.exe with `arguments` ("tap 1", "--raw press 0",
+// "script \"hold 2 600; tap 3\"") to its end, collecting its output. Its messages go to whichever window
+// of the agent's class exists; the exit codes are buttonsim::ExitCode (sim/buttonsim/ButtonSim.h).
+ProgramRun RunButtonSim(const std::wstring& arguments, DWORD timeoutMs = 10000);
+
 // Formats a text like swprintf, for building names in tests.
 std::wstring Format(const wchar_t* format, ...);
 
