@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <initializer_list>
 
 #include "TestSupport.h"
 
