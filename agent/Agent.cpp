@@ -1,7 +1,6 @@
 #include "Agent.h"
 
 #include <mmsystem.h>
-#include <objbase.h>
 #include <wtsapi32.h>
 
 #include <cwchar>
@@ -185,12 +184,7 @@ void CAgent::KillRepeatTimer(UINT timerId) { KillTimer(m_window, timerId); }
 DWORD WINAPI CAgent::ButtonActionThread(void* parameter) {
     const ActionCell cell = *static_cast<ActionCell*>(parameter);
     delete static_cast<ActionCell*>(parameter);
-    // The shell may hand a start to extensions that need COM on the calling thread.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     cell.agent->RunAction(cell.button);
-    if (SUCCEEDED(com)) {
-        CoUninitialize();
-    }
     if (InterlockedDecrement(&cell.agent->m_runningActions) == 0) {
         SetEvent(cell.agent->m_actionsDone.Get());
     }

@@ -1,10 +1,12 @@
 // KeyPulse.exe as a separate process: the key strokes it injects are seen through a low-level keyboard
-// hook in this process, and the brightness tool beside it is a double that logs how it was started.
+// hook in this process, and the brightness tool beside it is the probe, which records how it was started.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "KeyPulse.h"
+#include "ProbeLog.h"
 #include "TestSupport.h"
 
 using testsupport::KeyRecorder;
@@ -18,9 +20,7 @@ protected:
         m_folder = m_temp.MakeDir(L"Key Pulse");
         m_tool = m_folder + L"\\KeyPulse.exe";
         testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"KeyPulse.exe"), m_tool);
-        testsupport::CopyFileOrFail(testsupport::TestDoublePath(L"record_start.exe"),
-                                    m_folder + L"\\" + keypulse::kBrightnessToolFile);
-        m_brightnessLog = m_folder + L"\\" + keypulse::kBrightnessToolFile + L".log";
+        m_brightnessTool = testsupport::InstallProbe(m_folder, keypulse::kBrightnessToolFile);
     }
 
     // Runs the tool to its end (and whatever it started), then collects the keys it sent.
@@ -41,22 +41,16 @@ protected:
         EXPECT_TRUE(m_keys.Events().empty());
     }
 
-    std::string BrightnessLog() const {
-        const auto bytes = testsupport::ReadFileBytes(m_brightnessLog);
-        return std::string(bytes.begin(), bytes.end());
-    }
-
-    std::string FolderUtf8() const {
-        char text[4 * MAX_PATH];
-        const int length = WideCharToMultiByte(CP_UTF8, 0, m_folder.c_str(), -1, text, sizeof text, nullptr, nullptr);
-        return std::string(text, length > 0 ? length - 1 : 0);
+    // The starts of the brightness tool so far. RunTool has waited for every process the tool started.
+    std::vector<testsupport::ProbeRecord> BrightnessStarts() const {
+        return testsupport::ProbeLog(m_brightnessTool).Read();
     }
 
     testsupport::TempDir m_temp;
     KeyRecorder m_keys;
     std::wstring m_folder;
     std::wstring m_tool;
-    std::wstring m_brightnessLog;
+    std::wstring m_brightnessTool;
 };
 
 TEST_F(KeyPulseProcess, SendsOneExtendedKeyStroke) {
@@ -89,20 +83,23 @@ TEST_F(KeyPulseProcess, SendsOneExtendedKeyStroke) {
 TEST_F(KeyPulseProcess, BrightnessCodesStartTheBrightnessToolBesideIt) {
     static const struct {
         const wchar_t* arguments;
-        const char* command;
+        const wchar_t* command;
     } cases[] = {
-        {L"1000", "BRIGHTNESS_UP"},
-        {L"1001", "BRIGHTNESS_DOWN"},
-        {L"1000abc", "BRIGHTNESS_UP"},
+        {L"1000", L"BRIGHTNESS_UP"},
+        {L"1001", L"BRIGHTNESS_DOWN"},
+        {L"1000abc", L"BRIGHTNESS_UP"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "arguments \"" << c.arguments << "\"");
-        DeleteFileW(m_brightnessLog.c_str());
+        testsupport::ProbeLog(m_brightnessTool).Clear();
         const testsupport::ProgramRun run = RunTool(c.arguments);
         EXPECT_EQ(run.exitCode, 0u);
         EXPECT_EQ(run.processesStarted, 2u) << "the tool and the brightness tool";
         EXPECT_TRUE(m_keys.Events().empty()) << "a brightness code sends no key";
-        EXPECT_EQ(BrightnessLog(), FolderUtf8() + "\t" + c.command + "\n");
+        const std::vector<testsupport::ProbeRecord> starts = BrightnessStarts();
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0].folder, m_folder);
+        EXPECT_EQ(starts[0].arguments, c.command);
     }
 }
 
@@ -113,7 +110,7 @@ TEST_F(KeyPulseProcess, WithoutAUsableNumberDoesNothing) {
     for (const wchar_t* arguments : cases) {
         ExpectNoEffect(arguments);
     }
-    EXPECT_FALSE(testsupport::FileExists(m_brightnessLog));
+    EXPECT_TRUE(BrightnessStarts().empty());
 }
 
 TEST_F(KeyPulseProcess, DoesNothingWhileAnotherInstanceRuns) {
@@ -125,7 +122,7 @@ TEST_F(KeyPulseProcess, DoesNothingWhileAnotherInstanceRuns) {
     for (const wchar_t* arguments : {L"65", L"1000"}) {
         ExpectNoEffect(arguments);
     }
-    EXPECT_FALSE(testsupport::FileExists(m_brightnessLog));
+    EXPECT_TRUE(BrightnessStarts().empty());
 
     CloseHandle(running);
     RunTool(L"65");

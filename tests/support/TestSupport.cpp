@@ -29,6 +29,8 @@ std::wstring TestDoublePath(const std::wstring& fileName) {
     return ModuleDirectory() + L"doubles\\" + fileName;
 }
 
+std::wstring SimPath(const std::wstring& relative) { return ModuleDirectory() + L"..\\sim\\" + relative; }
+
 namespace {
 
 std::wstring NewGuidText() {
@@ -248,7 +250,10 @@ bool PumpUntilSignalled(HANDLE handle, DWORD milliseconds) {
     }
 }
 
-ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs) {
+namespace {
+
+// `output`, when valid, is inherited as the program's standard output and error.
+ProgramRun RunInJob(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs, HANDLE output) {
     ProgramRun run;
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     if (!job) {
@@ -266,9 +271,16 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments
     }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    const bool redirect = output != nullptr && output != INVALID_HANDLE_VALUE;
+    if (redirect) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = nullptr;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+    }
     PROCESS_INFORMATION process = {};
-    run.started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                                 nullptr, nullptr, &startup, &process) != FALSE;
+    run.started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, redirect ? TRUE : FALSE,
+                                 CREATE_SUSPENDED, nullptr, nullptr, &startup, &process) != FALSE;
     if (!run.started) {
         ADD_FAILURE() << "cannot start the program, error " << GetLastError();
         CloseHandle(job);
@@ -298,6 +310,34 @@ ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments
     CloseHandle(process.hProcess);
     CloseHandle(job);
     return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs) {
+    return RunInJob(program, arguments, timeoutMs, nullptr);
+}
+
+ProgramRun RunProgramWithOutput(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs) {
+    TempDir folder;
+    const std::wstring path = folder.File(L"output.txt");
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    // A file, not a pipe: nothing has to read while the program writes.
+    HANDLE output = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "cannot create the output file, error " << GetLastError();
+        return ProgramRun();
+    }
+    ProgramRun run = RunInJob(program, arguments, timeoutMs, output);
+    CloseHandle(output);
+    const std::vector<unsigned char> bytes = ReadFileBytes(path);
+    run.output.assign(bytes.begin(), bytes.end());
+    return run;
+}
+
+ProgramRun RunButtonSim(const std::wstring& arguments, DWORD timeoutMs) {
+    return RunProgramWithOutput(SimPath(L"buttonsim\\ButtonSim.exe"), arguments, timeoutMs);
 }
 
 std::wstring Format(const wchar_t* format, ...) {

@@ -18,6 +18,9 @@ std::wstring SuiteBinPath(const std::wstring& relative);
 // Path of a test double built beside the tests (tests/doubles).
 std::wstring TestDoublePath(const std::wstring& fileName);
 
+// Path of a stand-in built under <build>\sim (e.g. L"buttonsim\\ButtonSim.exe").
+std::wstring SimPath(const std::wstring& relative);
+
 // A fresh folder under %TEMP%, removed with its contents when the object goes.
 class TempDir {
 public:
@@ -112,11 +115,20 @@ struct ProgramRun {
     bool finished = false;      // the program and everything it started ended in time
     DWORD exitCode = 0;
     DWORD processesStarted = 0;  // the program itself and every process it started
+    std::string output;          // RunProgramWithOutput: standard output and error together, as written
 };
 
 // Runs `program` with `arguments` in a job object, so that the processes it starts are counted and
 // waited for too, pumping messages meanwhile.
 ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs = 10000);
+// The same, with the program's standard output and error going to one file that is read into `output`.
+ProgramRun RunProgramWithOutput(const std::wstring& program, const std::wstring& arguments,
+                                DWORD timeoutMs = 10000);
+
+// Runs the button simulator <build>\sim\buttonsim\ButtonSim.exe with `arguments` ("tap 1", "--raw press 0",
+// "script \"hold 2 600; tap 3\"") to its end, collecting its output. Its messages go to whichever window
+// of the agent's class exists; the exit codes are buttonsim::ExitCode (sim/buttonsim/ButtonSim.h).
+ProgramRun RunButtonSim(const std::wstring& arguments, DWORD timeoutMs = 10000);
 
 // Formats a text like swprintf, for building names in tests.
 std::wstring Format(const wchar_t* format, ...);

@@ -1,0 +1,534 @@
+// The real agent program as its own process: started from a folder with a blank in its name, driven by
+// the button simulator, its starts seen through probes, its library through the stand-in's record.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <pbt.h>
+#include <wtsapi32.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AgentNames.h"
+#include "ButtonStore.h"
+#include "ProbeLog.h"
+#include "ProcessCounts.h"
+#include "TestSupport.h"
+#include "TpadApiMonitor.h"
+
+using testsupport::ProbeLog;
+using testsupport::ProbeRecord;
+using testsupport::TpadApiInstall;
+using testsupport::TpadApiMonitor;
+using testsupport::TpadFolder;
+using testsupport::TpadVariant;
+
+namespace {
+
+constexpr DWORD kWait = 15000;
+
+void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey); }
+
+// One start of the agent, in a job object so that every process it starts is counted.
+class AgentInstance {
+public:
+    AgentInstance(const std::wstring& program, const std::wstring& arguments) {
+        m_job = CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(m_job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                            nullptr, &startup, &process)) {
+            ADD_FAILURE() << "cannot start the agent, error " << GetLastError();
+            return;
+        }
+        AssignProcessToJobObject(m_job, process.hProcess);
+        ResumeThread(process.hThread);
+        CloseHandle(process.hThread);
+        m_process = process.hProcess;
+        m_processId = process.dwProcessId;
+    }
+    ~AgentInstance() {
+        if (m_process) {
+            CloseHandle(m_process);
+        }
+        CloseHandle(m_job);  // ends whatever is left
+    }
+    AgentInstance(const AgentInstance&) = delete;
+    AgentInstance& operator=(const AgentInstance&) = delete;
+
+    // Waits until the agent's message loop waits for input, then finds its window. Null when it ended
+    // instead or has no window.
+    HWND WaitForWindow() {
+        if (!m_process || WaitForInputIdle(m_process, kWait) != 0) {
+            return nullptr;
+        }
+        HWND window = FindWindowW(agent::kWindowClassName, nullptr);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        return owner == m_processId ? window : nullptr;
+    }
+    bool WaitForEnd(DWORD* exitCode) {
+        if (!m_process || !testsupport::PumpUntilSignalled(m_process, kWait)) {
+            return false;
+        }
+        GetExitCodeProcess(m_process, exitCode);
+        return true;
+    }
+    bool IsRunning() const { return m_process && WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
+    DWORD ProcessId() const { return m_processId; }
+    // Every process of the job so far, the agent included.
+    DWORD ProcessesStarted() const {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
+        QueryInformationJobObject(m_job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr);
+        return accounting.TotalProcesses;
+    }
+
+private:
+    HANDLE m_job = nullptr;
+    HANDLE m_process = nullptr;
+    DWORD m_processId = 0;
+};
+
+class AgentProcess : public testing::Test {
+protected:
+    AgentProcess() {
+        DeleteSettingsKey();
+        m_library.emplace(TpadVariant::Complete, TpadFolder::USBTab);
+        m_folder = m_temp.MakeDir(L"Sentrel Agent");
+        m_agentPath = m_folder + L"\\SentrelBtnCtrlHideWindow.exe";
+        testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe"), m_agentPath);
+        testsupport::WriteUtf16File(m_folder + L"\\Language.ini", L"[Folder]\r\nDefault=Test\r\n");
+        m_temp.MakeDir(L"Sentrel Agent\\Test");
+        WriteSettings(L"");
+        m_syncProbe = testsupport::InstallProbe(m_folder, L"Sync.exe");
+        // Button 5 marks a point in the agent's message queue: once its probe starts, every message
+        // posted before it has been handled.
+        SetButton(5, 0, m_syncProbe, L"sync");
+    }
+    ~AgentProcess() override {
+        if (m_agent && m_agent->IsRunning()) {
+            testsupport::RunProgram(m_agentPath, L"/E");
+            DWORD exitCode = 0;
+            m_agent->WaitForEnd(&exitCode);
+        }
+        m_agent.reset();
+        DeleteSettingsKey();
+    }
+
+    void WriteSettings(const std::wstring& extraLines) {
+        testsupport::WriteUtf16File(
+            m_folder + L"\\Test\\ShortcutButton.ini",
+            L"[NVWSGUI]\r\nSoundModeSet=0\r\nSECOND_DISP_FLAG=0\r\nTimeUntilSecondMessage=300\r\n"
+            L"TimeUntilThirdMessage=100\r\n" + extraLines +
+            L"[IDB_BUTTON2]\r\nEnableButton=1\r\nEnableAction=0\r\nProgram=GlowAdjust.exe\r\n"
+            L"CmdLine=BRIGHTNESS_UP\r\nCurrentDir=C:\\\r\nScanCode=1000\r\nExplanation=Brighter\r\n");
+    }
+    void SetButton(int button, int action, const std::wstring& program, const std::wstring& cmdLine,
+                   const std::wstring& currentDir = L"", DWORD scanCode = 255) {
+        CcRegistryWrite(button, L"EnableButton", 1);
+        CcRegistryWrite(button, L"EnableAction", static_cast<DWORD>(action));
+        CcRegistryWrite(button, L"Program", program);
+        CcRegistryWrite(button, L"CmdLine", cmdLine);
+        CcRegistryWrite(button, L"CurrentDir", currentDir);
+        CcRegistryWrite(button, L"Explanation", L"");
+        CcRegistryWrite(button, L"ScanCode", scanCode);
+    }
+    static void CcRegistryWrite(int button, const wchar_t* suffix, DWORD value) {
+        WriteValue(testsupport::Format(L"Btn%d%ls", button, suffix), REG_DWORD, &value, sizeof value);
+    }
+    static void CcRegistryWrite(int button, const wchar_t* suffix, const std::wstring& text) {
+        WriteValue(testsupport::Format(L"Btn%d%ls", button, suffix), REG_SZ, text.c_str(),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    static void WriteValue(const std::wstring& name, DWORD type, const void* data, DWORD bytes) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), bytes);
+        RegCloseKey(key);
+    }
+    static testsupport::TestRegistryKey::Value ReadValue(const std::wstring& name) {
+        testsupport::TestRegistryKey::Value value;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+            return value;
+        }
+        DWORD bytes = 0;
+        if (RegQueryValueExW(key, name.c_str(), nullptr, &value.type, nullptr, &bytes) == ERROR_SUCCESS) {
+            value.data.resize(bytes);
+            value.exists = RegQueryValueExW(key, name.c_str(), nullptr, &value.type, value.data.data(), &bytes) ==
+                           ERROR_SUCCESS;
+        }
+        RegCloseKey(key);
+        return value;
+    }
+
+    // Starts the agent and waits for its window.
+    void StartAgent() {
+        m_agent.reset(new AgentInstance(m_agentPath, L""));
+        m_window = m_agent->WaitForWindow();
+        ASSERT_NE(m_window, nullptr) << "the agent has no window";
+        m_idleThreads = testsupport::CountProcessThreads(m_agent->ProcessId());
+    }
+    int Sim(const std::wstring& arguments) {
+        const testsupport::ProgramRun run = testsupport::RunButtonSim(L"--quiet " + arguments);
+        EXPECT_TRUE(run.finished);
+        return static_cast<int>(run.exitCode);
+    }
+    // Returns once the agent has handled everything posted so far and its action threads have ended.
+    void Sync() {
+        ProbeLog sync(m_syncProbe);
+        const size_t before = sync.Read().size();
+        ASSERT_EQ(Sim(L"tap 5"), 0);
+        ASSERT_TRUE(sync.WaitForRecords(before + 1, kWait));
+        EXPECT_LE(testsupport::WaitForThreadCountAtMost(m_agent->ProcessId(), m_idleThreads, kWait), m_idleThreads);
+    }
+
+    TpadApiMonitor m_monitor;
+    std::optional<TpadApiInstall> m_library;
+    testsupport::TempDir m_temp;
+    std::wstring m_folder;
+    std::wstring m_agentPath;
+    std::wstring m_syncProbe;
+    std::unique_ptr<AgentInstance> m_agent;
+    HWND m_window = nullptr;
+    long m_idleThreads = 0;
+};
+
+TEST_F(AgentProcess, ASecondStartLeavesTheRunningAgentAlone) {
+    StartAgent();
+    const testsupport::ProgramRun second = testsupport::RunProgram(m_agentPath, L"");
+    EXPECT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 0u);
+    EXPECT_EQ(second.processesStarted, 1u);
+    EXPECT_TRUE(m_agent->IsRunning());
+    EXPECT_EQ(FindWindowW(agent::kWindowClassName, nullptr), m_window);
+    EXPECT_EQ(m_monitor.Read().loads, 1) << "the second start loaded the library";
+}
+
+TEST_F(AgentProcess, TheStopSwitchEndsTheRunningAgentInOrder) {
+    for (const wchar_t* arguments : {L"/E", L"--x/Ey"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(arguments)));
+        const testsupport::TpadApiRecord before = m_monitor.Read();
+        StartAgent();
+        ASSERT_EQ(Sim(L"press 1"), 0);  // a hold in progress: its timer runs
+        const testsupport::ProgramRun stop = testsupport::RunProgram(m_agentPath, arguments);
+        EXPECT_TRUE(stop.finished);
+        EXPECT_EQ(stop.exitCode, 0u);
+        EXPECT_EQ(stop.processesStarted, 1u);
+        DWORD exitCode = 1;
+        ASSERT_TRUE(m_agent->WaitForEnd(&exitCode));
+        EXPECT_EQ(exitCode, 0u);
+        EXPECT_EQ(FindWindowW(agent::kWindowClassName, nullptr), nullptr);
+        const testsupport::TpadApiRecord record = m_monitor.Read();
+        EXPECT_EQ(record.unloads - before.unloads, 1) << TpadApiMonitor::Describe(record);
+        EXPECT_EQ(record.unloadsAtExit, before.unloadsAtExit) << "the agent ended without freeing the library";
+        EXPECT_EQ(record.lastProcessId, m_agent->ProcessId());
+    }
+}
+
+TEST_F(AgentProcess, StartsThatDoNotStopAnAgent) {
+    // Without a running agent the stop switch starts nothing.
+    const testsupport::ProgramRun stop = testsupport::RunProgram(m_agentPath, L"/E");
+    EXPECT_TRUE(stop.finished);
+    EXPECT_EQ(stop.exitCode, 0u);
+    EXPECT_EQ(stop.processesStarted, 1u);
+    EXPECT_EQ(m_monitor.Read().loads, 0);
+    // The switch in lower case, or after another sign, is an ordinary start.
+    for (const wchar_t* arguments : {L"/e", L"-E"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(arguments)));
+        m_agent.reset(new AgentInstance(m_agentPath, arguments));
+        EXPECT_NE(m_agent->WaitForWindow(), nullptr);
+        ASSERT_EQ(testsupport::RunProgram(m_agentPath, L"/E").exitCode, 0u);
+        DWORD exitCode = 1;
+        EXPECT_TRUE(m_agent->WaitForEnd(&exitCode));
+    }
+}
+
+TEST_F(AgentProcess, WithoutACompleteLibraryTheAgentEndsAtOnce) {
+    for (const bool incomplete : {false, true}) {
+        SCOPED_TRACE(incomplete ? "incomplete library" : "no library");
+        m_library.reset();
+        if (incomplete) {
+            m_library.emplace(TpadVariant::Incomplete, TpadFolder::USBTab);
+        }
+        const testsupport::TpadApiRecord before = m_monitor.Read();
+        const testsupport::ProgramRun run = testsupport::RunProgram(m_agentPath, L"");
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(run.processesStarted, 1u);
+        const testsupport::TpadApiRecord record = m_monitor.Read();
+        EXPECT_EQ(record.loads - before.loads, incomplete ? 1 : 0);
+        EXPECT_EQ(record.unloads - before.unloads, incomplete ? 1 : 0);
+        EXPECT_EQ(record.unloadsAtExit, before.unloadsAtExit) << "the incomplete library was kept";
+    }
+}
+
+TEST_F(AgentProcess, APressStartsTheAssignedProgram) {
+    const std::wstring tools = m_temp.MakeDir(L"My Tools");
+    const std::wstring work = m_temp.MakeDir(L"Work Folder");
+    const std::wstring myTool = testsupport::InstallProbe(tools, L"My Tool.exe");
+    const std::wstring glow = testsupport::InstallProbe(m_folder, L"GlowAdjust.exe");
+    const std::wstring keyPulse = testsupport::InstallProbe(m_folder, L"KeyPulse.exe");
+    const struct {
+        const char* what;
+        int action;
+        std::wstring program, cmdLine, currentDir;
+        DWORD scanCode;
+        std::wstring probe;  // empty: nothing may start
+        std::wstring arguments, directory;
+    } cases[] = {
+        {"a path with blanks, arguments with quotes", 0, myTool, L"-x \"a b\" %s", work, 255, myTool,
+         L"-x \"a b\" %s", work},
+        {"a path already in quotes", 0, L"\"" + myTool + L"\"", L"", work, 255, myTool, L"", work},
+        {"the brightness tool with its default parameters", 0, L"GlowAdjust.exe", L"", work, 255, glow,
+         L"BRIGHTNESS_UP", work},
+        {"a keyboard event", 1, L"", L"", work, 1001, keyPulse, L"1001", work},
+        {"the second-display manager", 0, L"ViewRouter.exe", L"x", work, 255, L"", L"", L""},
+        {"an unset code takes the button's default", 1, L"", L"", work, 255, keyPulse, L"1000", work},
+    };
+    StartAgent();
+    DWORD expectedProcesses = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetButton(2, c.action, c.program, c.cmdLine, c.currentDir, c.scanCode);
+        if (c.probe.empty()) {
+            ASSERT_EQ(Sim(L"tap 2"), 0);
+            Sync();
+            expectedProcesses += 1;  // the sync probe
+            EXPECT_EQ(m_agent->ProcessesStarted(), expectedProcesses) << "something was started";
+            continue;
+        }
+        ProbeLog log(c.probe);
+        log.Clear();
+        ASSERT_EQ(Sim(L"tap 2"), 0);
+        std::vector<ProbeRecord> records;
+        ASSERT_TRUE(log.WaitForRecords(1, kWait, &records));
+        EXPECT_EQ(records[0].arguments, c.arguments);
+        EXPECT_EQ(records[0].currentDirectory, c.directory);
+        Sync();
+        expectedProcesses += 2;
+        EXPECT_EQ(log.Read().size(), 1u);
+        EXPECT_EQ(m_agent->ProcessesStarted(), expectedProcesses);
+    }
+}
+
+TEST_F(AgentProcess, ADisabledButtonStartsNothing) {
+    const std::wstring glow = testsupport::InstallProbe(m_folder, L"GlowAdjust.exe");
+    StartAgent();
+    SetButton(1, 0, L"GlowAdjust.exe", L"BRIGHTNESS_UP");
+    CcRegistryWrite(1, L"EnableButton", 0);
+    ASSERT_EQ(Sim(L"tap 1"), 0);
+    Sync();
+    EXPECT_TRUE(ProbeLog(glow).Read().empty());
+    // Unset (255) is not "disabled": the press seeds the button's default (enabled) and acts on it.
+    SetButton(2, 0, L"GlowAdjust.exe", L"BRIGHTNESS_UP");
+    CcRegistryWrite(2, L"EnableButton", 255);
+    ASSERT_EQ(Sim(L"tap 2"), 0);
+    EXPECT_TRUE(ProbeLog(glow).WaitForRecords(1, kWait));
+    EXPECT_EQ(ReadValue(L"Btn2EnableButton").AsDword(), 1u);
+}
+
+TEST_F(AgentProcess, AHeldButtonRepeatsUntilItsRelease) {
+    const std::wstring glow = testsupport::InstallProbe(m_folder, L"GlowAdjust.exe");
+    StartAgent();
+    SetButton(1, 0, L"GlowAdjust.exe", L"BRIGHTNESS_UP");
+    ProbeLog log(glow);
+    ASSERT_EQ(Sim(L"press 1"), 0);
+    std::vector<ProbeRecord> records;
+    ASSERT_TRUE(log.WaitForRecords(3, kWait, &records)) << "the hold did not repeat";
+    ASSERT_EQ(Sim(L"release 1"), 0);
+    Sync();
+    const size_t afterRelease = log.Read().size();
+    // Once the release is handled no timer runs: a second sync sees no new start.
+    Sync();
+    EXPECT_EQ(log.Read().size(), afterRelease);
+    // Starts of one hold come in order, the first repeat after the longer delay.
+    records = log.Read();
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const double firstGap = static_cast<double>(records[1].counter - records[0].counter) * 1000.0 / frequency.QuadPart;
+    EXPECT_GT(firstGap, 150.0) << "the first repeat did not wait for TimeUntilSecondMessage";
+}
+
+TEST_F(AgentProcess, AKeyboardEventReachesTheKeyboardThroughKeyPulse) {
+    testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"KeyPulse.exe"), m_folder + L"\\KeyPulse.exe");
+    testsupport::KeyRecorder keys;
+    StartAgent();
+    SetButton(3, 1, L"", L"", L"", 0x41);
+    ASSERT_EQ(Sim(L"tap 3"), 0);
+    Sync();
+    // KeyPulse may still be sending when the agent's thread is done: the recorder's marker waits for it.
+    const ULONGLONG deadline = GetTickCount64() + kWait;
+    while (keys.Events().size() < 2 && GetTickCount64() < deadline) {
+        ASSERT_TRUE(keys.Flush());
+    }
+    ASSERT_EQ(keys.Events().size(), 2u);
+    EXPECT_EQ(keys.Events()[0].virtualKey, 0x41u);
+    EXPECT_FALSE(keys.Events()[0].IsUp());
+    EXPECT_TRUE(keys.Events()[1].IsUp());
+}
+
+TEST_F(AgentProcess, APressSeedsMissingSettingsAndHealsWrongTypes) {
+    const std::wstring glow = testsupport::InstallProbe(m_folder, L"GlowAdjust.exe");
+    const std::wstring text = L"10";
+    WriteValue(L"Btn2EnableButton", REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    StartAgent();
+    ASSERT_EQ(Sim(L"tap 2"), 0);
+    ASSERT_TRUE(ProbeLog(glow).WaitForRecords(1, kWait));
+    Sync();
+    const testsupport::TestRegistryKey::Value enable = ReadValue(L"Btn2EnableButton");
+    EXPECT_EQ(enable.type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(enable.AsDword(), 1u);
+    EXPECT_EQ(ReadValue(L"Btn2Program").AsString(), L"GlowAdjust.exe");
+    EXPECT_EQ(ReadValue(L"Btn2CmdLine").AsString(), L"BRIGHTNESS_UP");
+    EXPECT_EQ(ReadValue(L"Btn2ScanCode").AsDword(), 1000u);
+    EXPECT_EQ(ReadValue(L"Btn2Explanation").AsString(), L"Brighter");
+    EXPECT_EQ(ReadValue(L"Btn2CurrentDir").AsString(), L"C:\\");
+    EXPECT_EQ(ReadValue(L"SoundModeSet").AsDword(), 0u);
+    EXPECT_FALSE(ReadValue(L"Btn2ViewStyle").exists);
+    EXPECT_FALSE(ReadValue(L"Btn3Program").exists);
+}
+
+TEST_F(AgentProcess, SessionAndPowerEventsReleaseAndBindTheLibrary) {
+    StartAgent();
+    const struct {
+        UINT message;
+        WPARAM event;
+        LRESULT result;
+        bool loadedAfter;
+    } steps[] = {
+        {WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0, false},  {WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0, true},
+        {WM_WTSSESSION_CHANGE, WTS_CONSOLE_DISCONNECT, 0, false},
+        {WM_WTSSESSION_CHANGE, WTS_CONSOLE_CONNECT, 0, true}, {WM_POWERBROADCAST, PBT_APMSUSPEND, 0, false},
+        {WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "message " << step.message << " event " << step.event);
+        EXPECT_EQ(SendMessageW(m_window, step.message, step.event, 0), step.result);
+        const testsupport::TpadApiRecord record = m_monitor.Read();
+        EXPECT_EQ(record.loads - record.unloads, step.loadedAfter ? 1 : 0) << TpadApiMonitor::Describe(record);
+        EXPECT_EQ(record.lastProcessId, m_agent->ProcessId());
+    }
+    // Button messages are handled while unbound too.
+    const std::wstring glow = testsupport::InstallProbe(m_folder, L"GlowAdjust.exe");
+    SetButton(1, 0, L"GlowAdjust.exe", L"BRIGHTNESS_UP");
+    SendMessageW(m_window, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+    ASSERT_EQ(Sim(L"tap 1"), 0);
+    EXPECT_TRUE(ProbeLog(glow).WaitForRecords(1, kWait));
+}
+
+// The agent and the settings program saving at the same time: every value keeps its type and one of
+// the values that somebody wrote.
+TEST_F(AgentProcess, TheAgentAndASavingSettingsProgramNeverMixValues) {
+    StartAgent();
+    for (int button = 1; button <= 4; ++button) {
+        SetButton(button, 0, L"ViewRouter.exe", L"");
+    }
+    CTextMgr texts(L"");
+    CButtonStore store(texts);
+    ButtonConfig saved[kButtonCount] = {};
+    for (int button = 1; button <= kButtonCount; ++button) {
+        saved[button - 1].EnableButton = 1;
+        wcscpy(saved[button - 1].Program, L"ViewRouter.exe");
+        saved[button - 1].ScanCode = 65;
+    }
+    wcscpy(saved[4].Program, m_syncProbe.c_str());
+    for (int round = 0; round < 30; ++round) {
+        // Missing values make the agent seed while this process saves.
+        HKEY key = nullptr;
+        RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_SET_VALUE, &key);
+        for (int button = 1; button <= 4; ++button) {
+            RegDeleteValueW(key, testsupport::Format(L"Btn%dProgram", button).c_str());
+            RegDeleteValueW(key, testsupport::Format(L"Btn%dScanCode", button).c_str());
+        }
+        RegCloseKey(key);
+        for (int button = 1; button <= 4; ++button) {
+            PostMessageW(m_window, RegisterWindowMessageW(agent::kButtonMessageName), button, 1);
+            PostMessageW(m_window, RegisterWindowMessageW(agent::kButtonMessageName), button, 0);
+        }
+        store.SaveButtonConfigs(saved, 0);
+        for (int button = 1; button <= 4; ++button) {
+            const auto program = ReadValue(testsupport::Format(L"Btn%dProgram", button));
+            const auto scanCode = ReadValue(testsupport::Format(L"Btn%dScanCode", button));
+            if (program.exists) {
+                EXPECT_EQ(program.type, static_cast<DWORD>(REG_SZ));
+                const std::wstring text = program.AsString();
+                // Saved, the unset marker, or the button's default (only button 2 has one).
+                EXPECT_TRUE(text == L"ViewRouter.exe" || text == L"Err" || text.empty() || text == L"GlowAdjust.exe")
+                    << testing::PrintToString(text);
+            }
+            if (scanCode.exists) {
+                EXPECT_EQ(scanCode.type, static_cast<DWORD>(REG_DWORD));
+                const DWORD code = scanCode.AsDword();
+                EXPECT_TRUE(code == 65 || code == 255 || code == 0 || code == 1000) << code;
+            }
+        }
+    }
+    Sync();
+    EXPECT_TRUE(m_agent->IsRunning());
+}
+
+// Bursts of button messages, lock/unlock cycles and a flood of presses without pause: the agent's
+// threads and handles end where they started. The figures are printed for the record.
+TEST_F(AgentProcess, FloodsAndBurstsLeaveNoThreadsOrHandlesBehind) {
+    StartAgent();
+    SetButton(1, 0, L"ViewRouter.exe", L"");
+    Sync();
+    const DWORD agentId = m_agent->ProcessId();
+    const long threadsBefore = testsupport::CountProcessThreads(agentId);
+    const long handlesBefore = testsupport::CountProcessHandles(agentId);
+    const UINT buttonMessage = RegisterWindowMessageW(agent::kButtonMessageName);
+
+    for (int burst = 0; burst < 50; ++burst) {
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 1));
+            ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 0));
+        }
+        Sync();
+    }
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        SendMessageW(m_window, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+        SendMessageW(m_window, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    }
+    long peak = 0;
+    LARGE_INTEGER frequency, floodStart, drained;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&floodStart);
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 1));
+        if (i % 100 == 0) {
+            peak = std::max(peak, testsupport::CountProcessThreads(agentId));
+        }
+    }
+    ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 0));
+    long threads = threadsBefore + 1;
+    while (threads > threadsBefore) {
+        threads = testsupport::CountProcessThreads(agentId);
+        peak = std::max(peak, threads);
+        QueryPerformanceCounter(&drained);
+        ASSERT_LT(static_cast<double>(drained.QuadPart - floodStart.QuadPart) / frequency.QuadPart, 120.0)
+            << "the flood's threads did not end";
+    }
+    Sync();
+    const long threadsAfter = testsupport::CountProcessThreads(agentId);
+    const long handlesAfter = testsupport::CountProcessHandles(agentId);
+    std::printf("agent threads %ld -> %ld, handles %ld -> %ld; flood of 2000: peak %ld threads, drained in %.2f s\n",
+                threadsBefore, threadsAfter, handlesBefore, handlesAfter, peak,
+                static_cast<double>(drained.QuadPart - floodStart.QuadPart) / frequency.QuadPart);
+    EXPECT_TRUE(m_agent->IsRunning());
+    EXPECT_LE(threadsAfter, threadsBefore);
+    EXPECT_LE(handlesAfter, handlesBefore);
+    EXPECT_EQ(m_monitor.Read().loads - m_monitor.Read().unloads, 1);
+}
+
+}  // namespace

@@ -1,0 +1,482 @@
+// The agent inside the test process: its real hidden window, timers, action threads and binding of the
+// stand-in touch-panel library, with the shell start, the sound and the session queries replaced by
+// recorders so that every action and sound is seen the moment it happens.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <pbt.h>
+#include <wtsapi32.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Agent.h"
+#include "AgentNames.h"
+#include "ProcessCounts.h"
+#include "TestSupport.h"
+#include "TpadApiMonitor.h"
+
+using agent::CAgent;
+using testsupport::TpadApiInstall;
+using testsupport::TpadApiMonitor;
+using testsupport::TpadFolder;
+using testsupport::TpadVariant;
+
+namespace {
+
+struct Launch {
+    LONGLONG counter;
+    std::wstring path, parameters, directory;
+};
+
+// What the agent's action threads did, written from those threads.
+class Recorder {
+public:
+    Recorder() {
+        InitializeCriticalSection(&m_lock);
+        m_changed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~Recorder() {
+        CloseHandle(m_changed);
+        DeleteCriticalSection(&m_lock);
+    }
+
+    void AddLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory) {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        EnterCriticalSection(&m_lock);
+        m_launches.push_back({now.QuadPart, path, parameters, directory});
+        LeaveCriticalSection(&m_lock);
+        SetEvent(m_changed);
+    }
+    void AddSound(const wchar_t* path) {
+        EnterCriticalSection(&m_lock);
+        m_sounds.push_back(path);
+        LeaveCriticalSection(&m_lock);
+    }
+    std::vector<Launch> Launches() {
+        EnterCriticalSection(&m_lock);
+        std::vector<Launch> copy = m_launches;
+        LeaveCriticalSection(&m_lock);
+        return copy;
+    }
+    void Clear() {
+        EnterCriticalSection(&m_lock);
+        m_launches.clear();
+        m_sounds.clear();
+        LeaveCriticalSection(&m_lock);
+    }
+    std::vector<std::wstring> Sounds() {
+        EnterCriticalSection(&m_lock);
+        std::vector<std::wstring> copy = m_sounds;
+        LeaveCriticalSection(&m_lock);
+        return copy;
+    }
+    // Pumps this thread's messages (the agent's window lives here) until `count` launches happened.
+    bool WaitForLaunches(size_t count, DWORD timeoutMs) {
+        const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+        for (;;) {
+            ResetEvent(m_changed);
+            if (Launches().size() >= count) {
+                return true;
+            }
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline) {
+                return false;
+            }
+            testsupport::PumpUntilSignalled(m_changed, static_cast<DWORD>(deadline - now));
+        }
+    }
+
+private:
+    CRITICAL_SECTION m_lock;
+    HANDLE m_changed;
+    std::vector<Launch> m_launches;
+    std::vector<std::wstring> m_sounds;
+};
+
+Recorder* g_recorder = nullptr;
+bool g_consoleSession = true;
+DWORD g_noPassword = 1;
+
+void RecordLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory) {
+    g_recorder->AddLaunch(path, parameters, directory);
+}
+void RecordSound(const wchar_t* path) { g_recorder->AddSound(path); }
+bool ConsoleSession() { return g_consoleSession; }
+DWORD NoPassword() { return g_noPassword; }
+
+double Milliseconds(LONGLONG from, LONGLONG to) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(to - from) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+constexpr int kFirstDelay = 400;
+constexpr int kInterval = 100;
+// Timers never fire early by more than the system's tick.
+constexpr double kTimerSlack = 16.0;
+
+class AgentTest : public testing::Test {
+protected:
+    AgentTest() {
+        g_recorder = &m_recorder;
+        g_consoleSession = true;
+        g_noPassword = 1;
+        WriteSettings(L"0");
+        m_key.SetDword(L"SoundModeSet", 1);
+        // Button 1 starts a program, so every action shows as one launch.
+        m_key.SetDword(L"Btn1EnableButton", 1);
+        m_key.SetDword(L"Btn1EnableAction", 0);
+        m_key.SetString(L"Btn1Program", L"C:\\Tools\\Tool.exe");
+        m_key.SetString(L"Btn1CmdLine", L"");
+        m_key.SetString(L"Btn1CurrentDir", L"C:\\Tools");
+        m_library.emplace(TpadVariant::Complete, TpadFolder::USBTab);
+    }
+    ~AgentTest() override {
+        if (m_agent) {
+            if (m_window) {
+                DestroyWindow(m_window);
+            }
+            EXPECT_TRUE(m_agent->WaitForActions(10000));
+        }
+        // Drop the WM_QUIT that the agent's end posted to this thread.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        g_recorder = nullptr;
+    }
+
+    void WriteSettings(const wchar_t* secondDisplayFlag) {
+        testsupport::WriteUtf16File(
+            m_settingsPath, testsupport::Format(L"[NVWSGUI]\r\nTimeUntilSecondMessage=%d\r\nTimeUntilThirdMessage=%d\r\n"
+                                                L"SECOND_DISP_FLAG=%ls\r\nSoundModeSet=1\r\n",
+                                                kFirstDelay, kInterval, secondDisplayFlag));
+    }
+
+    // Creates the agent and its window, which binds the library.
+    void StartAgent() {
+        agent::AgentPlatform platform;
+        platform.launch = RecordLaunch;
+        platform.playSound = RecordSound;
+        platform.isConsoleSession = ConsoleSession;
+        platform.resumeNeedsNoPassword = NoPassword;
+        const std::wstring folder = m_temp.Path() + L"\\";
+        m_agent.reset(new CAgent(m_settingsPath.c_str(), folder.c_str(), platform, m_key.SubKey().c_str()));
+        m_window = m_agent->CreateHiddenWindow(GetModuleHandleW(nullptr));
+        ASSERT_NE(m_window, nullptr);
+    }
+
+    void Press(int button) { SendMessageW(m_window, agent::ButtonMessage, button, 1); }
+    void Release(int button) { SendMessageW(m_window, agent::ButtonMessage, button, 0); }
+    // True while the button's repeat timer exists (KillTimer would succeed); puts it back.
+    bool RepeatTimerRuns(int button) {
+        const UINT id = agent::kFirstTimerId + button - 1;
+        if (!KillTimer(m_window, id)) {
+            return false;
+        }
+        ADD_FAILURE() << "the timer was still armed";
+        return true;
+    }
+    // Holds button 1 until `actions` actions have run, then releases it.
+    void HoldFor(size_t actions) {
+        const size_t before = m_recorder.Launches().size();
+        Press(1);
+        ASSERT_TRUE(m_recorder.WaitForLaunches(before + actions, 10000));
+        Release(1);
+        ASSERT_TRUE(m_agent->WaitForActions(10000));
+    }
+    bool Bound() const { return m_agent->GetDriver().IsBound(); }
+    // Ends the agent as the system would at its end, so that the next case starts afresh.
+    void EndAgent() {
+        DestroyWindow(m_window);
+        m_window = nullptr;
+        EXPECT_FALSE(Bound());
+        ASSERT_TRUE(m_agent->WaitForActions(10000));
+        m_agent.reset();
+        m_recorder.Clear();
+    }
+
+    TpadApiMonitor m_monitor;
+    std::optional<TpadApiInstall> m_library;
+    testsupport::TempDir m_temp;
+    std::wstring m_settingsPath = m_temp.File(L"ShortcutButton.ini");
+    testsupport::TestRegistryKey m_key;
+    Recorder m_recorder;
+    std::unique_ptr<CAgent> m_agent;
+    HWND m_window = nullptr;
+};
+
+TEST_F(AgentTest, AHoldRepeatsAfterTheFirstDelayThenAtEveryIntervalUntilTheRelease) {
+    StartAgent();
+    LARGE_INTEGER pressed;
+    QueryPerformanceCounter(&pressed);
+    Press(1);
+    ASSERT_TRUE(m_recorder.WaitForLaunches(4, 10000));
+    Release(1);
+    EXPECT_FALSE(RepeatTimerRuns(1)) << "a repeat could still follow the release";
+    ASSERT_TRUE(m_agent->WaitForActions(10000));
+
+    const std::vector<Launch> launches = m_recorder.Launches();
+    ASSERT_EQ(launches.size(), 4u) << "an action followed the release";
+    EXPECT_EQ(launches[0].path, L"\"C:\\Tools\\Tool.exe\"");
+    EXPECT_EQ(launches[0].directory, L"C:\\Tools");
+    const double first = Milliseconds(launches[0].counter, launches[1].counter);
+    EXPECT_GE(first, kFirstDelay - kTimerSlack);
+    for (size_t i = 2; i < launches.size(); ++i) {
+        const double gap = Milliseconds(launches[i - 1].counter, launches[i].counter);
+        EXPECT_GE(gap, kInterval - kTimerSlack) << "repeat " << i;
+        EXPECT_LT(gap, first) << "repeat " << i << " waited for the first delay again";
+    }
+    EXPECT_EQ(m_agent->GetEvents().GetState(1).RepeatCount, 0u);
+}
+
+TEST_F(AgentTest, ASecondPressWithoutAReleaseWaitsForTheFirstDelayAgain) {
+    StartAgent();
+    Press(1);
+    ASSERT_TRUE(m_recorder.WaitForLaunches(3, 10000));  // the press and two repeats
+    EXPECT_EQ(m_agent->GetEvents().GetState(1).RepeatCount, 3u);
+    Press(1);
+    EXPECT_EQ(m_agent->GetEvents().GetState(1).RepeatCount, 1u);
+    ASSERT_TRUE(m_recorder.WaitForLaunches(5, 10000));
+    Release(1);
+    const std::vector<Launch> launches = m_recorder.Launches();
+    EXPECT_GE(Milliseconds(launches[3].counter, launches[4].counter), kFirstDelay - kTimerSlack);
+}
+
+TEST_F(AgentTest, TwoButtonsHeldRepeatIndependently) {
+    m_key.SetDword(L"Btn2EnableButton", 1);
+    m_key.SetDword(L"Btn2EnableAction", 1);
+    m_key.SetDword(L"Btn2ScanCode", 66);
+    m_key.SetString(L"Btn2CurrentDir", L"");
+    StartAgent();
+    Press(1);
+    Press(2);
+    ASSERT_TRUE(m_recorder.WaitForLaunches(6, 10000));
+    Release(1);
+    Release(2);
+    ASSERT_TRUE(m_agent->WaitForActions(10000));
+    size_t keyboardEvents = 0;
+    for (const Launch& launch : m_recorder.Launches()) {
+        keyboardEvents += launch.parameters == L"66";
+    }
+    EXPECT_GE(keyboardEvents, 2u);
+    EXPECT_GE(m_recorder.Launches().size() - keyboardEvents, 2u);
+}
+
+TEST_F(AgentTest, TheSoundPlaysOncePerHoldOnlyWhenSwitchedOnAndNotForTheSecondDisplay) {
+    const struct {
+        DWORD soundMode;
+        const wchar_t* secondDisplayFlag;
+        size_t soundsPerHold;
+    } cases[] = {{1, L"0", 1}, {1, L"", 1}, {1, L"1 x", 1}, {0, L"0", 0}, {2, L"0", 0}, {1, L"1", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "SoundModeSet " << c.soundMode << ", SECOND_DISP_FLAG "
+                                        << testing::PrintToString(std::wstring(c.secondDisplayFlag)));
+        m_key.SetDword(L"SoundModeSet", c.soundMode);
+        WriteSettings(c.secondDisplayFlag);
+        // "1" also moves the library to the USBRTP folder.
+        TpadApiInstall secondDisplayLibrary(TpadVariant::Complete, TpadFolder::USBRTP);
+        StartAgent();
+        ASSERT_TRUE(Bound());
+        HoldFor(4);
+        HoldFor(2);
+        const std::vector<std::wstring> sounds = m_recorder.Sounds();
+        EXPECT_EQ(sounds.size(), 2 * c.soundsPerHold);
+        for (const std::wstring& sound : sounds) {
+            EXPECT_EQ(sound, m_temp.Path() + L"\\2nd_display.wav");
+        }
+        EndAgent();
+    }
+}
+
+TEST_F(AgentTest, ALockDuringAHoldStopsTheRepeatsAndKeepsTheHoldsSound) {
+    StartAgent();
+    Press(1);
+    ASSERT_TRUE(m_recorder.WaitForLaunches(2, 10000));
+    EXPECT_EQ(SendMessageW(m_window, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0), 0);
+    EXPECT_FALSE(RepeatTimerRuns(1));
+    ASSERT_TRUE(m_agent->WaitForActions(10000));
+    EXPECT_EQ(m_recorder.Sounds().size(), 1u);
+    // No release came: the next hold is silent, the one after the release sounds again.
+    HoldFor(1);
+    EXPECT_EQ(m_recorder.Sounds().size(), 1u);
+    HoldFor(1);
+    EXPECT_EQ(m_recorder.Sounds().size(), 2u);
+}
+
+TEST_F(AgentTest, ButtonsOutsideOneToFiveAreIgnored) {
+    StartAgent();
+    for (WPARAM button : {WPARAM(0), WPARAM(6)}) {
+        EXPECT_EQ(SendMessageW(m_window, agent::ButtonMessage, button, 1), 1);
+    }
+    ASSERT_TRUE(m_agent->WaitForActions(10000));
+    EXPECT_TRUE(m_recorder.Launches().empty());
+    for (int button = 1; button <= 5; ++button) {
+        EXPECT_EQ(m_agent->GetEvents().GetState(button).TimerId, 0u);
+    }
+}
+
+TEST_F(AgentTest, APressSeedsTheButtonsMissingSettings) {
+    testsupport::TestRegistryKey empty;
+    testsupport::WriteUtf16File(m_settingsPath,
+                                L"[NVWSGUI]\r\nSoundModeSet=1\r\n[IDB_BUTTON3]\r\nEnableButton=1\r\nEnableAction=1\r\n"
+                                L"Program=GlowAdjust.exe\r\nCmdLine=BRIGHTNESS_UP\r\nScanCode=1000\r\n"
+                                L"Explanation=Brighter\r\nCurrentDir=\r\n");
+    agent::AgentPlatform platform;
+    platform.launch = RecordLaunch;
+    platform.playSound = RecordSound;
+    const std::wstring folder = m_temp.Path() + L"\\";
+    m_agent.reset(new CAgent(m_settingsPath.c_str(), folder.c_str(), platform, empty.SubKey().c_str()));
+    m_window = m_agent->CreateHiddenWindow(GetModuleHandleW(nullptr));
+    Press(3);
+    Release(3);
+    ASSERT_TRUE(m_recorder.WaitForLaunches(1, 10000));
+    ASSERT_TRUE(m_agent->WaitForActions(10000));
+    EXPECT_EQ(m_recorder.Launches()[0].path, L"\"" + folder + L"KeyPulse.exe\"");
+    EXPECT_EQ(m_recorder.Launches()[0].parameters, L"1000");
+    EXPECT_EQ(empty.Get(L"Btn3Program").AsString(), L"GlowAdjust.exe");
+    EXPECT_EQ(empty.Get(L"Btn3ScanCode").AsDword(), 1000u);
+    EXPECT_EQ(empty.Get(L"SoundModeSet").AsDword(), 1u);
+    EXPECT_FALSE(empty.Get(L"Btn3ViewStyle").exists) << "ViewStyle is the settings program's";
+    EXPECT_FALSE(empty.Get(L"Btn1Program").exists) << "another button was seeded";
+}
+
+// Binding of the touch-panel library through power and session events, as a table of steps.
+TEST_F(AgentTest, PowerAndSessionEventsReleaseAndBindTheLibrary) {
+    enum Kind { Power, Session };
+    struct Step {
+        Kind kind;
+        WPARAM event;
+        bool console;
+        DWORD noPassword;
+        LRESULT result;
+        bool boundAfter;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"suspend and resume without a password prompt",
+         {{Power, PBT_APMSUSPEND, true, 1, 0, false}, {Power, PBT_APMRESUMESUSPEND, true, 1, 0, true}}},
+        {"every kind of resume binds",
+         {{Power, PBT_APMSUSPEND, true, 1, 0, false}, {Power, PBT_APMRESUMECRITICAL, true, 1, 0, true},
+          {Power, PBT_APMSUSPEND, true, 1, 0, false}, {Power, PBT_APMRESUMEAUTOMATIC, true, 1, 0, true},
+          {Power, PBT_APMRESUMEAUTOMATIC, true, 1, 0, true}}},
+        {"a failed policy query counts as no prompt",
+         {{Power, PBT_APMSUSPEND, true, 1, 0, false},
+          {Power, PBT_APMRESUMESUSPEND, true, static_cast<DWORD>(E_FAIL), 0, true}}},
+        {"with a password prompt the unlock binds",
+         {{Power, PBT_APMSUSPEND, true, 0, 0, false}, {Power, PBT_APMRESUMESUSPEND, true, 0, 1, false},
+          {Session, WTS_SESSION_UNLOCK, true, 0, 0, true}}},
+        {"outside the console session power events change nothing",
+         {{Power, PBT_APMSUSPEND, false, 1, 1, true}, {Power, PBT_APMRESUMESUSPEND, false, 1, 1, true}}},
+        {"other power events change nothing", {{Power, PBT_APMPOWERSTATUSCHANGE, true, 1, 0, true}}},
+        {"a lock of any session releases; the unlock binds only in the console session",
+         {{Session, WTS_SESSION_LOCK, false, 1, 0, false}, {Session, WTS_SESSION_UNLOCK, false, 1, 0, false},
+          {Session, WTS_CONSOLE_CONNECT, true, 1, 0, true}}},
+        {"disconnect and connect",
+         {{Session, WTS_CONSOLE_DISCONNECT, true, 1, 0, false}, {Session, WTS_CONSOLE_CONNECT, true, 1, 0, true}}},
+        {"other session events change nothing",
+         {{Session, WTS_SESSION_LOGON, true, 1, 0, true}, {Session, WTS_REMOTE_CONNECT, true, 1, 0, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::TpadApiRecord before = m_monitor.Read();
+        StartAgent();
+        ASSERT_TRUE(Bound());
+        int loads = 1;
+        int unloads = 0;
+        for (const Step& step : c.steps) {
+            g_consoleSession = step.console;
+            g_noPassword = step.noPassword;
+            const bool boundBefore = Bound();
+            const UINT message = step.kind == Power ? WM_POWERBROADCAST : WM_WTSSESSION_CHANGE;
+            EXPECT_EQ(SendMessageW(m_window, message, step.event, 0), step.result) << "event " << step.event;
+            EXPECT_EQ(Bound(), step.boundAfter) << "event " << step.event;
+            loads += !boundBefore && step.boundAfter;
+            unloads += boundBefore && !step.boundAfter;
+        }
+        const testsupport::TpadApiRecord record = m_monitor.Read();
+        EXPECT_EQ(record.loads - before.loads, loads) << TpadApiMonitor::Describe(record);
+        EXPECT_EQ(record.unloads - before.unloads, unloads) << TpadApiMonitor::Describe(record);
+        // Presses are handled whether bound or not.
+        HoldFor(1);
+        EndAgent();
+    }
+}
+
+TEST_F(AgentTest, TheLibraryComesFromTheFolderThatTheSecondDisplayFlagChooses) {
+    TpadApiInstall rtp(TpadVariant::Complete, TpadFolder::USBRTP);
+    for (const wchar_t* flag : {L"1", L"0", L"", L"01", L"\"1 \""}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(flag)));
+        WriteSettings(flag);
+        StartAgent();
+        ASSERT_TRUE(Bound());
+        const testsupport::TpadApiRecord record = m_monitor.Read();
+        const TpadFolder expected = std::wstring(flag) == L"1" ? TpadFolder::USBRTP : TpadFolder::USBTab;
+        EXPECT_EQ(std::wstring(record.lastLibraryPath), TpadApiInstall::LibraryPath(expected));
+        EndAgent();
+    }
+}
+
+TEST_F(AgentTest, AMissingOrIncompleteLibraryEndsTheAgentsLoop) {
+    for (const bool incomplete : {false, true}) {
+        SCOPED_TRACE(incomplete ? "incomplete library" : "no library");
+        m_library.reset();
+        if (incomplete) {
+            m_library.emplace(TpadVariant::Incomplete, TpadFolder::USBTab);
+        }
+        const testsupport::TpadApiRecord before = m_monitor.Read();
+        StartAgent();
+        EXPECT_FALSE(Bound());
+        MSG message;
+        EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "no WM_QUIT was posted";
+        const testsupport::TpadApiRecord record = m_monitor.Read();
+        EXPECT_EQ(record.loads - before.loads, incomplete ? 1 : 0);
+        EXPECT_EQ(record.unloads - before.unloads, incomplete ? 1 : 0) << "the incomplete library was kept";
+        EndAgent();
+    }
+}
+
+// Bursts of presses and releases, and many lock/unlock cycles: every press acts once, and the agent's
+// threads and handles return to where they were.
+TEST_F(AgentTest, TenThousandButtonMessagesAndAThousandLocksLoseNothingAndLeakNothing) {
+    m_key.SetDword(L"SoundModeSet", 0);
+    StartAgent();
+    HoldFor(1);  // the first action loads what every later one uses
+    const DWORD self = GetCurrentProcessId();
+    const long threadsBefore = testsupport::CountProcessThreads(self);
+    const long handlesBefore = testsupport::CountProcessHandles(self);
+
+    constexpr int kBursts = 50;
+    constexpr int kPressesPerBurst = 100;
+    size_t expected = m_recorder.Launches().size();
+    for (int burst = 0; burst < kBursts; ++burst) {
+        for (int i = 0; i < kPressesPerBurst; ++i) {
+            PostMessageW(m_window, agent::ButtonMessage, 1, 1);
+            PostMessageW(m_window, agent::ButtonMessage, 1, 0);
+        }
+        expected += kPressesPerBurst;
+        ASSERT_TRUE(m_recorder.WaitForLaunches(expected, 30000)) << "burst " << burst;
+    }
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        SendMessageW(m_window, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+        SendMessageW(m_window, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    }
+    EXPECT_TRUE(Bound());
+    ASSERT_TRUE(m_agent->WaitForActions(30000));
+    EXPECT_EQ(m_recorder.Launches().size(), expected) << "presses were lost or doubled";
+    const long threadsAfter = testsupport::WaitForThreadCountAtMost(self, threadsBefore, 10000);
+    const long handlesAfter = testsupport::CountProcessHandles(self);
+    std::printf("threads %ld -> %ld, handles %ld -> %ld\n", threadsBefore, threadsAfter, handlesBefore, handlesAfter);
+    EXPECT_LE(threadsAfter, threadsBefore);
+    EXPECT_LE(handlesAfter, handlesBefore);
+    const testsupport::TpadApiRecord record = m_monitor.Read();
+    EXPECT_EQ(record.loads, 1001);
+    EXPECT_EQ(record.unloads, 1000);
+}
+
+}  // namespace

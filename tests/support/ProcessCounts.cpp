@@ -1,0 +1,90 @@
+#include "ProcessCounts.h"
+
+#include <tlhelp32.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace testsupport {
+
+namespace {
+
+// SystemHandleInformation and its entries, which winternl.h leaves out.
+constexpr ULONG kSystemHandleInformation = 16;
+
+struct HandleEntry {
+    USHORT processId;
+    USHORT creatorBackTraceIndex;
+    UCHAR objectType;
+    UCHAR flags;
+    USHORT handle;
+    PVOID object;
+    ACCESS_MASK access;
+};
+
+struct HandleTable {
+    ULONG count;
+    HandleEntry entries[1];
+};
+
+using QuerySystemInformation = NTSTATUS(NTAPI*)(ULONG, PVOID, ULONG, PULONG);
+
+}  // namespace
+
+long CountProcessThreads(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return -1;
+    }
+    long count = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == processId) {
+            ++count;
+        }
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+long CountProcessHandles(DWORD processId) {
+    const auto query = reinterpret_cast<QuerySystemInformation>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) {
+        return -1;
+    }
+    std::vector<unsigned char> buffer(1 << 20);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ULONG needed = 0;
+        const NTSTATUS status =
+            query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (status >= 0) {
+            const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
+            long count = 0;
+            for (ULONG i = 0; i < table->count; ++i) {
+                // The table keeps process ids in 16 bits.
+                if (table->entries[i].processId == static_cast<USHORT>(processId)) {
+                    ++count;
+                }
+            }
+            return count;
+        }
+        buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
+    }
+    return -1;
+}
+
+long WaitForThreadCountAtMost(DWORD processId, long threads, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const long count = CountProcessThreads(processId);
+        if (count <= threads || GetTickCount64() >= deadline) {
+            return count;
+        }
+        Sleep(5);
+    }
+}
+
+}  // namespace testsupport
