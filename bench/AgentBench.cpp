@@ -120,8 +120,11 @@ struct AgentSetup {
                             &startup, &process)) {
             return false;
         }
-        WaitForInputIdle(process.hProcess, kWait);
-        window = FindWindowW(agent::kWindowClassName, nullptr);
+        // Under Wine WaitForInputIdle may return before the window exists: look until it does.
+        const ULONGLONG deadline = GetTickCount64() + kWait;
+        while (!(window = FindWindowW(agent::kWindowClassName, nullptr)) && GetTickCount64() < deadline &&
+               WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT) {
+        }
         return window != nullptr;
     }
     void Stop() {

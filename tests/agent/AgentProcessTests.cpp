@@ -64,16 +64,25 @@ public:
     AgentInstance(const AgentInstance&) = delete;
     AgentInstance& operator=(const AgentInstance&) = delete;
 
-    // Waits until the agent's message loop waits for input, then finds its window. Null when it ended
-    // instead or has no window.
+    // Waits until the agent's window exists; null when the agent ended first or the time ran out.
+    // (WaitForInputIdle cannot serve: under Wine it may return before the window is made.) Window
+    // creation signals nothing outside the process, so the state is sampled.
     HWND WaitForWindow() {
-        if (!m_process || WaitForInputIdle(m_process, kWait) != 0) {
-            return nullptr;
+        const ULONGLONG deadline = GetTickCount64() + kWait;
+        while (m_process && GetTickCount64() < deadline) {
+            for (HWND window = FindWindowW(agent::kWindowClassName, nullptr); window;
+                 window = FindWindowExW(nullptr, window, agent::kWindowClassName, nullptr)) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == m_processId) {
+                    return window;
+                }
+            }
+            if (testsupport::PumpUntilSignalled(m_process, 5)) {
+                return nullptr;  // it ended
+            }
         }
-        HWND window = FindWindowW(agent::kWindowClassName, nullptr);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        return owner == m_processId ? window : nullptr;
+        return nullptr;
     }
     bool WaitForEnd(DWORD* exitCode) {
         if (!m_process || !testsupport::PumpUntilSignalled(m_process, kWait)) {
