@@ -1,6 +1,5 @@
 #include "ActionLauncher.h"
 
-#include <objbase.h>
 #include <shellapi.h>
 
 #include <cwchar>
@@ -125,13 +124,7 @@ void CActionLauncher::LaunchProgram(const wchar_t* path, const wchar_t* paramete
 }
 
 void CActionLauncher::ShellLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory) {
-    // The shell may hand a document or a link to extensions that need COM on the calling thread. Only a
-    // real start pays for it: presses that start nothing stay cheap.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     ShellExecuteW(nullptr, nullptr, path, parameters, directory, SW_SHOWNORMAL);
-    if (SUCCEEDED(com)) {
-        CoUninitialize();
-    }
 }
 
 }  // namespace agent

@@ -181,6 +181,14 @@ void CAgent::SetRepeatTimer(UINT timerId, UINT milliseconds) { SetTimer(m_window
 
 void CAgent::KillRepeatTimer(UINT timerId) { KillTimer(m_window, timerId); }
 
+ULONGLONG CAgent::NowMs() {
+    // The performance counter, not the tick count: the tick may move in steps of 15.6 ms.
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return static_cast<ULONGLONG>(now.QuadPart / (frequency.QuadPart / 1000));
+}
+
 DWORD WINAPI CAgent::ButtonActionThread(void* parameter) {
     const ActionCell cell = *static_cast<ActionCell*>(parameter);
     delete static_cast<ActionCell*>(parameter);

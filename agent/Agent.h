@@ -58,6 +58,7 @@ private:
     void EndHold(int button) override;
     void SetRepeatTimer(UINT timerId, UINT milliseconds) override;
     void KillRepeatTimer(UINT timerId) override;
+    ULONGLONG NowMs() override;
     static DWORD WINAPI ButtonActionThread(void* cell);
     void RunAction(int button);
     void PlaySoundOncePerHold(int button);

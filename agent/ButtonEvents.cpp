@@ -43,16 +43,28 @@ void CButtonEvents::OnButtonEvent(int button, LPARAM state) {
     }
     // The action starts before the timer is armed again, and whether or not earlier actions still run.
     m_host.StartAction(button);
-    UINT interval;
+    const ULONGLONG now = m_host.NowMs();
+    ULONGLONG& due = m_nextDue[button - 1];
+    UINT wait;
     if (repeat.RepeatCount == 0) {
         repeat.RepeatCount = 1;
-        interval = ReadInterval(textkey::kTimeUntilSecondMessage);
+        wait = ReadInterval(textkey::kTimeUntilSecondMessage);
+        due = now + wait;
     } else {
         ++repeat.RepeatCount;
-        interval = ReadInterval(textkey::kTimeUntilThirdMessage);
+        const UINT interval = ReadInterval(textkey::kTimeUntilThirdMessage);
+        if (now < due + interval) {
+            // On time, or late (early) by less than an interval: wait that much less (more).
+            wait = static_cast<UINT>(due + interval - now);
+            due += interval;
+        } else {
+            // Late by a whole interval or more: the schedule starts again from here.
+            wait = interval;
+            due = now + interval;
+        }
     }
     // SetTimer raises anything below USER_TIMER_MINIMUM to it, 0 included.
-    m_host.SetRepeatTimer(repeat.TimerId, interval);
+    m_host.SetRepeatTimer(repeat.TimerId, wait);
 }
 
 void CButtonEvents::StopRepeatTimers() {

@@ -13,7 +13,9 @@ struct ButtonRepeatState {
 
 // Turns press, release and timer messages into actions: an action at the press, a first repeat after
 // "TimeUntilSecondMessage" milliseconds and then one every "TimeUntilThirdMessage" milliseconds until
-// the release. Runs on the window's thread only; the actions themselves run elsewhere (StartAction),
+// the release. Repeats keep to that schedule counted from the press: a timer message that comes a few
+// milliseconds late shortens the next wait by as much, so small delays do not add up over a long hold
+// (a delay longer than a whole interval is not made up with a burst of repeats). Runs on the window's thread only; the actions themselves run elsewhere (StartAction),
 // so the window never waits for the registry, the shell or the sound.
 class CButtonEvents {
 public:
@@ -26,6 +28,8 @@ public:
         // SetTimer and KillTimer on the window that receives the WM_TIMER messages.
         virtual void SetRepeatTimer(UINT timerId, UINT milliseconds) = 0;
         virtual void KillRepeatTimer(UINT timerId) = 0;
+        // A steady clock in milliseconds.
+        virtual ULONGLONG NowMs() = 0;
 
     protected:
         ~Host() = default;
@@ -52,6 +56,8 @@ private:
     Host& m_host;
     wchar_t m_settingsPath[kTextChars];
     ButtonRepeatState m_states[kButtonCount] = {};
+    // When the button's next repeat is due, on the host's clock.
+    ULONGLONG m_nextDue[kButtonCount] = {};
 };
 
 }  // namespace agent

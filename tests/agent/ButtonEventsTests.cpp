@@ -34,9 +34,15 @@ class RecordingHost : public CButtonEvents::Host {
 public:
     void StartAction(int button) override { calls.push_back({Call::Action, static_cast<UINT>(button)}); }
     void EndHold(int button) override { calls.push_back({Call::EndHold, static_cast<UINT>(button)}); }
-    void SetRepeatTimer(UINT timerId, UINT milliseconds) override { calls.push_back({Call::Arm, timerId, milliseconds}); }
+    void SetRepeatTimer(UINT timerId, UINT milliseconds) override {
+        calls.push_back({Call::Arm, timerId, milliseconds});
+        fireAt[timerId - kFirstTimerId] = now + milliseconds;
+    }
     void KillRepeatTimer(UINT timerId) override { calls.push_back({Call::Kill, timerId}); }
+    ULONGLONG NowMs() override { return now; }
     std::vector<Call> calls;
+    ULONGLONG now = 1000000;
+    ULONGLONG fireAt[5] = {};  // when each button's armed timer is due
 };
 
 constexpr UINT kFirst = 500;
@@ -55,6 +61,11 @@ protected:
         calls.swap(m_host.calls);
         return calls;
     }
+    // The button's timer message, `lateMs` after the time it was armed for.
+    void Fire(UINT button, long long lateMs = 0) {
+        m_host.now = m_host.fireAt[button - 1] + lateMs;
+        m_events.OnTimer(kFirstTimerId + button - 1);
+    }
     static Call Action(UINT button) { return {Call::Action, button}; }
     static Call EndHold(UINT button) { return {Call::EndHold, button}; }
     static Call Arm(UINT button, UINT ms) { return {Call::Arm, kFirstTimerId + button - 1, ms}; }
@@ -72,7 +83,7 @@ TEST_F(ButtonEventsTest, AHoldActsAtThePressThenAfterTheFirstDelayThenAtEveryInt
     EXPECT_EQ(m_events.GetState(2).RepeatCount, 1u);
     EXPECT_EQ(m_events.GetState(2).TimerId, kFirstTimerId + 1);
     for (UINT repeat = 2; repeat <= 4; ++repeat) {
-        m_events.OnTimer(kFirstTimerId + 1);
+        Fire(2);
         EXPECT_EQ(Calls(), (std::vector<Call>{Kill(2), Action(2), Arm(2, kLater)}));
         EXPECT_EQ(m_events.GetState(2).RepeatCount, repeat);
     }
@@ -101,8 +112,8 @@ TEST_F(ButtonEventsTest, EventsOutsideTheFiveButtonsChangeNothing) {
 
 TEST_F(ButtonEventsTest, APressWithoutAReleaseStartsAFreshHold) {
     m_events.OnButtonMessage(3, 1);
-    m_events.OnTimer(kFirstTimerId + 2);
-    m_events.OnTimer(kFirstTimerId + 2);
+    Fire(3);
+    Fire(3);
     Calls();
     m_events.OnButtonMessage(3, 1);
     EXPECT_EQ(Calls(), (std::vector<Call>{Kill(3), Action(3), Arm(3, kFirst)}));
@@ -129,9 +140,9 @@ TEST_F(ButtonEventsTest, AReleaseOfAButtonNeverPressedOnlyEndsItsHold) {
 TEST_F(ButtonEventsTest, ButtonsRepeatIndependently) {
     m_events.OnButtonMessage(1, 1);
     m_events.OnButtonMessage(5, 1);
-    m_events.OnTimer(kFirstTimerId);
+    Fire(1);
     m_events.OnButtonMessage(5, 0);
-    m_events.OnTimer(kFirstTimerId);
+    Fire(1);
     EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, kFirst), Kill(5), Action(5), Arm(5, kFirst),
                                           Kill(1), Action(1), Arm(1, kLater), Kill(5), EndHold(5), Kill(1),
                                           Action(1), Arm(1, kLater)}));
@@ -141,7 +152,7 @@ TEST_F(ButtonEventsTest, ButtonsRepeatIndependently) {
 TEST_F(ButtonEventsTest, StoppingTheRepeatsEndsEveryHoldButKeepsTheSoundState) {
     m_events.OnButtonMessage(1, 1);
     m_events.OnButtonMessage(2, 1);
-    m_events.OnTimer(kFirstTimerId + 1);
+    Fire(2);
     Calls();
     m_events.StopRepeatTimers();
     // Buttons that never had an event have no timer yet: their id is still 0.
@@ -154,10 +165,31 @@ TEST_F(ButtonEventsTest, StoppingTheRepeatsEndsEveryHoldButKeepsTheSoundState) {
     EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, kFirst)}));
 }
 
+TEST_F(ButtonEventsTest, LateTimerMessagesDoNotDelayTheFollowingRepeats) {
+    m_events.OnButtonMessage(1, 1);
+    Calls();
+    const struct {
+        long long lateMs;
+        UINT nextWait;
+    } ticks[] = {{0, kLater}, {7, kLater - 7}, {0, kLater}, {-3, kLater + 3}, {99, 1},
+                 {100, kLater},  // a whole interval late: no catching up
+                 {250, kLater}, {12, kLater - 12}};
+    for (const auto& tick : ticks) {
+        SCOPED_TRACE(tick.lateMs);
+        Fire(1, tick.lateMs);
+        EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, tick.nextWait)}));
+    }
+    // The first repeat counts from the press, whatever the hold before it did.
+    m_events.OnButtonMessage(1, 1);
+    EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, kFirst)}));
+    Fire(1, 30);
+    EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, kLater - 30)}));
+}
+
 TEST_F(ButtonEventsTest, IntervalsAreReadAfreshAtEveryPressAndRepeat) {
     m_events.OnButtonMessage(1, 1);
     WriteIntervals(L"TimeUntilSecondMessage=700\r\nTimeUntilThirdMessage=40\r\n");
-    m_events.OnTimer(kFirstTimerId);
+    Fire(1);
     m_events.OnButtonMessage(1, 1);
     EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, 500), Kill(1), Action(1), Arm(1, 40), Kill(1),
                                           Action(1), Arm(1, 700)}));
@@ -166,7 +198,7 @@ TEST_F(ButtonEventsTest, IntervalsAreReadAfreshAtEveryPressAndRepeat) {
 TEST_F(ButtonEventsTest, MissingIntervalsArmTheShortestTimer) {
     WriteIntervals(L"");
     m_events.OnButtonMessage(1, 1);
-    m_events.OnTimer(kFirstTimerId);
+    Fire(1);
     EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, 0), Kill(1), Action(1), Arm(1, 0)}));
 
     RecordingHost host;

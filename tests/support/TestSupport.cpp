@@ -26,7 +26,8 @@ std::wstring SuiteBinPath(const std::wstring& relative) {
 }
 
 std::wstring TestDoublePath(const std::wstring& fileName) {
-    return ModuleDirectory() + L"doubles\\" + fileName;
+    // From <build>\tests and from <build>\bench alike.
+    return ModuleDirectory() + L"..\\tests\\doubles\\" + fileName;
 }
 
 std::wstring SimPath(const std::wstring& relative) { return ModuleDirectory() + L"..\\sim\\" + relative; }
