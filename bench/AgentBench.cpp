@@ -242,6 +242,10 @@ void RepeatSchedule() {
     std::printf("repeat schedule (500/100 ms, 5 s hold): %zu actions for %d due; latest repeat %.1f ms behind the "
                 "schedule from the press, latest single interval %.1f ms long (goal: none later than 20 ms)\n",
                 g_actionTimes.size(), expected, worst, worstStep);
+    if (!g_actionTimes.empty()) {
+        std::printf("  the agent's own share of a press: %.2f ms from the message to the shell start call "
+                    "(a new thread, the settings read and seeded)\n", Ms(pressed, g_actionTimes[0]));
+    }
 }
 
 void FloodDrain(AgentSetup& setup) {
