@@ -27,14 +27,7 @@ CActionLauncher::CActionLauncher(CButtonStore& store, const wchar_t* programFold
 
 bool CActionLauncher::ToolPath(const wchar_t* name, wchar_t (&out)[kTextChars]) const {
     out[0] = L'\0';
-    const size_t folder = wcslen(m_programFolder);
-    const size_t file = wcslen(name);
-    if (!folder || folder + file >= static_cast<size_t>(kTextChars)) {
-        return false;
-    }
-    wmemcpy(out, m_programFolder, folder);
-    wmemcpy(out + folder, name, file + 1);
-    return true;
+    return m_programFolder[0] && JoinText(out, m_programFolder, name);
 }
 
 void CActionLauncher::RunButtonAction(int button) {

@@ -225,14 +225,9 @@ void CAgent::PlaySoundOncePerHold(int button) {
     }
     // Each action builds its own copy of the path: nothing to keep apart between threads.
     wchar_t soundPath[kTextChars];
-    const size_t folder = wcslen(m_programFolder);
-    const size_t file = wcslen(kSoundFile);
-    if (!folder || folder + file >= static_cast<size_t>(kTextChars)) {
-        return;
+    if (m_programFolder[0] && JoinText(soundPath, m_programFolder, kSoundFile)) {
+        m_platform.playSound(soundPath);
     }
-    wmemcpy(soundPath, m_programFolder, folder);
-    wmemcpy(soundPath + folder, kSoundFile, file + 1);
-    m_platform.playSound(soundPath);
 }
 
 bool CAgent::WaitForActions(DWORD timeoutMs) {

@@ -19,14 +19,7 @@ bool CTouchPanelDriver::DriverLibraryPath(HWND window, CTextMgr& texts, wchar_t 
     wchar_t flag[kTextChars];
     texts.CopySectionText(textkey::kDefaultSection, textkey::kSecondDisplayFlag, flag, kTextChars);
     const wchar_t* relative = wcscmp(flag, L"1") == 0 ? kDriverLibraryRtp : kDriverLibraryTab;
-    const size_t folder = wcslen(programFiles);
-    const size_t file = wcslen(relative);
-    if (folder + file >= static_cast<size_t>(kTextChars)) {
-        return false;
-    }
-    wmemcpy(out, programFiles, folder);
-    wmemcpy(out + folder, relative, file + 1);
-    return true;
+    return JoinText(out, programFiles, relative) == 1;
 }
 
 bool CTouchPanelDriver::BindTouchPanelDriver(HWND window, CTextMgr& texts) {

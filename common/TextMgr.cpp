@@ -56,6 +56,10 @@ bool TryLanguageFolder(const wchar_t* programFolder, const wchar_t* languageFold
 
 }  // namespace
 
+int JoinText(wchar_t (&out)[kTextChars], const wchar_t* first, const wchar_t* second) {
+    return FixedText(out).Add(first).Add(second).Fits() ? 1 : 0;
+}
+
 int MakeModulePath(wchar_t (&out)[kTextChars], const wchar_t* name) {
     wchar_t executable[kTextChars];
     const DWORD length = GetModuleFileNameW(nullptr, executable, kTextChars);

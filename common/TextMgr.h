@@ -7,6 +7,10 @@
 // Paths, texts and settings travel in fixed buffers of MAX_PATH characters, terminator included.
 inline constexpr int kTextChars = MAX_PATH;
 
+// Writes `first` followed by `second`. 1 on success; 0 with `out` empty when the result would not fit: a
+// path cut short could name another file.
+int JoinText(wchar_t (&out)[kTextChars], const wchar_t* first, const wchar_t* second);
+
 // Writes the folder of the running executable, with its trailing backslash, followed by `name`.
 // 1 on success; 0 with `out` empty when the result would not fit.
 int MakeModulePath(wchar_t (&out)[kTextChars], const wchar_t* name);

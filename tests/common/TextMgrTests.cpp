@@ -117,6 +117,26 @@ TEST(MakeModulePath, RefusesAPathThatWouldNotFit) {
     EXPECT_STREQ(out, L"") << "no cut path that could name another file";
 }
 
+TEST(JoinText, JoinsTwoTextsOrNothingAtAll) {
+    const std::wstring first(200, L'a');
+    const struct {
+        std::wstring first, second;
+        int result;
+        std::wstring expected;
+    } cases[] = {
+        {L"C:\\Tools\\", L"KeyPulse.exe", 1, L"C:\\Tools\\KeyPulse.exe"},
+        {L"", L"", 1, L""},
+        {first, std::wstring(kTextChars - 1 - first.size(), L'b'), 1,
+         first + std::wstring(kTextChars - 1 - first.size(), L'b')},
+        {first, std::wstring(kTextChars - first.size(), L'b'), 0, L""},
+    };
+    for (const auto& c : cases) {
+        wchar_t out[kTextChars] = L"sentinel";
+        EXPECT_EQ(JoinText(out, c.first.c_str(), c.second.c_str()), c.result);
+        EXPECT_EQ(std::wstring(out), c.expected);
+    }
+}
+
 // A settings file written for the text manager tests.
 class TextMgrTest : public testing::Test {
 protected:
