@@ -11,8 +11,8 @@ namespace {
 // Both utility queries: fill the value pointed to; 0 means success.
 using UtilityQuery = int(__cdecl*)(DWORD*);
 
-// The joined utility path from the registry; empty when the key or both values are missing, or when it
-// does not fit kUtilityPathChars.
+}  // namespace
+
 CcStringPath ReadUtilityPath() {
     CcRegistry key;
     if (!key.OpenReadOnly(kUtilityKey)) {
@@ -28,6 +28,8 @@ CcStringPath ReadUtilityPath() {
     }
     return path;
 }
+
+namespace {
 
 bool IsFullyQualified(const wchar_t* path) {
     const bool drive = std::iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\';

@@ -7,6 +7,7 @@
 #include "BrightnessAction.h"
 #include "CcDriver.h"
 #include "CcHandles.h"
+#include "CcString.h"
 
 // The notebook platform's own brightness road: its hotkey utility (found through the registry) and its
 // backlight driver, with the fallback library "VNvk02b1.dll" when the driver's device cannot be opened.
@@ -18,6 +19,10 @@ inline constexpr wchar_t kUtilityFileValue[] = L"DllName";
 inline constexpr int kUtilityPathChars = 520;
 inline constexpr DWORD kUtilityMinimumVersion = 0x311;
 inline constexpr DWORD kUtilityBrightnessBit = 0x4000;
+
+// The utility library's path as the registry gives it: "InstPath", a backslash unless it ends with one,
+// and "DllName". Empty when the key or both values are missing, or when longer than kUtilityPathChars.
+CcStringPath ReadUtilityPath();
 
 // Finds, loads and asks the hotkey utility's library whether it handles brightness.
 class CNVK02E3 {
