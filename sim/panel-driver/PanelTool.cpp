@@ -51,7 +51,11 @@ int wmain(int argc, wchar_t** argv) {
     SIM_PANEL_STATE state = {};
     int result = 0;
     if (wcscmp(argv[1], L"show") == 0 && argc == 2) {
-        result = Exchange(panel, IOCTL_SIM_PANEL_GET_STATE, state) ? (Show(state), 0) : 1;
+        result = 1;
+        if (Exchange(panel, IOCTL_SIM_PANEL_GET_STATE, state)) {
+            Show(state);
+            result = 0;
+        }
     } else if (wcscmp(argv[1], L"set") == 0 && argc >= 4 && argc <= 6) {
         for (wchar_t* at = argv[2]; *at && state.levelCount < SIM_PANEL_MAX_LEVELS;) {
             wchar_t* end = nullptr;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
+
 namespace glowtest {
 
 std::wstring SimPath(const std::wstring& relative) {

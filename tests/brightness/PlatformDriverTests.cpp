@@ -92,6 +92,9 @@ TEST_F(PlatformBinding, StepsByTheDriversLevelNumbers) {
         {BrightnessAction::Max, 8, 2, 0, true, 7},
         {BrightnessAction::Middle, 8, 2, 0, true, 4},
         {BrightnessAction::Middle, 7, 6, 0, true, 3},
+        // The driver's own count, however large, is only subtracted from or halved.
+        {BrightnessAction::Max, 0xFFFFFFFF, 2, 0, true, 0xFFFFFFFE},
+        {BrightnessAction::Middle, 0xFFFFFFFF, 2, 0, true, 0x7FFFFFFF},
         {BrightnessAction::Off, 8, 2, 0, false, 0},
         // A current level that cannot be read counts as 0.
         {BrightnessAction::Up, 8, 5, SIM_BACKLIGHT_FAIL_CURRENT, true, 1},
