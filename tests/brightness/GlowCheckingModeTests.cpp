@@ -53,6 +53,8 @@ protected:
         ASSERT_EQ(run.boxes.size(), 1u);
         EXPECT_EQ(run.boxes[0].caption, kTitle);
         EXPECT_EQ(run.boxes[0].text, text);
+        EXPECT_TRUE(run.boxes[0].icon);
+        EXPECT_TRUE(run.boxes[0].okOnly);
     }
 
     glowtest::PanelSim m_panel;

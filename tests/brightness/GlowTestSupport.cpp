@@ -198,6 +198,31 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
+BOOL CALLBACK FindIcon(HWND child, LPARAM data) {
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, 16);
+    if (_wcsicmp(className, L"Static") == 0 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+        *reinterpret_cast<HICON*>(data) = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+ShownBox ReadBox(HWND box) {
+    ShownBox shown;
+    shown.caption = WindowText(box);
+    HWND text = GetDlgItem(box, kMessageBoxTextId);
+    shown.text = text ? WindowText(text) : std::wstring();
+    HICON icon = nullptr;
+    EnumChildWindows(box, FindIcon, reinterpret_cast<LPARAM>(&icon));
+    // Which icon it is cannot be told from here: Wine gives each process its own handle of a system
+    // icon, and another process's icon handle cannot be read.
+    shown.icon = icon != nullptr;
+    shown.okOnly = GetDlgItem(box, IDOK) && !GetDlgItem(box, IDCANCEL) && !GetDlgItem(box, IDYES) &&
+                   !GetDlgItem(box, IDNO);
+    return shown;
+}
+
 }  // namespace
 
 WatchedRun RunWatchingBoxes(const std::wstring& program, const std::wstring& arguments,
@@ -223,11 +248,7 @@ WatchedRun RunWatchingBoxes(const std::wstring& program, const std::wstring& arg
         EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
         if (search.found && search.found != handled) {
             handled = search.found;
-            ShownBox box;
-            box.caption = WindowText(search.found);
-            HWND text = GetDlgItem(search.found, kMessageBoxTextId);
-            box.text = text ? WindowText(text) : std::wstring();
-            run.boxes.push_back(box);
+            run.boxes.push_back(ReadBox(search.found));
             PostMessageW(search.found, WM_COMMAND, IDOK, 0);
         }
     }

@@ -110,6 +110,8 @@ private:
 struct ShownBox {
     std::wstring caption;
     std::wstring text;
+    bool icon = false;             // shows an icon
+    bool okOnly = false;           // has an OK button and no Cancel, Yes or No button
 };
 
 struct WatchedRun {
