@@ -11,7 +11,7 @@
 namespace {
 
 // Every program the suite installs.
-const wchar_t* const kPrograms[] = {L"KeyPulse.exe", L"SentrelBtnCtrlHideWindow.exe"};
+const wchar_t* const kPrograms[] = {L"KeyPulse.exe", L"SentrelBtnCtrlHideWindow.exe", L"GlowAdjust.exe"};
 
 std::string ReadManifest(const std::wstring& program) {
     HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -83,6 +83,18 @@ TEST(ProgramImage, ImportsOnlySystemLibraries) {
                       std::end(kSystemDlls))
                 << dll << " is not a system library";
         }
+    }
+}
+
+TEST(ProgramImage, BrightnessToolStartsWithoutItsRarePathLibraries) {
+    // GlowAdjust starts once per auto-repeat step of a held button: the message box (user32), the device
+    // enumeration (setupapi) and the registry of the checking mode (advapi32) are loaded when needed.
+    const std::vector<unsigned char> image = testsupport::ReadFileBytes(testsupport::SuiteBinPath(L"GlowAdjust.exe"));
+    ASSERT_GT(image.size(), 4096u);
+    const std::vector<std::string> imports = ImportedDlls(image);
+    EXPECT_FALSE(imports.empty());
+    for (const char* rare : {"user32.dll", "setupapi.dll", "advapi32.dll"}) {
+        EXPECT_EQ(std::find(imports.begin(), imports.end(), rare), imports.end()) << rare << " is imported at start";
     }
 }
 

@@ -1,0 +1,125 @@
+// Start-to-exit time of "GlowAdjust.exe BRIGHTNESS_UP" against the simulated panel, next to a do-nothing
+// program built the same way, all started from here under the same Wine. The panel is put back to the
+// same level before every run (outside the timing), so each run takes the whole road: language file,
+// panel device, three requests. The agent's auto-repeat starts the tool every "TimeUntilThirdMessage"
+// milliseconds; a start that overlaps a running one is dropped. Runs alternate so that drift in the
+// machine hits all alike.
+//
+//   glow_bench [rounds]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PanelSim.h"
+
+namespace {
+
+std::wstring OwnFolder() {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring full(path, length);
+    return full.substr(0, full.find_last_of(L'\\') + 1);
+}
+
+// Milliseconds from CreateProcess to the end of the process; negative when it could not start.
+double TimeOneRun(const std::wstring& program, const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    LARGE_INTEGER frequency, begin, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&begin);
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return -1.0;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    QueryPerformanceCounter(&end);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<double>(end.QuadPart - begin.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// Eleven levels, the panel at 50: BRIGHTNESS_UP has a step to take.
+bool ResetPanel(HANDLE panel) {
+    SIM_PANEL_STATE state = {};
+    state.levelCount = 11;
+    for (unsigned long i = 0; i < state.levelCount; ++i) {
+        state.levels[i] = static_cast<unsigned char>(i * 10);
+    }
+    state.policy = 3;
+    state.acLevel = state.dcLevel = 50;
+    DWORD returned = 0;
+    return DeviceIoControl(panel, IOCTL_SIM_PANEL_SET_STATE, &state, sizeof state, nullptr, 0, &returned, nullptr) !=
+           FALSE;
+}
+
+bool PanelStepped(HANDLE panel) {
+    SIM_PANEL_STATE state = {};
+    DWORD returned = 0;
+    return DeviceIoControl(panel, IOCTL_SIM_PANEL_GET_STATE, nullptr, 0, &state, sizeof state, &returned, nullptr) &&
+           state.acLevel == 60;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 40;
+    HANDLE panel = CreateFileW(SIM_PANEL_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    if (panel == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "glow_bench: the simulated panel driver is not running\n");
+        return 1;
+    }
+    const std::wstring folder = OwnFolder();
+    struct Subject {
+        const char* label;
+        std::wstring program;
+        const wchar_t* arguments;
+        bool stepsPanel;
+        std::vector<double> times;
+    } subjects[] = {
+        {"do-nothing program", folder + L"IdleProgram.exe", L"", false, {}},
+        {"do-nothing program loading user32", folder + L"IdleUser32Program.exe", L"", false, {}},
+        {"GlowAdjust.exe BRIGHTNESS_UP", folder + L"..\\bin\\GlowAdjust.exe", L"BRIGHTNESS_UP", true, {}},
+    };
+    // One unmeasured start of each warms the file cache and Wine's loader.
+    for (const Subject& subject : subjects) {
+        if (!ResetPanel(panel) || TimeOneRun(subject.program, subject.arguments) < 0) {
+            std::fprintf(stderr, "glow_bench: cannot start %s\n", subject.label);
+            return 1;
+        }
+        if (subject.stepsPanel && !PanelStepped(panel)) {
+            std::fprintf(stderr, "glow_bench: %s did not step the panel\n", subject.label);
+            return 1;
+        }
+    }
+    for (int round = 0; round < rounds; ++round) {
+        for (Subject& subject : subjects) {
+            ResetPanel(panel);
+            subject.times.push_back(TimeOneRun(subject.program, subject.arguments));
+        }
+    }
+    CloseHandle(panel);
+    std::printf("rounds: %d\n", rounds);
+    for (const Subject& subject : subjects) {
+        std::printf("%-36s start to exit: median %6.1f ms\n", subject.label, Median(subject.times));
+    }
+    const double glow = Median(subjects[2].times);
+    std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program: %.2f (goal: at most 1.15)\n",
+                glow / Median(subjects[0].times));
+    std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program loading user32: %.2f\n",
+                glow / Median(subjects[1].times));
+    return 0;
+}
