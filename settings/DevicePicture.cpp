@@ -28,6 +28,11 @@ int SetUpDevicePicture(HINSTANCE module, HWND dialog, int controlId, int bitmapI
     }
     g_module = module;
     g_dialog = dialog;
+    // Whatever an earlier dialog left is dropped: without a new picture the control paints nothing.
+    g_pictureCache.Free();
+    g_pictureCache.Release();
+    g_paintBuffer.Free();
+    g_paintBuffer.Release();
     g_previousProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DevicePictureProc)));
 
