@@ -11,7 +11,8 @@
 namespace {
 
 // Every program the suite installs.
-const wchar_t* const kPrograms[] = {L"KeyPulse.exe", L"SentrelBtnCtrlHideWindow.exe", L"GlowAdjust.exe"};
+const wchar_t* const kPrograms[] = {L"KeyPulse.exe", L"SentrelBtnCtrlHideWindow.exe", L"GlowAdjust.exe",
+                                    L"SentrelBtnCtrlGuiDlg.exe"};
 
 std::string ReadManifest(const std::wstring& program) {
     HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);

@@ -1,0 +1,131 @@
+// Start of the settings program to its main dialog on the screen, with a Start Menu of more than 2022
+// entries, against a do-nothing program that only lists the same folders (StartMenuLister.exe, start to
+// exit). Runs alternate so that drift in the machine hits both alike. Prints figures; asserts nothing.
+//
+//   settings_bench [rounds]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "StartMenuFixture.h"
+#include "TestSupport.h"
+
+namespace {
+
+double Milliseconds(const LARGE_INTEGER& begin, const LARGE_INTEGER& end) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(end.QuadPart - begin.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+bool Start(const std::wstring& program, PROCESS_INFORMATION& process) {
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    return CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process) != FALSE;
+}
+
+struct Search {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<Search*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[16] = L"";
+    GetClassNameW(window, className, 16);
+    if (owner == search->processId && IsWindowVisible(window) && lstrcmpW(className, L"#32770") == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Milliseconds from CreateProcess until the settings program's dialog is visible; then closes it.
+double TimeToDialog(const std::wstring& program) {
+    PROCESS_INFORMATION process = {};
+    LARGE_INTEGER begin, end;
+    QueryPerformanceCounter(&begin);
+    if (!Start(program, process)) {
+        return -1.0;
+    }
+    Search search = {process.dwProcessId, nullptr};
+    while (!search.found) {
+        if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) {
+            break;
+        }
+        EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
+    }
+    QueryPerformanceCounter(&end);
+    if (search.found) {
+        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return search.found ? Milliseconds(begin, end) : -1.0;
+}
+
+double TimeToExit(const std::wstring& program, DWORD* exitCode) {
+    PROCESS_INFORMATION process = {};
+    LARGE_INTEGER begin, end;
+    QueryPerformanceCounter(&begin);
+    if (!Start(program, process)) {
+        return -1.0;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    QueryPerformanceCounter(&end);
+    GetExitCodeProcess(process.hProcess, exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return Milliseconds(begin, end);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const std::wstring folder = testsupport::ModuleDirectory();
+    const std::wstring settings = folder + L"..\\bin\\SentrelBtnCtrlGuiDlg.exe";
+    const std::wstring lister = folder + L"StartMenuLister.exe";
+
+    // The prefix's Start Menus, replaced for the run: 2000 entries in the common one, 100 in the user's.
+    testsupport::StartMenuFixture menus;
+    const std::wstring common = menus.MakeFolder(menus.Common(), L"Programs\\Many");
+    menus.MakeFiles(common, L"Tool", 2000);
+    const std::wstring user = menus.MakeFolder(menus.User(), L"Programs");
+    menus.MakeFiles(user, L"Mine", 100);
+
+    DWORD listed = 0;
+    // One unmeasured start of each warms the file cache and Wine's loader.
+    if (TimeToExit(lister, &listed) < 0 || TimeToDialog(settings) < 0) {
+        std::fprintf(stderr, "settings_bench: cannot start the programs\n");
+        return 1;
+    }
+    std::vector<double> dialogTimes, listTimes;
+    for (int round = 0; round < rounds; ++round) {
+        listTimes.push_back(TimeToExit(lister, &listed));
+        dialogTimes.push_back(TimeToDialog(settings));
+    }
+    const double dialog = Median(dialogTimes);
+    const double list = Median(listTimes);
+    std::printf("rounds: %d, Start Menu entries listed: %lu\n", rounds, static_cast<unsigned long>(listed));
+    std::printf("%-44s median %7.1f ms\n", "listing program, start to exit", list);
+    std::printf("%-44s median %7.1f ms\n", "settings program, start to dialog shown", dialog);
+    std::printf("ratio settings / listing: %.2f; the dialog adds %.1f ms (goal: less than 150 ms)\n", dialog / list,
+                dialog - list);
+    return 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <windows.h>
+
+// Base of the settings program's dialogs. One static dialog procedure serves them all: it binds the
+// object to its window at WM_INITDIALOG (the object's address travels as the creation parameter and is
+// kept in DWLP_USER) and forwards each message to a small virtual handler.
+//
+// A dialog runs modally (RunModal, as the program does) or modeless (Create, for tests that drive the
+// real dialog with messages from their own thread); End closes it the right way for either.
+class CDialog {
+public:
+    CDialog() = default;
+    CDialog(const CDialog&) = delete;
+    CDialog& operator=(const CDialog&) = delete;
+    virtual ~CDialog();
+
+    // Runs the dialog from template `templateId` of `module` to its end; the result given to End, or -1
+    // when it could not be created.
+    INT_PTR RunModal(HINSTANCE module, int templateId, HWND owner);
+    // Creates the dialog modeless and returns its window (null on failure). End destroys it.
+    HWND Create(HINSTANCE module, int templateId, HWND owner);
+
+    HWND GetWindow() const { return m_window; }
+    HWND GetItem(int id) const { return GetDlgItem(m_window, id); }
+    // The result passed to End, also for a modeless dialog.
+    INT_PTR GetResult() const { return m_result; }
+    bool IsModal() const { return m_modal; }
+
+    // The object bound to a dialog window by the shared procedure; null for any other window.
+    static CDialog* FromWindow(HWND window);
+
+protected:
+    // Handlers. Each returns what the dialog procedure returns for its message.
+    virtual BOOL OnInitDialog() { return TRUE; }
+    // WM_COMMAND: control id, notification code, control window.
+    virtual BOOL OnCommand(int id, int code, HWND control);
+    virtual BOOL OnNotify(int id, NMHDR* header);
+    // WM_DESTROY; the window is still valid here.
+    virtual void OnDestroy() {}
+    // Every other message. FALSE lets the dialog manager handle it.
+    virtual BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Ends the dialog with `result`: EndDialog when modal, DestroyWindow when modeless.
+    void End(INT_PTR result);
+
+    HINSTANCE GetModule() const { return m_module; }
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HINSTANCE m_module = nullptr;
+    HWND m_window = nullptr;
+    INT_PTR m_result = 0;
+    bool m_modal = false;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <windows.h>
+
+#include "ButtonStore.h"
+#include "TextMgr.h"
+
+// The settings program's process-wide state and its entry.
+
+namespace settings {
+
+// Held while a settings program runs: a second start finds it and brings the running dialog forward.
+inline constexpr wchar_t kSettingsMutexName[] = L"VNXLFXBXQWOLYEMMRKHTHN9H024UPNN603ce35GE87ZQ84ATL481";
+// The class of every dialog box, by which a second start finds the running main dialog.
+inline constexpr wchar_t kDialogClassName[] = L"#32770";
+// Interface texts are read into buffers of this many characters (longer ones are cut).
+inline constexpr int kUiTextChars = 1024;
+
+// What every dialog of the program shares: the module with the resources, the text manager, the
+// language settings file, the store and the five working button records. Nothing reaches the registry
+// before the main dialog's OK.
+class CSettingsProgram {
+public:
+    // `settingsKey` (below HKEY_CURRENT_USER) is the settings key; another one only in tests.
+    CSettingsProgram(HINSTANCE module, CTextMgr& texts, const wchar_t* settingsPath,
+                     const wchar_t* settingsKey = kButtonSettingsKey);
+    CSettingsProgram(const CSettingsProgram&) = delete;
+    CSettingsProgram& operator=(const CSettingsProgram&) = delete;
+    virtual ~CSettingsProgram() = default;
+
+    HINSTANCE GetModule() const { return m_module; }
+    CTextMgr& GetTexts() { return m_texts; }
+    CButtonStore& GetStore() { return m_store; }
+    // The language settings file the text manager reads; integer keys are read from it directly.
+    const wchar_t* GetSettingsPath() const { return m_settingsPath; }
+
+    // The text of `key` in the default section, copied into `out` (cut to its size, always terminated).
+    void CopyText(const wchar_t* key, wchar_t* out, size_t outChars);
+
+    // The working copy of the five buttons (index 0 is button 1), edited by every dialog.
+    ButtonConfig Records[kButtonCount] = {};
+    // 1 to 5 while the assignment dialog of that button is open, else 0.
+    int CurrentButton = 0;
+
+private:
+    HINSTANCE m_module;
+    CTextMgr& m_texts;
+    CButtonStore m_store;
+    wchar_t m_settingsPath[kTextChars];
+};
+
+// Makes a top-level window of another process the foreground window, also while another program holds
+// the foreground. Nonzero when the last attempt succeeded; 0 for a null or dead window.
+int BringWindowToForeground(HWND target);
+
+// Moves `window` so that it is centred over the window rectangle of `reference`, kept inside the desktop
+// when `clamp` is nonzero (a window larger than the desktop ends at its top left corner). 1 when moved;
+// 0 when a rectangle cannot be read (no reference window, for one) or the move fails.
+int CenterWindowOver(HWND reference, HWND window, int clamp);
+
+// The program: single instance, then the main dialog. Exit code -1 without an instance handle, else 0.
+int RunSettingsProgram(HINSTANCE instance);
+
+}  // namespace settings

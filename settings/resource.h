@@ -1,0 +1,42 @@
+#pragma once
+
+// Resource and control ids of the settings program. The numbers are part of its published resources
+// (other tools find the dialogs and controls by them), so they never change.
+
+// Resources
+#define IDI_SUITE_ICON 107
+#define IDD_DIALOG1 129
+#define IDD_BTNXXDLG 130
+#define IDB_DEVICE_PICTURE 131
+#define IDD_BTNXXDLG_AS 132
+
+// Main dialog (IDD_DIALOG1)
+#define IDC_DEVICE_PICTURE 999
+#define IDC_STATIC_EXPLANATION1 1000
+#define IDC_STATIC_EXPLANATION2 1001
+#define IDC_STATIC_EXPLANATION3 1002
+#define IDC_BUTTON1 1003
+#define IDC_BUTTON2 1004
+#define IDC_BUTTON3 1005
+#define IDC_BUTTON4 1006
+#define IDC_BUTTON5 1007
+#define IDC_SETTING_STATUS 1008
+#define IDC_ITEM1_ACTION 1014
+#define IDC_ITEM2_ACTION 1015
+#define IDC_ITEM3_ACTION 1016
+#define IDC_ITEM4_ACTION 1017
+#define IDC_ITEM5_ACTION 1018
+#define IDC_CHECK1 1019
+#define IDC_CHECK2 1020
+#define IDC_CHECK3 1021
+#define IDC_CHECK4 1022
+#define IDC_CHECK5 1023
+#define IDC_DEFAULT 1024
+#define IDC_ITEM1_EXPLANATION 1025
+#define IDC_ITEM2_EXPLANATION 1026
+#define IDC_ITEM3_EXPLANATION 1027
+#define IDC_ITEM4_EXPLANATION 1028
+#define IDC_ITEM5_EXPLANATION 1029
+#define IDC_CHECK_SOUND_MODE_SET 1039
+// The one control without an id of its own.
+#define IDC_SETTING_EXPLANATION (-1)

@@ -1,0 +1,306 @@
+// The main dialog's template against its control table, and the created dialog against the template.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MainDialog.h"
+#include "SettingsTestSupport.h"
+#include "TestSupport.h"
+#include "TextKeys.h"
+#include "resource.h"
+
+namespace {
+
+using settingstest::TextFor;
+
+enum class Kind { Static, PushButton, DefaultPushButton, AutoCheckBox };
+
+struct ControlSpec {
+    int id;
+    Kind kind;
+    DWORD extraStyle;  // WS_GROUP, WS_TABSTOP, SS_CENTERIMAGE, SS_ENDELLIPSIS
+    const wchar_t* templateText;
+    short x, y, cx, cy;
+    const wchar_t* runTimeKey;  // null: the row's labels (shown elsewhere) and the picture's text
+};
+
+constexpr DWORD kGroupTab = WS_GROUP | WS_TABSTOP;
+
+// The table, in template order.
+const ControlSpec kControls[] = {
+    {1000, Kind::Static, 0, L"IDC_STATIC_EXPLANATION1", 7, 6, 375, 10, L"IDC_STATIC_EXPLANATION1"},
+    {1001, Kind::Static, 0, L"IDC_STATIC_EXPLANATION2", 7, 18, 375, 22, L"IDC_STATIC_EXPLANATION2"},
+    {1002, Kind::Static, 0, L"IDC_STATIC_EXPLANATION3", 7, 42, 375, 12, L"IDC_STATIC_EXPLANATION3"},
+    {1003, Kind::PushButton, kGroupTab, L"IDB_BUTTON1", 75, 71, 50, 14, L"IDB_BUTTON1"},
+    {1004, Kind::PushButton, WS_TABSTOP, L"IDB_BUTTON2", 75, 86, 50, 14, L"IDB_BUTTON2"},
+    {1005, Kind::PushButton, WS_TABSTOP, L"IDB_BUTTON3", 75, 101, 50, 14, L"IDB_BUTTON3"},
+    {1006, Kind::PushButton, WS_TABSTOP, L"IDB_BUTTON4", 267, 86, 50, 14, L"IDB_BUTTON4"},
+    {1007, Kind::PushButton, WS_TABSTOP, L"IDB_BUTTON5", 267, 101, 50, 14, L"IDB_BUTTON5"},
+    {999, Kind::Static, 0, L"IDS_DISPLAY", 128, 59, 135, 56, nullptr},
+    {1008, Kind::Static, SS_CENTERIMAGE, L"IDS_SETTING_STATUS", 7, 130, 375, 12, L"IDS_SETTING_STATUS"},
+    {-1, Kind::Static, SS_CENTERIMAGE, L"IDS_SETTING_EXPLANATION", 7, 146, 375, 12, L"IDS_SETTING_EXPLANATION"},
+    {1019, Kind::AutoCheckBox, kGroupTab, L"IDC_CHECK1", 14, 163, 44, 10, L"IDB_BUTTON1"},
+    {1020, Kind::AutoCheckBox, WS_TABSTOP, L"IDC_CHECK2", 14, 181, 44, 10, L"IDB_BUTTON2"},
+    {1021, Kind::AutoCheckBox, WS_TABSTOP, L"IDC_CHECK3", 14, 199, 44, 10, L"IDB_BUTTON3"},
+    {1022, Kind::AutoCheckBox, WS_TABSTOP, L"IDC_CHECK4", 14, 217, 44, 10, L"IDB_BUTTON4"},
+    {1023, Kind::AutoCheckBox, WS_TABSTOP, L"IDC_CHECK5", 14, 235, 44, 10, L"IDB_BUTTON5"},
+    {1014, Kind::Static, 0, L"IDS_ITEM1_ACTION", 65, 163, 63, 8, nullptr},
+    {1025, Kind::Static, SS_ENDELLIPSIS, L"IDS_ITEM1_EXPLANATION", 147, 163, 234, 8, nullptr},
+    {1015, Kind::Static, 0, L"IDS_ITEM2_ACTION", 65, 181, 63, 8, nullptr},
+    {1026, Kind::Static, SS_ENDELLIPSIS, L"IDS_ITEM2_EXPLANATION", 147, 181, 234, 8, nullptr},
+    {1016, Kind::Static, 0, L"IDS_ITEM3_ACTION", 65, 199, 63, 8, nullptr},
+    {1027, Kind::Static, SS_ENDELLIPSIS, L"IDS_ITEM3_EXPLANATION", 147, 199, 234, 8, nullptr},
+    {1017, Kind::Static, 0, L"IDS_ITEM4_ACTION", 65, 217, 63, 8, nullptr},
+    {1028, Kind::Static, SS_ENDELLIPSIS, L"IDS_ITEM4_EXPLANATION", 147, 217, 234, 8, nullptr},
+    {1018, Kind::Static, 0, L"IDS_ITEM5_ACTION", 65, 235, 63, 8, nullptr},
+    {1029, Kind::Static, SS_ENDELLIPSIS, L"IDS_ITEM5_EXPLANATION", 147, 235, 234, 8, nullptr},
+    {1039, Kind::AutoCheckBox, kGroupTab, L"IDC_CHECK_SOUND_MODE_SET", 7, 258, 375, 10, L"IDC_CHECK_SOUND_MODE_SET"},
+    {1024, Kind::PushButton, kGroupTab, L"IDB_DEFAULT", 8, 274, 89, 14, L"IDB_DEFAULT"},
+    {1, Kind::DefaultPushButton, kGroupTab, L"IDOK", 283, 274, 50, 14, L"IDOK"},
+    {2, Kind::PushButton, WS_TABSTOP, L"IDCANCEL", 334, 274, 50, 14, L"IDCANCEL"},
+};
+
+DWORD KindStyle(Kind kind) {
+    switch (kind) {
+    case Kind::PushButton:
+        return BS_PUSHBUTTON;
+    case Kind::DefaultPushButton:
+        return BS_DEFPUSHBUTTON;
+    case Kind::AutoCheckBox:
+        return BS_AUTOCHECKBOX;
+    default:
+        return SS_LEFT;
+    }
+}
+
+const wchar_t* KindClass(Kind kind) { return kind == Kind::Static ? L"Static" : L"Button"; }
+WORD KindAtom(Kind kind) { return kind == Kind::Static ? 0x0082 : 0x0080; }
+
+// An extended dialog template read field by field.
+struct TemplateItem {
+    DWORD exStyle, style;
+    short x, y, cx, cy;
+    int id;
+    WORD classAtom;
+    std::wstring className;
+    std::wstring text;
+};
+struct DialogTemplate {
+    WORD version, signature;
+    DWORD exStyle, style;
+    short x, y, cx, cy;
+    std::wstring caption;
+    WORD pointSize;
+    std::wstring font;
+    std::vector<TemplateItem> items;
+};
+
+class Reader {
+public:
+    explicit Reader(const BYTE* at) : start_(at), at_(at) {}
+    WORD Word() { WORD value; memcpy(&value, at_, 2); at_ += 2; return value; }
+    DWORD Dword() { DWORD value; memcpy(&value, at_, 4); at_ += 4; return value; }
+    short Short() { return static_cast<short>(Word()); }
+    BYTE Byte() { return *at_++; }
+    std::wstring String() {
+        std::wstring text;
+        for (WORD c = Word(); c != 0; c = Word()) text.push_back(static_cast<wchar_t>(c));
+        return text;
+    }
+    // A string or an ordinal (0xFFFF and an atom).
+    std::wstring StringOrOrdinal(WORD* ordinal) {
+        WORD first;
+        memcpy(&first, at_, 2);
+        if (first == 0xFFFF) {
+            Word();
+            *ordinal = Word();
+            return L"";
+        }
+        *ordinal = 0;
+        return String();
+    }
+    void AlignDword() { while ((at_ - start_) % 4) ++at_; }
+    void Skip(size_t bytes) { at_ += bytes; }
+
+private:
+    const BYTE* start_;
+    const BYTE* at_;
+};
+
+DialogTemplate ReadTemplate(int id) {
+    DialogTemplate result = {};
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_DIALOG);
+    EXPECT_NE(resource, nullptr);
+    if (!resource) return result;
+    Reader reader(static_cast<const BYTE*>(LockResource(LoadResource(nullptr, resource))));
+    result.version = reader.Word();
+    result.signature = reader.Word();
+    reader.Dword();  // help id
+    result.exStyle = reader.Dword();
+    result.style = reader.Dword();
+    const WORD count = reader.Word();
+    result.x = reader.Short();
+    result.y = reader.Short();
+    result.cx = reader.Short();
+    result.cy = reader.Short();
+    WORD ordinal = 0;
+    reader.StringOrOrdinal(&ordinal);  // menu
+    reader.StringOrOrdinal(&ordinal);  // class
+    result.caption = reader.String();
+    result.pointSize = reader.Word();
+    reader.Word();  // weight
+    reader.Byte();  // italic
+    reader.Byte();  // charset
+    result.font = reader.String();
+    for (WORD i = 0; i < count; ++i) {
+        reader.AlignDword();
+        TemplateItem item = {};
+        reader.Dword();  // help id
+        item.exStyle = reader.Dword();
+        item.style = reader.Dword();
+        item.x = reader.Short();
+        item.y = reader.Short();
+        item.cx = reader.Short();
+        item.cy = reader.Short();
+        item.id = static_cast<int>(reader.Dword());
+        item.className = reader.StringOrOrdinal(&item.classAtom);
+        WORD textOrdinal = 0;
+        item.text = reader.StringOrOrdinal(&textOrdinal);
+        reader.Skip(reader.Word());  // creation data
+        result.items.push_back(item);
+    }
+    return result;
+}
+
+TEST(MainDialogTemplate, MatchesTheControlTable) {
+    const DialogTemplate dialog = ReadTemplate(IDD_DIALOG1);
+    EXPECT_EQ(dialog.version, 1);
+    EXPECT_EQ(dialog.signature, 0xFFFF) << "an extended template";
+    EXPECT_EQ(dialog.style, 0x80C808C8u);
+    EXPECT_EQ(dialog.exStyle, 0u);
+    EXPECT_EQ(dialog.cx, 394);
+    EXPECT_EQ(dialog.cy, 300);
+    EXPECT_EQ(dialog.caption, L"IDD_DIALOG1");
+    EXPECT_EQ(dialog.pointSize, 8);
+    EXPECT_EQ(dialog.font, L"MS Shell Dlg");
+    ASSERT_EQ(dialog.items.size(), sizeof kControls / sizeof kControls[0]);
+    for (size_t i = 0; i < dialog.items.size(); ++i) {
+        const TemplateItem& item = dialog.items[i];
+        const ControlSpec& spec = kControls[i];
+        SCOPED_TRACE(testing::Message() << "control " << i << " (" << spec.id << ")");
+        EXPECT_EQ(item.id, spec.id);
+        // The class by its predefined atom or by its name.
+        EXPECT_TRUE(item.classAtom == KindAtom(spec.kind) || lstrcmpiW(item.className.c_str(), KindClass(spec.kind)) == 0)
+            << testing::PrintToString(item.className);
+        EXPECT_EQ(item.style, WS_CHILD | WS_VISIBLE | KindStyle(spec.kind) | spec.extraStyle);
+        EXPECT_EQ(item.exStyle, 0u);
+        EXPECT_EQ(item.text, spec.templateText);
+        EXPECT_EQ(item.x, spec.x);
+        EXPECT_EQ(item.y, spec.y);
+        EXPECT_EQ(item.cx, spec.cx);
+        EXPECT_EQ(item.cy, spec.cy);
+    }
+}
+
+TEST(MainDialogTemplate, TheCreatedDialogHasEveryControlWithTheTextOfItsKey) {
+    testsupport::TempDir folder;
+    testsupport::TestRegistryKey key;
+    const std::wstring settingsPath = folder.File(L"ShortcutButton.ini");
+    testsupport::WriteUtf16File(settingsPath, settingstest::SettingsFileText(1));
+    CTextMgr texts(settingsPath.c_str());
+    settings::CSettingsProgram program(GetModuleHandleW(nullptr), texts, settingsPath.c_str(), key.SubKey().c_str());
+    settings::CMainDialog dialog(program);
+    HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
+    ASSERT_NE(window, nullptr);
+
+    wchar_t text[1024];
+    GetWindowTextW(window, text, 1024);
+    EXPECT_EQ(text, TextFor(L"IDD_DIALOG1"));
+    EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME),
+              static_cast<LONG>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME));
+
+    int children = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        ++children;
+    }
+    EXPECT_EQ(children, static_cast<int>(sizeof kControls / sizeof kControls[0])) << "no control more, none less";
+
+    for (const ControlSpec& spec : kControls) {
+        SCOPED_TRACE(testing::Message() << "control " << spec.id);
+        HWND control = GetDlgItem(window, spec.id);
+        ASSERT_NE(control, nullptr);
+        wchar_t className[32] = L"";
+        GetClassNameW(control, className, 32);
+        EXPECT_EQ(lstrcmpiW(className, KindClass(spec.kind)), 0) << className;
+        const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
+        const DWORD typeMask = spec.kind == Kind::Static ? SS_TYPEMASK : BS_TYPEMASK;
+        EXPECT_EQ(style & typeMask, KindStyle(spec.kind));
+        EXPECT_EQ(style & (WS_GROUP | WS_TABSTOP), spec.extraStyle & (WS_GROUP | WS_TABSTOP));
+        // Where the template puts it: the dialog manager converts position and size, each on its own,
+        // from dialog units.
+        RECT expected = {spec.x, spec.y, spec.cx, spec.cy};
+        MapDialogRect(window, &expected);
+        RECT actual = {};
+        GetWindowRect(control, &actual);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&actual), 2);
+        EXPECT_EQ(actual.left, expected.left);
+        EXPECT_EQ(actual.top, expected.top);
+        EXPECT_EQ(actual.right - actual.left, expected.right);
+        EXPECT_EQ(actual.bottom - actual.top, expected.bottom);
+        GetWindowTextW(control, text, 1024);
+        if (spec.runTimeKey) {
+            EXPECT_EQ(text, TextFor(spec.runTimeKey));
+        } else if (spec.id == IDC_DEVICE_PICTURE) {
+            EXPECT_STREQ(text, L"IDS_DISPLAY");
+        } else {
+            EXPECT_NE(std::wstring(text), spec.templateText) << "a row label is replaced as well";
+        }
+    }
+    // The button row table names the controls of each row.
+    for (int index = 0; index < 5; ++index) {
+        EXPECT_EQ(settings::kButtonRows[index].ButtonId, 1003 + index);
+        EXPECT_EQ(settings::kButtonRows[index].CheckId, 1019 + index);
+        EXPECT_EQ(settings::kButtonRows[index].ActionLabelId, 1014 + index);
+        EXPECT_EQ(settings::kButtonRows[index].ExplanationLabelId, 1025 + index);
+    }
+    DestroyWindow(window);
+}
+
+TEST(MainDialogTemplate, TheIconGroupHoldsSeveralSizes) {
+    HRSRC group = FindResourceW(nullptr, MAKEINTRESOURCEW(IDI_SUITE_ICON), RT_GROUP_ICON);
+    ASSERT_NE(group, nullptr);
+    const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, group)));
+    WORD count = 0;
+    memcpy(&count, data + 4, 2);
+    EXPECT_GE(count, 3);
+    for (int size : {16, 32, 48}) {
+        HICON icon = static_cast<HICON>(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON, size, size, 0));
+        EXPECT_NE(icon, nullptr) << size;
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP bitmap = {};
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, size);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+}
+
+TEST(MainDialogTemplate, TheDevicePictureResourceIs193By90At24Bits) {
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(IDB_DEVICE_PICTURE), RT_BITMAP);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(SizeofResource(nullptr, resource), 52240u) << "a 40-byte header and 90 rows of 580 bytes";
+    BITMAPINFOHEADER header;
+    memcpy(&header, LockResource(LoadResource(nullptr, resource)), sizeof header);
+    EXPECT_EQ(header.biSize, 40u);
+    EXPECT_EQ(header.biWidth, 193);
+    EXPECT_EQ(header.biHeight, 90);
+    EXPECT_EQ(header.biBitCount, 24);
+    EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "SettingsTestSupport.h"
+
+#include "TextKeys.h"
+#include "TestSupport.h"
+
+namespace settingstest {
+
+std::wstring TextFor(const std::wstring& key) { return L"T:" + key; }
+
+std::wstring SettingsFileText(int soundModeDefault) {
+    std::wstring text = L"[NVWSGUI]\r\n";
+    for (const wchar_t* key : textkey::kInterfaceKeys) {
+        if (std::wstring(key) == textkey::kSoundModeSet) {
+            text += testsupport::Format(L"%ls=%d\r\n", key, soundModeDefault);
+        } else {
+            text += std::wstring(key) + L"=" + TextFor(key) + L"\r\n";
+        }
+    }
+    for (int button = 1; button <= 5; ++button) {
+        const bool keyboard = button % 2 == 1;
+        text += testsupport::Format(L"[IDB_BUTTON%d]\r\n", button);
+        text += testsupport::Format(L"EnableButton=%d\r\n", button == 2 ? 0 : 1);
+        text += testsupport::Format(L"EnableAction=%d\r\n", keyboard ? 1 : 0);
+        text += testsupport::Format(L"Program=%ls\r\n",
+                                    keyboard ? L"KeyPulse.exe" : testsupport::Format(L"C:\\Default\\Tool%d.exe", button).c_str());
+        text += testsupport::Format(L"CmdLine=--default %d\r\n", button);
+        text += L"CurrentDir=\r\n";
+        text += testsupport::Format(L"ScanCode=%d\r\n", 200 + button);
+        text += testsupport::Format(L"Explanation=Default explanation %d\r\n", button);
+    }
+    return text;
+}
+
+std::map<std::wstring, RegistryValue> ReadAllValues(const std::wstring& subKey) {
+    std::map<std::wstring, RegistryValue> values;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        return values;
+    }
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameChars = 256;
+        BYTE data[2048];
+        DWORD bytes = sizeof data;
+        RegistryValue value;
+        if (RegEnumValueW(key, index, name, &nameChars, nullptr, &value.type, data, &bytes) != ERROR_SUCCESS) {
+            break;
+        }
+        value.data.assign(data, data + bytes);
+        values[name] = value;
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+namespace {
+struct DialogSearch {
+    std::wstring title;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<DialogSearch*>(parameter);
+    wchar_t className[64] = L"";
+    wchar_t title[512] = L"";
+    GetClassNameW(window, className, 64);
+    GetWindowTextW(window, title, 512);
+    if (std::wstring(className) == L"#32770" && search->title == title) {
+        search->found.push_back(window);
+    }
+    return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> FindDialogs(const std::wstring& title) {
+    DialogSearch search{title, {}};
+    EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace settingstest

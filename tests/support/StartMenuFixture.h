@@ -1,0 +1,52 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Replaces the prefix's common and user Start Menus by empty folders for as long as it exists, and puts
+// the original ones back when it goes. Tests and benchmarks then build the Start Menu they need. Both
+// folders are global to the prefix: users take the "startmenu" resource lock.
+//
+// A run that died with the originals still moved aside is repaired by the next fixture.
+class StartMenuFixture {
+public:
+    // `withUserStartMenu` false leaves the user's Start Menu missing altogether.
+    explicit StartMenuFixture(bool withUserStartMenu = true);
+    ~StartMenuFixture();
+    StartMenuFixture(const StartMenuFixture&) = delete;
+    StartMenuFixture& operator=(const StartMenuFixture&) = delete;
+
+    // Full paths without a trailing backslash.
+    const std::wstring& Common() const { return m_common.path; }
+    const std::wstring& User() const { return m_user.path; }
+
+    // Creates folder `relative` (and its parents) below `root`; its full path.
+    std::wstring MakeFolder(const std::wstring& root, const std::wstring& relative) const;
+    // Creates an empty file below `root` and then gives it `attributes` (FILE_ATTRIBUTE_HIDDEN and so on);
+    // its full path.
+    std::wstring MakeFile(const std::wstring& root, const std::wstring& relative,
+                          DWORD attributes = FILE_ATTRIBUTE_NORMAL) const;
+    // `count` files named prefix0000 ... below `root` (a folder that exists).
+    void MakeFiles(const std::wstring& root, const std::wstring& prefix, int count) const;
+
+private:
+    struct Folder {
+        std::wstring path;
+        std::wstring saved;  // where the original waits
+        bool moved = false;
+    };
+    static void Replace(Folder& folder, int csidl, bool create);
+    static void Restore(Folder& folder);
+
+    Folder m_common;
+    Folder m_user;
+};
+
+// Deletes a folder with everything in it (read-only, hidden and system entries too).
+void RemoveFolderTree(const std::wstring& path);
+
+}  // namespace testsupport
