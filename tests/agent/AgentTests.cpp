@@ -223,12 +223,15 @@ TEST_F(AgentTest, AHoldRepeatsAfterTheFirstDelayThenAtEveryIntervalUntilTheRelea
     ASSERT_EQ(launches.size(), 4u) << "an action followed the release";
     EXPECT_EQ(launches[0].path, L"\"C:\\Tools\\Tool.exe\"");
     EXPECT_EQ(launches[0].directory, L"C:\\Tools");
+    // Repeat k is due S + (k - 1) T after the press: never earlier, whatever the delays before it.
+    for (size_t k = 1; k < launches.size(); ++k) {
+        const double due = kFirstDelay + static_cast<double>(k - 1) * kInterval;
+        EXPECT_GE(Milliseconds(pressed.QuadPart, launches[k].counter), due - kTimerSlack) << "repeat " << k;
+    }
     const double first = Milliseconds(launches[0].counter, launches[1].counter);
-    EXPECT_GE(first, kFirstDelay - kTimerSlack);
-    for (size_t i = 2; i < launches.size(); ++i) {
-        const double gap = Milliseconds(launches[i - 1].counter, launches[i].counter);
-        EXPECT_GE(gap, kInterval - kTimerSlack) << "repeat " << i;
-        EXPECT_LT(gap, first) << "repeat " << i << " waited for the first delay again";
+    for (size_t k = 2; k < launches.size(); ++k) {
+        EXPECT_LT(Milliseconds(launches[k - 1].counter, launches[k].counter), first)
+            << "repeat " << k << " waited for the first delay again";
     }
     EXPECT_EQ(m_agent->GetEvents().GetState(1).RepeatCount, 0u);
 }
