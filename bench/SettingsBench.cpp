@@ -1,6 +1,8 @@
 // Start of the settings program to its main dialog on the screen, with a Start Menu of more than 2022
 // entries, against a do-nothing program that only lists the same folders (StartMenuLister.exe, start to
-// exit). Runs alternate so that drift in the machine hits both alike. Prints figures; asserts nothing.
+// exit) and against the same dialog template shown with no work at its start (BareDialog.exe, start to
+// dialog shown: what Wine spends on a process's first window). Runs alternate so that drift in the
+// machine hits all alike. Prints figures; asserts nothing.
 //
 //   settings_bench [rounds]
 #include <windows.h>
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
     const std::wstring folder = testsupport::ModuleDirectory();
     const std::wstring settings = folder + L"..\\bin\\SentrelBtnCtrlGuiDlg.exe";
     const std::wstring lister = folder + L"StartMenuLister.exe";
+    const std::wstring bare = folder + L"BareDialog.exe";
 
     // The prefix's Start Menus, replaced for the run: 2000 entries in the common one, 100 in the user's.
     testsupport::StartMenuFixture menus;
@@ -111,21 +114,27 @@ int main(int argc, char** argv) {
 
     DWORD listed = 0;
     // One unmeasured start of each warms the file cache and Wine's loader.
-    if (TimeToExit(lister, &listed) < 0 || TimeToDialog(settings) < 0) {
+    if (TimeToExit(lister, &listed) < 0 || TimeToDialog(settings) < 0 || TimeToDialog(bare) < 0) {
         std::fprintf(stderr, "settings_bench: cannot start the programs\n");
         return 1;
     }
-    std::vector<double> dialogTimes, listTimes;
+    std::vector<double> dialogTimes, listTimes, bareTimes;
     for (int round = 0; round < rounds; ++round) {
         listTimes.push_back(TimeToExit(lister, &listed));
         dialogTimes.push_back(TimeToDialog(settings));
+        bareTimes.push_back(TimeToDialog(bare));
     }
     const double dialog = Median(dialogTimes);
     const double list = Median(listTimes);
+    const double bareDialog = Median(bareTimes);
     std::printf("rounds: %d, Start Menu entries listed: %lu\n", rounds, static_cast<unsigned long>(listed));
     std::printf("%-44s median %7.1f ms\n", "listing program, start to exit", list);
     std::printf("%-44s median %7.1f ms\n", "settings program, start to dialog shown", dialog);
+    std::printf("%-44s median %7.1f ms\n", "bare dialog (no work), start to dialog shown", bareDialog);
     std::printf("ratio settings / listing: %.2f; the dialog adds %.1f ms (goal: less than 150 ms)\n", dialog / list,
                 dialog - list);
+    std::printf("of which Wine's first window (bare dialog - listing): %.1f ms; the program's own work "
+                "(settings - bare dialog): %.1f ms\n",
+                bareDialog - list, dialog - bareDialog);
     return 0;
 }

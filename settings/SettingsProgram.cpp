@@ -4,6 +4,7 @@
 
 #include "CcHandles.h"
 #include "MainDialog.h"
+#include "StartMenu.h"
 #include "TextKeys.h"
 #include "resource.h"
 
@@ -108,6 +109,9 @@ int RunSettingsProgram(HINSTANCE instance) {
         }
         return 0;
     }
+    // The Start Menu listing needs no window: it runs while Wine brings up the dialog's window, and the
+    // dialog waits for it where it would otherwise have scanned.
+    BeginStartMenuScan();
     CSettingsProgram program(instance, texts, settingsPath);
     CMainDialog dialog(program);
     dialog.RunModal(instance, IDD_DIALOG1, nullptr);

@@ -14,6 +14,9 @@ ProgramCatalogue g_programCatalogue;
 
 namespace {
 
+// A scan begun ahead and not yet waited for; only the user-interface thread touches it.
+HANDLE g_pendingScan = nullptr;
+
 bool IsDotName(const wchar_t* name) { return lstrcmpiW(name, L".") == 0 || lstrcmpiW(name, L"..") == 0; }
 
 wchar_t* CopyText(const wchar_t* text) {
@@ -82,8 +85,16 @@ bool SplitFileTitle(const wchar_t* path, wchar_t (&title)[256]) {
 // ---------------------------------------------------------------------------------------------------
 // The flat catalogue
 
+int BeginStartMenuScan() {
+    if (!g_pendingScan) {
+        g_pendingScan = CreateThread(nullptr, 0, ScanThread, nullptr, 0, nullptr);
+    }
+    return g_pendingScan ? 1 : 0;
+}
+
 int ScanStartMenuPrograms() {
-    HANDLE thread = CreateThread(nullptr, 0, ScanThread, nullptr, 0, nullptr);
+    HANDLE thread = g_pendingScan ? g_pendingScan : CreateThread(nullptr, 0, ScanThread, nullptr, 0, nullptr);
+    g_pendingScan = nullptr;
     if (thread) {
         WaitForSingleObject(thread, INFINITE);
         CloseHandle(thread);

@@ -35,8 +35,14 @@ struct ProgramCatalogue {
 // except while the scan thread fills it and that thread waits for the scan.
 extern ProgramCatalogue g_programCatalogue;
 
-// Starts the scan thread, waits for it without a time-out and closes it. Always 1.
+// Starts the scan thread, waits for it without a time-out and closes it. Always 1. When the program
+// began the scan ahead (BeginStartMenuScan), this waits for that scan instead of starting another.
 int ScanStartMenuPrograms();
+// Starts the scan thread without waiting for it, so that the listing runs while the main dialog's
+// window is still being created; the dialog then waits for it in ScanStartMenuPrograms. Nothing may read
+// the catalogue before that wait. 1 when the thread runs, 0 when it could not be started (then
+// ScanStartMenuPrograms starts one itself).
+int BeginStartMenuScan();
 // Lists the files matching `pattern` in `folder`, then those of its subfolders, into the catalogue.
 // 1 when everything was scanned, 0 when the scan stopped at the entry limit.
 int ScanProgramFolder(const wchar_t* folder, const wchar_t* pattern);

@@ -177,6 +177,29 @@ TEST_F(ScanProgramFolderLimit, OneMoreQualifyingEntryStopsTheScan) {
     EXPECT_EQ(g_programCatalogue.count, 2022u);
 }
 
+TEST(ProgramCatalogue, AScanBegunAheadIsWaitedForAndNotRepeated) {
+    StartMenuFixture menus;
+    menus.MakeFolder(menus.Common(), L"Programs");
+    menus.MakeFiles(menus.Common() + L"\\Programs", L"Early", 300);
+    std::vector<std::wstring> expected;
+    ExpectedEntries(menus.Common(), expected);
+    ExpectedEntries(menus.User(), expected);
+
+    EmptyCatalogue();
+    EXPECT_EQ(BeginStartMenuScan(), 1);
+    // A second begin while one is pending starts nothing more.
+    EXPECT_EQ(BeginStartMenuScan(), 1);
+    EXPECT_EQ(ScanStartMenuPrograms(), 1);
+    // Every entry once: the wait took the scan begun ahead and started no other.
+    EXPECT_EQ(CataloguePaths(), expected);
+    ASSERT_EQ(g_programCatalogue.count, 300u);
+
+    // With nothing pending, the next call scans again by itself.
+    EmptyCatalogue();
+    ScanStartMenuPrograms();
+    EXPECT_EQ(CataloguePaths(), expected);
+}
+
 TEST(ProgramCatalogue, EmptyStartMenusGiveAnEmptyCatalogue) {
     StartMenuFixture menus;
     menus.MakeFolder(menus.Common(), L"Programs\\Empty");
