@@ -70,8 +70,10 @@ processes_of_prefix() {
 agents() { processes_of_prefix '*\SentrelBtnCtrlHideWindow.exe'; }
 # An agent that handled "/E" still ends its process; until then its mutex makes a new start give way.
 no_agents() { [[ -z "$(agents)" ]]; }
-# The uninstaller copies itself into %TEMP%\~nsuN.tmp and runs from there.
+# The uninstaller copies itself into %TEMP%\~nsuN.tmp and runs from there. Its Uninstall key gone, the
+# copy ran; no copy left after that, it has ended.
 no_uninstaller_copy() { [[ -z "$(processes_of_prefix '*\~nsu*')" ]]; }
+uninstall_done() { no_reg_key "$uninstall_key" && no_uninstaller_copy; }
 
 # A registry value's data ("0x..." for numbers); fails when the value is missing.
 reg_value() {
@@ -237,8 +239,8 @@ step "the quiet uninstall from the Uninstall key stops the agent and removes eve
 quiet_uninstall=$(reg_value "$uninstall_key" QuietUninstallString)
 [[ "$quiet_uninstall" =~ ^\"([^\"]+)\"\ (.*)$ ]] || fail "QuietUninstallString is '$quiet_uninstall'"
 quiet wine "${BASH_REMATCH[1]}" ${BASH_REMATCH[2]} || fail "the uninstaller did not start"
-# It returns at once; its copy in %TEMP% does the work.
-await 60 no_uninstaller_copy || fail "the uninstaller did not end"
+# It returns at once; its copy in %TEMP% does the work, and ends after removing the Uninstall key.
+await 60 uninstall_done || fail "the uninstaller did not end"
 await 10 no_agent_window || fail "the agent still runs"
 [[ -z "$(agents)" ]] || fail "agents still run: $(agents)"
 [[ ! -e "$(unix_path "$moved_dir_win")" ]] || fail "files are left: $(find "$(unix_path "$moved_dir_win")")"
@@ -252,7 +254,7 @@ step "an uninstall with /RemoveSettings removes the settings too"
 run_installer || fail "the install ended with $?"
 expect_one_agent_from "$default_dir_win"
 quiet wine "$(unix_path "$default_dir_win")/Uninstall.exe" /S /RemoveSettings || fail "the uninstaller did not start"
-await 60 no_uninstaller_copy || fail "the uninstaller did not end"
+await 60 uninstall_done || fail "the uninstaller did not end"
 [[ ! -e "$(unix_path "$default_dir_win")" ]] || fail "files are left"
 no_reg_key "$uninstall_key" || fail "the Uninstall key is left"
 no_reg_key 'HKCU\Software\Norvane\SentrelBtnCtrl' || fail "the settings are left"
