@@ -18,7 +18,13 @@ if(NOT result EQUAL 0)
 endif()
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${STAGE_DIR}" "${STAGE_DIR}/*")
+# The folder's own files first, then each sub-folder's.
+set(top_files "${files}")
+list(FILTER top_files EXCLUDE REGEX "/")
+list(FILTER files INCLUDE REGEX "/")
+list(SORT top_files)
 list(SORT files)
+list(PREPEND files ${top_files})
 if(NOT files)
     message(FATAL_ERROR "nothing was installed into ${STAGE_DIR}")
 endif()

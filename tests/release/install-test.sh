@@ -250,12 +250,19 @@ no_reg_value "$run_key" SentrelBtnCtrlHideWindow || fail "the logon entry is lef
 [[ -z "$(find "$start_menu" -name '*.lnk')" ]] || fail "Start Menu entries are left: $(find "$start_menu" -name '*.lnk')"
 expect_value "$settings_key" Btn2Program 'C:\Tools\My Tool.exe'
 
-step "an uninstall with /RemoveSettings removes the settings too"
+step "an uninstall with /RemoveSettings removes the settings too, and leaves what the user added"
 run_installer || fail "the install ended with $?"
 expect_one_agent_from "$default_dir_win"
-quiet wine "$(unix_path "$default_dir_win")/Uninstall.exe" /S /RemoveSettings || fail "the uninstaller did not start"
+# A language of the user's own, added beside the shipped ones, and a note.
+default_dir=$(unix_path "$default_dir_win")
+mkdir -p "$default_dir/French"
+cp "$default_dir/English/ShortcutButton.ini" "$default_dir/French/ShortcutButton.ini"
+echo "my notes" >"$default_dir/notes.txt"
+quiet wine "$default_dir/Uninstall.exe" /S /RemoveSettings || fail "the uninstaller did not start"
 await 60 uninstall_done || fail "the uninstaller did not end"
-[[ ! -e "$(unix_path "$default_dir_win")" ]] || fail "files are left"
+[[ "$(cd "$default_dir" && find . | LC_ALL=C sort | tr '\n' ' ')" == ". ./French ./French/ShortcutButton.ini ./notes.txt " ]] ||
+    fail "the folder should hold only what the user added:
+$(cd "$default_dir" && find . | sort)"
 no_reg_key "$uninstall_key" || fail "the Uninstall key is left"
 no_reg_key 'HKCU\Software\Norvane\SentrelBtnCtrl' || fail "the settings are left"
 no_reg_key 'HKCU\Software\Norvane' || fail "the empty vendor key is left"
