@@ -1,11 +1,16 @@
 # Helpers shared by the programs and tests of the suite.
 
-# suite_add_program(NAME SOURCES... [RESOURCES rc...])
-# A windowed Unicode program (wWinMain) carrying the suite's application manifest.
+# suite_add_program(NAME SOURCES... [RESOURCES rc...] [DESCRIPTION text])
+# A windowed Unicode program (wWinMain) carrying the suite's application manifest. DESCRIPTION gives it
+# version information from cmake/version.rc.in; a program whose own resource script has a VERSIONINFO
+# builds it from "SuiteVersion.h" instead.
 function(suite_add_program name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;RESOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "DESCRIPTION" "SOURCES;RESOURCES" ${ARGN})
     add_executable(${name} WIN32 ${ARG_SOURCES} ${ARG_RESOURCES} "${PROJECT_SOURCE_DIR}/cmake/manifest.rc")
-    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake")
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake" "${SUITE_GENERATED_DIR}")
+    if(ARG_DESCRIPTION)
+        suite_version_resource(${name} "${ARG_DESCRIPTION}")
+    endif()
     target_link_options(${name} PRIVATE -municode)
     set_source_files_properties("${PROJECT_SOURCE_DIR}/cmake/manifest.rc" PROPERTIES
         OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/app.manifest")
@@ -28,3 +33,5 @@ function(suite_use_icon name resource)
     add_dependencies(${name} suite_icon)
     set_source_files_properties("${resource}" PROPERTIES OBJECT_DEPENDS "${SUITE_GENERATED_DIR}/SentrelBtnCtrl.ico")
 endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/SuiteVersion.cmake")

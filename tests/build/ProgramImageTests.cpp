@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "ProgramImage.h"
+#include "SuiteVersion.h"
 #include "TestSupport.h"
 
 namespace {
@@ -13,22 +16,6 @@ namespace {
 // Every program the suite installs.
 const wchar_t* const kPrograms[] = {L"KeyPulse.exe", L"SentrelBtnCtrlHideWindow.exe", L"GlowAdjust.exe",
                                     L"SentrelBtnCtrlGuiDlg.exe"};
-
-std::string ReadManifest(const std::wstring& program) {
-    HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    if (!image) {
-        ADD_FAILURE() << "cannot load the program image";
-        return std::string();
-    }
-    std::string manifest;
-    HRSRC resource = FindResourceW(image, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
-    HGLOBAL loaded = resource ? LoadResource(image, resource) : nullptr;
-    if (loaded) {
-        manifest.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(image, resource));
-    }
-    FreeLibrary(image);
-    return manifest;
-}
 
 // The names of the DLLs that a 64-bit program image imports, read from its import directory.
 std::vector<std::string> ImportedDlls(const std::vector<unsigned char>& image) {
@@ -102,11 +89,42 @@ TEST(ProgramImage, BrightnessToolStartsWithoutItsRarePathLibraries) {
 TEST(ProgramImage, CarriesTheApplicationManifest) {
     for (const wchar_t* program : kPrograms) {
         SCOPED_TRACE(testing::Message() << program);
-        const std::string manifest = ReadManifest(testsupport::SuiteBinPath(program));
+        const std::string manifest = testsupport::ReadManifest(testsupport::SuiteBinPath(program));
         ASSERT_FALSE(manifest.empty()) << "no manifest resource 1";
         EXPECT_NE(manifest.find("requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
         EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
                   std::string::npos);
+    }
+}
+
+std::wstring Widen(const char* text) { return std::wstring(text, text + strlen(text)); }
+
+TEST(ProgramImage, CarriesTheSuiteVersion) {
+    // Explorer's properties and the list of installed apps show these; all four programs carry one version.
+    const DWORD expectedMs = MAKELONG(SUITE_VERSION_MINOR, SUITE_VERSION_MAJOR);
+    const DWORD expectedLs = MAKELONG(SUITE_VERSION_BUILD, SUITE_VERSION_PATCH);
+    std::set<std::wstring> descriptions;
+    for (const wchar_t* program : kPrograms) {
+        SCOPED_TRACE(testing::Message() << program);
+        const testsupport::VersionInfo version = testsupport::ReadVersionInfo(testsupport::SuiteBinPath(program));
+        ASSERT_TRUE(version.present) << "no version information";
+        const VS_FIXEDFILEINFO& fixed = version.fixed;
+        EXPECT_EQ(fixed.dwSignature, 0xFEEF04BDu);
+        EXPECT_EQ(fixed.dwFileVersionMS, expectedMs);
+        EXPECT_EQ(fixed.dwFileVersionLS, expectedLs);
+        EXPECT_EQ(fixed.dwProductVersionMS, expectedMs);
+        EXPECT_EQ(fixed.dwProductVersionLS, expectedLs);
+        EXPECT_EQ(fixed.dwFileType, static_cast<DWORD>(VFT_APP));
+
+        EXPECT_EQ(version.translation, L"040904b0");
+        EXPECT_EQ(version.Text(L"FileVersion"), Widen(SUITE_VERSION_TEXT));
+        EXPECT_EQ(version.Text(L"ProductVersion"), Widen(SUITE_VERSION_TEXT));
+        EXPECT_EQ(version.Text(L"CompanyName"), Widen(SUITE_COMPANY_NAME));
+        EXPECT_EQ(version.Text(L"ProductName"), Widen(SUITE_PRODUCT_NAME));
+        EXPECT_EQ(version.Text(L"OriginalFilename"), program);
+        const std::wstring description = version.Text(L"FileDescription");
+        EXPECT_NE(description, L"<missing>");
+        EXPECT_TRUE(descriptions.insert(description).second) << "another program has the same description";
     }
 }
 

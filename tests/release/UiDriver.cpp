@@ -1,0 +1,364 @@
+// ui_driver.exe: drives and inspects the installed suite from outside, for the installer tests and the
+// user guide's screenshots. A console program; every command ends with exit code 0 on success and 1 on
+// failure or time-out (with a line on standard error).
+//
+//   ui_driver wait-main PROGRAM.exe MS        the main dialog of that program shows; prints its X window
+//   ui_driver open-button PROGRAM.exe N MS    clicks button N's push button in the main dialog and waits
+//                                             for the dialog it opens; prints that dialog's X window
+//   ui_driver cycle-view PROGRAM.exe MS       clicks the view-style push button of the open assignment
+//                                             dialog and waits until its caption names the next style
+//   ui_driver settle PROGRAM.exe              lets the program's dialogs finish painting
+//   ui_driver close PROGRAM.exe MS            cancels the program's dialogs and waits for its end
+//   ui_driver shortcut-target LINK.lnk        prints the target of a shortcut
+//   ui_driver make-shortcut LINK.lnk TARGET   makes a shortcut (the screenshots' Start Menu)
+//
+// Windows are found by the program's file name and the dialog class, not by title: titles follow the
+// language. The X window printed is Wine's window of the dialog, for `import -window`.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "CcHandles.h"
+
+namespace {
+
+constexpr int kFirstButtonId = 1003;   // the main dialog's push buttons of buttons 1 to 5
+constexpr int kViewStyleButtonId = 1032;  // the assignment dialog's view-style push button
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) {
+        return std::string();
+    }
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string result(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], size, nullptr, nullptr);
+    return result;
+}
+
+// Writes to the standard handles as UTF-8 bytes: the output goes to a Linux pipe or file.
+void Write(DWORD which, const std::wstring& line) {
+    const std::string bytes = Utf8(line + L"\n");
+    DWORD written = 0;
+    WriteFile(GetStdHandle(which), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+void Out(const std::wstring& line) { Write(STD_OUTPUT_HANDLE, line); }
+int Fail(const std::wstring& line) {
+    Write(STD_ERROR_HANDLE, L"ui_driver: " + line);
+    return 1;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring ProcessFileName(DWORD processId) {
+    CcScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) {
+        return std::wstring();
+    }
+    wchar_t path[MAX_PATH * 2] = {};
+    DWORD size = ARRAYSIZE(path);
+    if (!QueryFullProcessImageNameW(process.Get(), 0, path, &size)) {
+        return std::wstring();
+    }
+    return FileNameOf(std::wstring(path, size));
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, ARRAYSIZE(name));
+    return name;
+}
+
+std::wstring TextOf(HWND window) {
+    // WM_GETTEXT with a time-out: a program that hangs must not hang the driver.
+    wchar_t text[512] = {};
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, ARRAYSIZE(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                             5000, &ignored)) {
+        return std::wstring();
+    }
+    text[ARRAYSIZE(text) - 1] = L'\0';
+    return text;
+}
+
+// The visible dialogs ("#32770") of the program, top-level, with their owners.
+struct Dialog {
+    HWND window;
+    HWND owner;
+    DWORD processId;
+};
+
+struct DialogSearch {
+    std::wstring program;
+    std::vector<Dialog> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<DialogSearch*>(context);
+    if (!IsWindowVisible(window) || ClassOf(window) != L"#32770") {
+        return TRUE;
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (_wcsicmp(ProcessFileName(processId).c_str(), search->program.c_str()) == 0) {
+        search->found.push_back(Dialog{window, GetWindow(window, GW_OWNER), processId});
+    }
+    return TRUE;
+}
+
+std::vector<Dialog> FindDialogs(const std::wstring& program) {
+    DialogSearch search{program, {}};
+    EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The main dialog has no owner; the dialogs it opens are owned by it.
+HWND FindMainDialog(const std::wstring& program) {
+    for (const Dialog& dialog : FindDialogs(program)) {
+        if (!dialog.owner) {
+            return dialog.window;
+        }
+    }
+    return nullptr;
+}
+
+HWND FindOwnedDialog(const std::wstring& program, HWND owner) {
+    for (const Dialog& dialog : FindDialogs(program)) {
+        if (dialog.owner == owner) {
+            return dialog.window;
+        }
+    }
+    return nullptr;
+}
+
+// Polls a condition every 20 ms until it holds or the time is up.
+template <typename Condition>
+bool WaitFor(DWORD timeoutMs, Condition condition) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
+        Sleep(20);
+    }
+}
+
+// Wine keeps the X11 window of a top-level window as a window property.
+unsigned long long XWindowOf(HWND window) {
+    return reinterpret_cast<unsigned long long>(GetPropW(window, L"__wine_x11_whole_window"));
+}
+
+void PrintXWindow(HWND window) {
+    wchar_t line[64];
+    swprintf(line, ARRAYSIZE(line), L"0x%llx", XWindowOf(window));
+    Out(line);
+}
+
+// Until the dialog's thread has handled everything sent before, and it has painted what is invalid.
+void Settle(HWND window) {
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
+DWORD ParseNumber(const wchar_t* text) { return static_cast<DWORD>(wcstoul(text, nullptr, 10)); }
+
+int WaitMain(const std::wstring& program, DWORD timeoutMs) {
+    HWND main = nullptr;
+    if (!WaitFor(timeoutMs, [&] { return (main = FindMainDialog(program)) != nullptr; })) {
+        return Fail(L"no main dialog of " + program);
+    }
+    Settle(main);
+    PrintXWindow(main);
+    return 0;
+}
+
+int OpenButton(const std::wstring& program, int button, DWORD timeoutMs) {
+    if (button < 1 || button > 5) {
+        return Fail(L"the button is 1 to 5");
+    }
+    HWND main = FindMainDialog(program);
+    if (!main) {
+        return Fail(L"no main dialog of " + program);
+    }
+    HWND push = GetDlgItem(main, kFirstButtonId + button - 1);
+    if (!push || !IsWindowEnabled(push)) {
+        return Fail(L"the button's push button is missing or disabled");
+    }
+    // Posted: the click runs a modal dialog, which a sent message would wait for.
+    PostMessageW(push, BM_CLICK, 0, 0);
+    HWND dialog = nullptr;
+    if (!WaitFor(timeoutMs, [&] { return (dialog = FindOwnedDialog(program, main)) != nullptr; })) {
+        return Fail(L"the button's dialog did not open");
+    }
+    Settle(dialog);
+    PrintXWindow(dialog);
+    return 0;
+}
+
+int CycleView(const std::wstring& program, DWORD timeoutMs) {
+    HWND main = FindMainDialog(program);
+    HWND dialog = main ? FindOwnedDialog(program, main) : nullptr;
+    HWND push = dialog ? GetDlgItem(dialog, kViewStyleButtonId) : nullptr;
+    if (!push) {
+        return Fail(L"no assignment dialog with a view-style button");
+    }
+    const std::wstring before = TextOf(push);
+    PostMessageW(push, BM_CLICK, 0, 0);
+    if (!WaitFor(timeoutMs, [&] { return TextOf(push) != before; })) {
+        return Fail(L"the view style did not change");
+    }
+    Settle(dialog);
+    PrintXWindow(dialog);
+    return 0;
+}
+
+int SettleProgram(const std::wstring& program) {
+    const std::vector<Dialog> dialogs = FindDialogs(program);
+    if (dialogs.empty()) {
+        return Fail(L"no dialog of " + program);
+    }
+    for (const Dialog& dialog : dialogs) {
+        Settle(dialog.window);
+    }
+    return 0;
+}
+
+int Close(const std::wstring& program, DWORD timeoutMs) {
+    HWND main = FindMainDialog(program);
+    if (!main) {
+        return Fail(L"no main dialog of " + program);
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(main, &processId);
+    CcScopedHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+    // Cancel closes a dialog without saving anything: the owned one first, then the main dialog.
+    if (HWND owned = FindOwnedDialog(program, main)) {
+        PostMessageW(owned, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        if (!WaitFor(timeoutMs, [&] { return !IsWindow(owned); })) {
+            return Fail(L"the owned dialog did not close");
+        }
+    }
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (!process || WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) {
+        return Fail(L"the program did not end");
+    }
+    return 0;
+}
+
+// Releases a COM interface when it goes.
+template <typename Interface>
+class ComRef {
+public:
+    ComRef() = default;
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    ~ComRef() {
+        if (m_pointer) {
+            m_pointer->Release();
+        }
+    }
+    Interface** Out() { return &m_pointer; }
+    Interface* operator->() const { return m_pointer; }
+    explicit operator bool() const { return m_pointer != nullptr; }
+
+private:
+    Interface* m_pointer = nullptr;
+};
+
+class ComApartment {
+public:
+    ComApartment() : m_ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    ~ComApartment() {
+        if (m_ok) {
+            CoUninitialize();
+        }
+    }
+
+private:
+    bool m_ok;
+};
+
+int ShortcutTarget(const std::wstring& link) {
+    ComApartment apartment;
+    ComRef<IShellLinkW> shellLink;
+    ComRef<IPersistFile> file;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(shellLink.Out()))) ||
+        FAILED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Out()))) ||
+        FAILED(file->Load(link.c_str(), STGM_READ))) {
+        return Fail(L"cannot read the shortcut " + link);
+    }
+    wchar_t target[MAX_PATH] = {};
+    if (FAILED(shellLink->GetPath(target, ARRAYSIZE(target), nullptr, SLGP_RAWPATH)) || !target[0]) {
+        return Fail(L"the shortcut has no target");
+    }
+    Out(target);
+    return 0;
+}
+
+int MakeShortcut(const std::wstring& link, const std::wstring& target) {
+    ComApartment apartment;
+    ComRef<IShellLinkW> shellLink;
+    ComRef<IPersistFile> file;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(shellLink.Out()))) ||
+        FAILED(shellLink->SetPath(target.c_str())) ||
+        FAILED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Out()))) ||
+        FAILED(file->Save(link.c_str(), TRUE))) {
+        return Fail(L"cannot write the shortcut " + link);
+    }
+    return 0;
+}
+
+int Usage() {
+    return Fail(L"usage: ui_driver wait-main|open-button|cycle-view|settle|close PROGRAM.exe ... | "
+                L"shortcut-target LINK | make-shortcut LINK TARGET");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        return Usage();
+    }
+    const std::wstring command = argv[1];
+    const std::wstring subject = argv[2];
+    if (command == L"wait-main" && argc == 4) {
+        return WaitMain(subject, ParseNumber(argv[3]));
+    }
+    if (command == L"open-button" && argc == 5) {
+        return OpenButton(subject, static_cast<int>(ParseNumber(argv[3])), ParseNumber(argv[4]));
+    }
+    if (command == L"cycle-view" && argc == 4) {
+        return CycleView(subject, ParseNumber(argv[3]));
+    }
+    if (command == L"settle" && argc == 3) {
+        return SettleProgram(subject);
+    }
+    if (command == L"close" && argc == 4) {
+        return Close(subject, ParseNumber(argv[3]));
+    }
+    if (command == L"shortcut-target" && argc == 3) {
+        return ShortcutTarget(subject);
+    }
+    if (command == L"make-shortcut" && argc == 4) {
+        return MakeShortcut(subject, argv[3]);
+    }
+    return Usage();
+}

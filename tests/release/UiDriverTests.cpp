@@ -1,0 +1,240 @@
+// ui_driver.exe, which the install test and the user guide's screenshots rely on, against dialogs of
+// this test process laid out like the settings program's: an unowned main dialog with the five buttons'
+// push buttons (1003 to 1007) and, opened by a click on one of them, a dialog owned by it with the
+// view-style push button 1032, whose caption names the next style after each click.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "TestSupport.h"
+
+namespace {
+
+constexpr int kFirstButtonId = 1003;
+constexpr int kViewStyleButtonId = 1032;
+
+std::wstring UiDriverPath() { return testsupport::ModuleDirectory() + L"release\\ui_driver.exe"; }
+
+std::wstring OwnFileName() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::wstring text = path;
+    return text.substr(text.find_last_of(L'\\') + 1);
+}
+
+// What the dialogs saw, and how they behave.
+struct FakeSettings {
+    HWND main = nullptr;
+    HWND owned = nullptr;
+    int clickedButton = 0;     // 1 to 5: the push button clicked last
+    int viewClicks = 0;
+    bool opensDialog = true;   // a push button opens the owned dialog
+    bool cyclesCaption = true;  // the view-style button names the next style
+};
+FakeSettings* g_fake = nullptr;
+
+// A dialog from an empty in-memory template; the controls are added as children.
+struct EmptyTemplate {
+    DLGTEMPLATE header;
+    WORD menu;
+    WORD windowClass;
+    WORD title;
+};
+
+HWND CreateDialogWindow(HWND owner, DLGPROC procedure, int x) {
+    alignas(4) EmptyTemplate layout = {};
+    layout.header.style = WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_MODALFRAME;
+    layout.header.x = static_cast<short>(x);
+    layout.header.y = 10;
+    layout.header.cx = 220;
+    layout.header.cy = 140;
+    return CreateDialogIndirectParamW(GetModuleHandleW(nullptr), &layout.header, owner, procedure, 0);
+}
+
+void AddPushButton(HWND dialog, int id, const wchar_t* text, int row) {
+    CreateWindowExW(0, L"BUTTON", text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10 + row * 30, 160, 24, dialog,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+INT_PTR CALLBACK OwnedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kViewStyleButtonId && HIWORD(wParam) == BN_CLICKED) {
+        ++g_fake->viewClicks;
+        if (g_fake->cyclesCaption) {
+            static const wchar_t* const kNext[] = {L"Show as List", L"Show as Folder Tree", L"Show as Icons"};
+            SetDlgItemTextW(dialog, kViewStyleButtonId, kNext[(g_fake->viewClicks - 1) % 3]);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+HWND OpenOwnedDialog() {
+    g_fake->owned = CreateDialogWindow(g_fake->main, OwnedDialogProc, 300);
+    AddPushButton(g_fake->owned, kViewStyleButtonId, L"Show as Report", 0);
+    return g_fake->owned;
+}
+
+INT_PTR CALLBACK MainDialogProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_INITDIALOG) {
+        return TRUE;
+    }
+    const int id = LOWORD(wParam);
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && id >= kFirstButtonId && id < kFirstButtonId + 5) {
+        g_fake->clickedButton = id - kFirstButtonId + 1;
+        if (g_fake->opensDialog) {
+            OpenOwnedDialog();
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+unsigned long long XWindowOf(HWND window) {
+    return reinterpret_cast<unsigned long long>(GetPropW(window, L"__wine_x11_whole_window"));
+}
+
+std::string XWindowLine(HWND window) {
+    char line[32];
+    snprintf(line, sizeof line, "0x%llx", XWindowOf(window));
+    return line;
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::wstring ViewStyleCaption() {
+    wchar_t text[64] = {};
+    GetDlgItemTextW(g_fake->owned, kViewStyleButtonId, text, 64);
+    return text;
+}
+
+class UiDriver : public testing::Test {
+protected:
+    void SetUp() override {
+        g_fake = &m_fake;
+        m_fake.main = CreateDialogWindow(nullptr, MainDialogProc, 10);
+        ASSERT_NE(m_fake.main, nullptr);
+        for (int button = 1; button <= 5; ++button) {
+            AddPushButton(m_fake.main, kFirstButtonId + button - 1, testsupport::Format(L"Button %d", button).c_str(),
+                          button - 1);
+        }
+        testsupport::PumpUntilSignalled(nullptr, 50);
+    }
+    void TearDown() override {
+        if (m_fake.owned) {
+            DestroyWindow(m_fake.owned);
+        }
+        DestroyWindow(m_fake.main);
+        g_fake = nullptr;
+    }
+
+    // Runs ui_driver while this thread pumps the dialogs' messages.
+    testsupport::ProgramRun Run(const std::wstring& arguments) {
+        testsupport::ProgramRun run = testsupport::RunProgramWithOutput(UiDriverPath(), arguments, 20000);
+        EXPECT_TRUE(run.finished) << "ui_driver did not end";
+        return run;
+    }
+
+    FakeSettings m_fake;
+};
+
+TEST_F(UiDriver, WaitMainPrintsTheXWindowOfTheUnownedDialog) {
+    ASSERT_NE(XWindowOf(m_fake.main), 0u) << "the dialog has no X window";
+    OpenOwnedDialog();  // an owned dialog of the same program is not the main dialog
+    const testsupport::ProgramRun run = Run(L"wait-main " + OwnFileName() + L" 10000");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(Trimmed(run.output), XWindowLine(m_fake.main));
+}
+
+TEST_F(UiDriver, WaitMainFindsNothingOfAnotherProgram) {
+    const testsupport::ProgramRun run = Run(L"wait-main SentrelBtnCtrlGuiDlg.exe 300");
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+}
+
+TEST_F(UiDriver, OpenButtonClicksThatButtonsPushButtonAndPrintsTheDialogItOpened) {
+    for (int button : {1, 3, 5}) {
+        SCOPED_TRACE(testing::Message() << "button " << button);
+        if (m_fake.owned) {
+            DestroyWindow(m_fake.owned);
+            m_fake.owned = nullptr;
+        }
+        const testsupport::ProgramRun run = Run(testsupport::Format(L"open-button %ls %d 10000", OwnFileName().c_str(), button));
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_EQ(m_fake.clickedButton, button);
+        ASSERT_NE(m_fake.owned, nullptr);
+        EXPECT_EQ(Trimmed(run.output), XWindowLine(m_fake.owned));
+    }
+}
+
+TEST_F(UiDriver, OpenButtonRefusesWhatTheUserCouldNotClick) {
+    EnableWindow(GetDlgItem(m_fake.main, kFirstButtonId), FALSE);  // a button turned off greys its push button
+    for (const wchar_t* button : {L"1", L"0", L"6"}) {
+        SCOPED_TRACE(testing::Message() << "button " << button);
+        const testsupport::ProgramRun run = Run(L"open-button " + OwnFileName() + L" " + button + L" 2000");
+        EXPECT_EQ(run.exitCode, 1u) << run.output;
+    }
+    EXPECT_EQ(m_fake.clickedButton, 0);
+}
+
+TEST_F(UiDriver, OpenButtonFailsWhenNoDialogOpens) {
+    m_fake.opensDialog = false;
+    const testsupport::ProgramRun run = Run(L"open-button " + OwnFileName() + L" 2 1000");
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_EQ(m_fake.clickedButton, 2);
+}
+
+TEST_F(UiDriver, CycleViewClicksOnceAndWaitsForTheNextCaption) {
+    OpenOwnedDialog();
+    for (const wchar_t* caption : {L"Show as List", L"Show as Folder Tree"}) {
+        const testsupport::ProgramRun run = Run(L"cycle-view " + OwnFileName() + L" 10000");
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_EQ(ViewStyleCaption(), caption);
+        EXPECT_EQ(Trimmed(run.output), XWindowLine(m_fake.owned));
+    }
+    EXPECT_EQ(m_fake.viewClicks, 2);
+}
+
+TEST_F(UiDriver, CycleViewFailsWhenTheCaptionStaysOrNoDialogIsOpen) {
+    testsupport::ProgramRun run = Run(L"cycle-view " + OwnFileName() + L" 500");
+    EXPECT_EQ(run.exitCode, 1u) << "no owned dialog: " << run.output;
+    OpenOwnedDialog();
+    m_fake.cyclesCaption = false;
+    run = Run(L"cycle-view " + OwnFileName() + L" 500");
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_EQ(m_fake.viewClicks, 1);
+}
+
+TEST(UiDriverShortcut, MakesAndReadsAShortcut) {
+    testsupport::TempDir folder;
+    const std::wstring link = folder.File(L"A Program.lnk");
+    const std::wstring target = folder.File(L"Some Tool.exe");
+    testsupport::ProgramRun run = testsupport::RunProgramWithOutput(UiDriverPath(), L"make-shortcut \"" + link + L"\" \"" + target + L"\"");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    ASSERT_TRUE(testsupport::FileExists(link));
+    run = testsupport::RunProgramWithOutput(UiDriverPath(), L"shortcut-target \"" + link + L"\"");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    std::string expected(target.begin(), target.end());
+    EXPECT_EQ(Trimmed(run.output), expected);
+}
+
+TEST(UiDriverShortcut, ReportsWhatItCannotDo) {
+    testsupport::TempDir folder;
+    for (const std::wstring& arguments : {L"shortcut-target \"" + folder.File(L"missing.lnk") + L"\"",
+                                           std::wstring(L"no-such-command x"), std::wstring(L"wait-main")}) {
+        SCOPED_TRACE(testing::Message() << std::string(arguments.begin(), arguments.end()));
+        const testsupport::ProgramRun run = testsupport::RunProgramWithOutput(UiDriverPath(), arguments);
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_NE(run.output.find("ui_driver: "), std::string::npos) << run.output;
+    }
+}
+
+}  // namespace
