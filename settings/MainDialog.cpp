@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "ButtonDialog.h"
 #include "DevicePicture.h"
 #include "StartMenu.h"
 #include "TextKeys.h"
@@ -132,7 +133,10 @@ void CMainDialog::ApplyButtonCheck(int index) {
     m_program.Records[index].EnableButton = static_cast<int>(state);
 }
 
-INT_PTR CMainDialog::RunButtonDialog(int) { return 0; }
+INT_PTR CMainDialog::RunButtonDialog(int) {
+    CButtonDialog dialog(m_program);
+    return dialog.RunModal(m_program.GetModule(), IDD_BTNXXDLG, GetWindow());
+}
 
 void CMainDialog::OnButtonPressed(int index) {
     m_program.CurrentButton = index + 1;

@@ -38,8 +38,7 @@ protected:
     void OnDestroy() override;
 
     // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, while CurrentButton is
-    // that button. The assignment dialog comes with the next part of the program; until then the press
-    // opens nothing.
+    // that button.
     virtual INT_PTR RunButtonDialog(int button);
 
     CSettingsProgram& GetProgram() { return m_program; }

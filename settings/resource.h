@@ -40,3 +40,25 @@
 #define IDC_CHECK_SOUND_MODE_SET 1039
 // The one control without an id of its own.
 #define IDC_SETTING_EXPLANATION (-1)
+
+// Button assignment dialog (IDD_BTNXXDLG)
+#define IDC_BTNXXDLG_HEADING 1028
+#define IDC_BTNXXDLG_EXPLANATION_LABEL 1029
+#define IDC_BTNXXDLG_EXPLANATION 1025
+#define IDC_BTNXXDLG_RADIO_KBEVENT 1026
+#define IDC_BTNXXDLG_RADIO_APP 1027
+#define IDC_BTNXXDLG_KBEVENT_LIST 1030
+#define IDC_BTNXXDLG_CHG_VIEWSTYLE 1032
+#define IDC_BTNXXDLG_CMDLINE_LABEL 1035
+#define IDC_BTNXXDLG_CMDLINE 1033
+#define IDC_BTNXXDLG_ADVANCED 1034
+// The program views, created at run time: the list (icons or report) and the Start Menu tree.
+#define IDC_PROGRAM_LIST 100
+#define IDC_PROGRAM_TREE 101
+
+// Advanced settings dialog (IDD_BTNXXDLG_AS)
+#define IDC_ASDLG_CMDLINE_LABEL 1037
+#define IDC_ASDLG_CMDLINE 1035
+#define IDC_ASDLG_CURRENT_DIR 1038
+// Its label of the current directory has no id of its own.
+#define IDC_ASDLG_CURRENT_DIR_LABEL (-1)

@@ -1,4 +1,4 @@
-// The main dialog's template against its control table, and the created dialog against the template.
+// The dialogs' templates against their control tables, and the created main dialog against its template.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,15 +15,17 @@ namespace {
 
 using settingstest::TextFor;
 
-enum class Kind { Static, PushButton, DefaultPushButton, AutoCheckBox };
+enum class Kind { Static, PushButton, DefaultPushButton, AutoCheckBox, AutoRadioButton, Edit, ComboBox };
 
 struct ControlSpec {
     int id;
     Kind kind;
-    DWORD extraStyle;  // WS_GROUP, WS_TABSTOP, SS_CENTERIMAGE, SS_ENDELLIPSIS
+    DWORD extraStyle;  // WS_GROUP, WS_TABSTOP, SS_CENTERIMAGE, ES_MULTILINE, CBS_DROPDOWNLIST, ...
     const wchar_t* templateText;
     short x, y, cx, cy;
     const wchar_t* runTimeKey;  // null: the row's labels (shown elsewhere) and the picture's text
+    DWORD exStyle = 0;
+    bool hidden = false;  // created without WS_VISIBLE
 };
 
 constexpr DWORD kGroupTab = WS_GROUP | WS_TABSTOP;
@@ -62,6 +64,33 @@ const ControlSpec kControls[] = {
     {2, Kind::PushButton, WS_TABSTOP, L"IDCANCEL", 334, 274, 50, 14, L"IDCANCEL"},
 };
 
+// The assignment dialog (template 130), in template order.
+const ControlSpec kButtonDialogControls[] = {
+    {1028, Kind::Static, SS_CENTERIMAGE, L"IDS_BTNXXDLG_EX1", 7, 7, 317, 11, nullptr},
+    {1029, Kind::Static, SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, L"IDS_BTNXXDLG_EX2", 7, 21, 101, 24, nullptr},
+    {1025, Kind::Edit, ES_MULTILINE | WS_BORDER | kGroupTab, L"", 114, 21, 204, 24, nullptr},
+    {1026, Kind::AutoRadioButton, kGroupTab, L"IDC_BTNXXDLG_RADIO1", 12, 49, 92, 10, nullptr},
+    {1027, Kind::AutoRadioButton, WS_TABSTOP, L"IDC_BTNXXDLG_RADIO2", 12, 60, 92, 10, nullptr},
+    {1030, Kind::ComboBox, CBS_DROPDOWNLIST | WS_VSCROLL | kGroupTab, L"", 126, 49, 192, 90, nullptr},
+    {1032, Kind::PushButton, kGroupTab, L"IDB_BTNXXDLG_CHG_VIEWSTYLE", 18, 217, 300, 14, nullptr},
+    {1035, Kind::Static, SS_LEFTNOWORDWRAP, L"IDS_BTNXXDLG_CMDLINE", 18, 234, 300, 11, nullptr},
+    {1033, Kind::Edit, ES_MULTILINE | ES_WANTRETURN | WS_BORDER | kGroupTab, L"", 84, 245, 234, 24, nullptr,
+     WS_EX_ACCEPTFILES},
+    {1034, Kind::PushButton, kGroupTab, L"IDB_BTNXXDLG_ADVANCED_SETTING", 18, 258, 63, 14, nullptr, 0, true},
+    {1, Kind::DefaultPushButton, kGroupTab, L"IDOK", 216, 276, 50, 14, nullptr},
+    {2, Kind::PushButton, WS_TABSTOP, L"IDCANCEL", 270, 276, 50, 14, nullptr},
+};
+
+// The advanced settings dialog (template 132), in template order.
+const ControlSpec kAdvancedDialogControls[] = {
+    {1037, Kind::Static, 0, L"IDS_ASDLG_CMDLINE", 12, 12, 54, 11, nullptr},
+    {1035, Kind::Edit, ES_MULTILINE | ES_WANTRETURN | WS_BORDER | kGroupTab, L"", 74, 12, 332, 24, nullptr},
+    {-1, Kind::Static, 0, L"IDS_ASDLG_CURRENT_DIR", 12, 42, 54, 11, nullptr},
+    {1038, Kind::Edit, ES_MULTILINE | ES_WANTRETURN | WS_BORDER | kGroupTab, L"", 74, 42, 332, 24, nullptr},
+    {1, Kind::DefaultPushButton, kGroupTab, L"IDOK", 303, 68, 50, 14, nullptr},
+    {2, Kind::PushButton, WS_TABSTOP, L"IDCANCEL", 356, 68, 50, 14, nullptr},
+};
+
 DWORD KindStyle(Kind kind) {
     switch (kind) {
     case Kind::PushButton:
@@ -70,13 +99,41 @@ DWORD KindStyle(Kind kind) {
         return BS_DEFPUSHBUTTON;
     case Kind::AutoCheckBox:
         return BS_AUTOCHECKBOX;
+    case Kind::AutoRadioButton:
+        return BS_AUTORADIOBUTTON;
+    case Kind::Edit:
+        return ES_LEFT;
+    case Kind::ComboBox:
+        return 0;
     default:
         return SS_LEFT;
     }
 }
 
-const wchar_t* KindClass(Kind kind) { return kind == Kind::Static ? L"Static" : L"Button"; }
-WORD KindAtom(Kind kind) { return kind == Kind::Static ? 0x0082 : 0x0080; }
+const wchar_t* KindClass(Kind kind) {
+    switch (kind) {
+    case Kind::Static:
+        return L"Static";
+    case Kind::Edit:
+        return L"Edit";
+    case Kind::ComboBox:
+        return L"ComboBox";
+    default:
+        return L"Button";
+    }
+}
+WORD KindAtom(Kind kind) {
+    switch (kind) {
+    case Kind::Static:
+        return 0x0082;
+    case Kind::Edit:
+        return 0x0081;
+    case Kind::ComboBox:
+        return 0x0085;
+    default:
+        return 0x0080;
+    }
+}
 
 // An extended dialog template read field by field.
 struct TemplateItem {
@@ -174,34 +231,50 @@ DialogTemplate ReadTemplate(int id) {
     return result;
 }
 
-TEST(MainDialogTemplate, MatchesTheControlTable) {
-    const DialogTemplate dialog = ReadTemplate(IDD_DIALOG1);
+// The template `id` is an extended one with these header values and exactly the controls of `controls`.
+template <size_t N>
+void ExpectTemplate(int id, DWORD style, short cx, short cy, const wchar_t* caption, const ControlSpec (&controls)[N]) {
+    const DialogTemplate dialog = ReadTemplate(id);
     EXPECT_EQ(dialog.version, 1);
     EXPECT_EQ(dialog.signature, 0xFFFF) << "an extended template";
-    EXPECT_EQ(dialog.style, 0x80C808C8u);
+    EXPECT_EQ(dialog.style, style);
     EXPECT_EQ(dialog.exStyle, 0u);
-    EXPECT_EQ(dialog.cx, 394);
-    EXPECT_EQ(dialog.cy, 300);
-    EXPECT_EQ(dialog.caption, L"IDD_DIALOG1");
+    EXPECT_EQ(dialog.cx, cx);
+    EXPECT_EQ(dialog.cy, cy);
+    EXPECT_EQ(dialog.caption, caption);
     EXPECT_EQ(dialog.pointSize, 8);
     EXPECT_EQ(dialog.font, L"MS Shell Dlg");
-    ASSERT_EQ(dialog.items.size(), sizeof kControls / sizeof kControls[0]);
-    for (size_t i = 0; i < dialog.items.size(); ++i) {
+    ASSERT_EQ(dialog.items.size(), N);
+    for (size_t i = 0; i < N; ++i) {
         const TemplateItem& item = dialog.items[i];
-        const ControlSpec& spec = kControls[i];
+        const ControlSpec& spec = controls[i];
         SCOPED_TRACE(testing::Message() << "control " << i << " (" << spec.id << ")");
         EXPECT_EQ(item.id, spec.id);
         // The class by its predefined atom or by its name.
         EXPECT_TRUE(item.classAtom == KindAtom(spec.kind) || lstrcmpiW(item.className.c_str(), KindClass(spec.kind)) == 0)
             << testing::PrintToString(item.className);
-        EXPECT_EQ(item.style, WS_CHILD | WS_VISIBLE | KindStyle(spec.kind) | spec.extraStyle);
-        EXPECT_EQ(item.exStyle, 0u);
+        EXPECT_EQ(item.style, WS_CHILD | (spec.hidden ? 0 : WS_VISIBLE) | KindStyle(spec.kind) | spec.extraStyle);
+        EXPECT_EQ(item.exStyle, spec.exStyle);
         EXPECT_EQ(item.text, spec.templateText);
         EXPECT_EQ(item.x, spec.x);
         EXPECT_EQ(item.y, spec.y);
         EXPECT_EQ(item.cx, spec.cx);
         EXPECT_EQ(item.cy, spec.cy);
     }
+}
+
+TEST(MainDialogTemplate, MatchesTheControlTable) {
+    ExpectTemplate(IDD_DIALOG1, 0x80C808C8u, 394, 300, L"IDD_DIALOG1", kControls);
+}
+
+TEST(ButtonDialogTemplate, MatchesTheControlTable) {
+    // A popup with caption, system menu and modal frame, not centred: it opens where the template says
+    // relative to its owner.
+    ExpectTemplate(IDD_BTNXXDLG, 0x80C800C8u, 331, 302, L"IDD_BTNXXDLG", kButtonDialogControls);
+}
+
+TEST(AdvancedDialogTemplate, MatchesTheControlTable) {
+    ExpectTemplate(IDD_BTNXXDLG_AS, 0x80C800C8u, 418, 91, L"IDD_BTNXXDLG_AS", kAdvancedDialogControls);
 }
 
 TEST(MainDialogTemplate, TheCreatedDialogHasEveryControlWithTheTextOfItsKey) {

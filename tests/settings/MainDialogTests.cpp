@@ -23,6 +23,7 @@ namespace {
 using settings::CMainDialog;
 using settings::CSettingsProgram;
 using settings::kButtonRows;
+using settingstest::MessageBoxAnswer;
 using settingstest::TextFor;
 
 // The main dialog with the assignment dialog replaced by what a test wants done to the working records.
@@ -43,57 +44,6 @@ protected:
         return 0;
     }
 };
-
-// Answers the message box that the dialog shows: when a "#32770" window owned by `owner` is activated,
-// records its text and caption and clicks its button `answer`.
-class MessageBoxAnswer {
-public:
-    MessageBoxAnswer(HWND owner, int answer) : owner_(owner), answer_(answer) {
-        s_active = this;
-        hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
-        EXPECT_NE(hook_, nullptr);
-    }
-    ~MessageBoxAnswer() {
-        UnhookWindowsHookEx(hook_);
-        s_active = nullptr;
-    }
-    MessageBoxAnswer(const MessageBoxAnswer&) = delete;
-    MessageBoxAnswer& operator=(const MessageBoxAnswer&) = delete;
-
-    int shown = 0;
-    std::wstring text;
-    std::wstring caption;
-    bool hasOk = false;
-    bool hasCancel = false;
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
-        MessageBoxAnswer* self = s_active;
-        if (code == HCBT_ACTIVATE && self) {
-            HWND box = reinterpret_cast<HWND>(wParam);
-            wchar_t className[32] = L"";
-            GetClassNameW(box, className, 32);
-            if (std::wstring(className) == L"#32770" && GetWindow(box, GW_OWNER) == self->owner_) {
-                ++self->shown;
-                wchar_t buffer[1024] = L"";
-                GetDlgItemTextW(box, 0xFFFF, buffer, 1024);
-                self->text = buffer;
-                GetWindowTextW(box, buffer, 1024);
-                self->caption = buffer;
-                self->hasOk = GetDlgItem(box, IDOK) != nullptr;
-                self->hasCancel = GetDlgItem(box, IDCANCEL) != nullptr;
-                PostMessageW(GetDlgItem(box, self->answer_), BM_CLICK, 0, 0);
-            }
-        }
-        return CallNextHookEx(nullptr, code, wParam, lParam);
-    }
-
-    static MessageBoxAnswer* s_active;
-    HWND owner_;
-    int answer_;
-    HHOOK hook_ = nullptr;
-};
-MessageBoxAnswer* MessageBoxAnswer::s_active = nullptr;
 
 class MainDialog : public testing::Test {
 protected:

@@ -1,5 +1,9 @@
 #include "SettingsTestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <utility>
+
 #include "TextKeys.h"
 #include "TestSupport.h"
 
@@ -7,14 +11,22 @@ namespace settingstest {
 
 std::wstring TextFor(const std::wstring& key) { return L"T:" + key; }
 
-std::wstring SettingsFileText(int soundModeDefault) {
+std::wstring SettingsFileText(int soundModeDefault, const std::map<std::wstring, std::wstring>& overrides) {
     std::wstring text = L"[NVWSGUI]\r\n";
+    std::map<std::wstring, std::wstring> added = overrides;
     for (const wchar_t* key : textkey::kInterfaceKeys) {
-        if (std::wstring(key) == textkey::kSoundModeSet) {
+        const auto overridden = added.find(key);
+        if (overridden != added.end()) {
+            text += overridden->first + L"=" + overridden->second + L"\r\n";
+            added.erase(overridden);
+        } else if (std::wstring(key) == textkey::kSoundModeSet) {
             text += testsupport::Format(L"%ls=%d\r\n", key, soundModeDefault);
         } else {
             text += std::wstring(key) + L"=" + TextFor(key) + L"\r\n";
         }
+    }
+    for (const auto& [key, value] : added) {
+        text += key + L"=" + value + L"\r\n";
     }
     for (int button = 1; button <= 5; ++button) {
         const bool keyboard = button % 2 == 1;
@@ -77,5 +89,47 @@ std::vector<HWND> FindDialogs(const std::wstring& title) {
     EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+
+OwnedDialogWatcher* OwnedDialogWatcher::s_active = nullptr;
+
+OwnedDialogWatcher::OwnedDialogWatcher(HWND owner, std::function<void(HWND)> act)
+    : owner_(owner), act_(std::move(act)) {
+    s_active = this;
+    hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+    EXPECT_NE(hook_, nullptr);
+}
+
+OwnedDialogWatcher::~OwnedDialogWatcher() {
+    UnhookWindowsHookEx(hook_);
+    s_active = nullptr;
+}
+
+LRESULT CALLBACK OwnedDialogWatcher::Hook(int code, WPARAM wParam, LPARAM lParam) {
+    OwnedDialogWatcher* self = s_active;
+    if (code == HCBT_ACTIVATE && self) {
+        HWND box = reinterpret_cast<HWND>(wParam);
+        wchar_t className[32] = L"";
+        GetClassNameW(box, className, 32);
+        if (std::wstring(className) == L"#32770" && GetWindow(box, GW_OWNER) == self->owner_) {
+            ++self->seen_;
+            self->act_(box);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+MessageBoxAnswer::MessageBoxAnswer(HWND owner, int answer)
+    : watcher_(owner, [this, answer](HWND box) {
+          ++shown;
+          wchar_t buffer[1024] = L"";
+          // A message box's text is its static control 0xFFFF.
+          GetDlgItemTextW(box, 0xFFFF, buffer, 1024);
+          text = buffer;
+          GetWindowTextW(box, buffer, 1024);
+          caption = buffer;
+          hasOk = GetDlgItem(box, IDOK) != nullptr;
+          hasCancel = GetDlgItem(box, IDCANCEL) != nullptr;
+          PostMessageW(GetDlgItem(box, answer), BM_CLICK, 0, 0);
+      }) {}
 
 }  // namespace settingstest

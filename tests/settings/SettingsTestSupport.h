@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ std::wstring TextFor(const std::wstring& key);
 // per-button defaults: button n is enabled (button 2 disabled), sends keyboard event 200 + n (buttons
 // 1, 3, 5) or starts "C:\Default\Tool<n>.exe" with "--default <n>" (buttons 2, 4), explained as
 // "Default explanation <n>".
-std::wstring SettingsFileText(int soundModeDefault);
+// `overrides` gives keys of the section "NVWSGUI" other texts, or adds keys (the keyboard events, say).
+std::wstring SettingsFileText(int soundModeDefault, const std::map<std::wstring, std::wstring>& overrides = {});
 
 // Every value of a registry key below HKEY_CURRENT_USER: name -> type and bytes.
 struct RegistryValue {
@@ -28,5 +30,41 @@ std::map<std::wstring, RegistryValue> ReadAllValues(const std::wstring& subKey);
 
 // The "#32770" windows with exactly this title.
 std::vector<HWND> FindDialogs(const std::wstring& title);
+
+// Acts on every "#32770" window owned by `owner` when it is activated on this thread: a message box, or
+// a modal dialog once its WM_INITDIALOG has run. One watcher at a time.
+class OwnedDialogWatcher {
+public:
+    OwnedDialogWatcher(HWND owner, std::function<void(HWND)> act);
+    ~OwnedDialogWatcher();
+    OwnedDialogWatcher(const OwnedDialogWatcher&) = delete;
+    OwnedDialogWatcher& operator=(const OwnedDialogWatcher&) = delete;
+
+    int Seen() const { return seen_; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+    static OwnedDialogWatcher* s_active;
+    HWND owner_;
+    std::function<void(HWND)> act_;
+    HHOOK hook_ = nullptr;
+    int seen_ = 0;
+};
+
+// Answers the message boxes that `owner` shows: records the last one's text, caption and buttons and
+// clicks its button `answer`.
+class MessageBoxAnswer {
+public:
+    MessageBoxAnswer(HWND owner, int answer);
+
+    int shown = 0;
+    std::wstring text;
+    std::wstring caption;
+    bool hasOk = false;
+    bool hasCancel = false;
+
+private:
+    OwnedDialogWatcher watcher_;
+};
 
 }  // namespace settingstest

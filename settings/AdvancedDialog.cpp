@@ -1,0 +1,70 @@
+#include "AdvancedDialog.h"
+
+#include "TextKeys.h"
+#include "resource.h"
+
+namespace settings {
+
+void CAdvancedDialog::SetItemTextFor(int id, const wchar_t* key) {
+    wchar_t text[kUiTextChars];
+    m_program.CopyText(key, text, kUiTextChars);
+    SetDlgItemTextW(GetWindow(), id, text);
+}
+
+HWND CAdvancedDialog::GetOwnerCommandLine() const {
+    return GetDlgItem(::GetWindow(GetWindow(), GW_OWNER), IDC_BTNXXDLG_CMDLINE);
+}
+
+BOOL CAdvancedDialog::OnInitDialog() {
+    HWND dialog = GetWindow();
+    wchar_t text[kUiTextChars];
+    m_program.CopyText(textkey::kAdvancedDialogCaption, text, kUiTextChars);
+    SetWindowTextW(dialog, text);
+    SetItemTextFor(IDC_ASDLG_CMDLINE_LABEL, textkey::kAdvancedCmdLineLabel);
+    SetItemTextFor(IDC_ASDLG_CURRENT_DIR_LABEL, textkey::kAdvancedCurrentDirLabel);
+    SetItemTextFor(IDOK, textkey::kOk);
+    SetItemTextFor(IDCANCEL, textkey::kCancel);
+    SendDlgItemMessageW(dialog, IDC_ASDLG_CMDLINE, EM_LIMITTEXT, kTextChars, 0);
+    SendDlgItemMessageW(dialog, IDC_ASDLG_CURRENT_DIR, EM_LIMITTEXT, kTextChars - 1, 0);
+
+    wchar_t commandLine[kTextChars] = L"";
+    GetWindowTextW(GetOwnerCommandLine(), commandLine, kTextChars);
+    SetDlgItemTextW(dialog, IDC_ASDLG_CMDLINE, commandLine);
+
+    // The button's working folder, else the one this program runs in.
+    const int button = m_program.CurrentButton;
+    const ButtonConfig* record = button >= 1 && button <= kButtonCount ? &m_program.Records[button - 1] : nullptr;
+    wchar_t folder[kTextChars] = L"";
+    if (record && record->CurrentDir[0]) {
+        lstrcpynW(folder, record->CurrentDir, kTextChars);
+    } else {
+        // A longer folder leaves the buffer as it was; it is shown empty rather than cut.
+        const DWORD length = GetCurrentDirectoryW(kTextChars, folder);
+        if (length == 0 || length >= static_cast<DWORD>(kTextChars)) {
+            folder[0] = L'\0';
+        }
+    }
+    SetDlgItemTextW(dialog, IDC_ASDLG_CURRENT_DIR, folder);
+    SetFocus(GetItem(IDOK));
+    return FALSE;
+}
+
+BOOL CAdvancedDialog::OnCommand(int id, int, HWND) {
+    switch (id) {
+    case IDOK: {
+        // Setting the multi-line field sends it no change notification: the explanation stays.
+        wchar_t commandLine[kTextChars];
+        GetDlgItemTextW(GetWindow(), IDC_ASDLG_CMDLINE, commandLine, kTextChars);
+        SetWindowTextW(GetOwnerCommandLine(), commandLine);
+        SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return TRUE;
+    }
+    case IDCANCEL:
+        End(0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+}  // namespace settings

@@ -1,0 +1,468 @@
+#include "ButtonDialog.h"
+
+#include <objbase.h>
+#include <shlwapi.h>
+
+#include <cwchar>
+#include <string>
+
+#include "AdvancedDialog.h"
+#include "CcString.h"
+#include "CommandLine.h"
+#include "TextKeys.h"
+#include "resource.h"
+
+namespace settings {
+
+namespace {
+
+const wchar_t* const kButtonDialogTitleKeys[kButtonCount] = {
+    textkey::kButtonDialogTitle1, textkey::kButtonDialogTitle2, textkey::kButtonDialogTitle3,
+    textkey::kButtonDialogTitle4, textkey::kButtonDialogTitle5,
+};
+
+// Controls whose texts are the texts of their keys.
+struct TextItem {
+    int id;
+    const wchar_t* key;
+};
+const TextItem kTextItems[] = {
+    {IDC_BTNXXDLG_RADIO_KBEVENT, textkey::kButtonDialogKeyboardMode},
+    {IDC_BTNXXDLG_RADIO_APP, textkey::kButtonDialogApplicationMode},
+    {IDC_BTNXXDLG_ADVANCED, textkey::kButtonDialogAdvanced},
+    {IDC_BTNXXDLG_CMDLINE_LABEL, textkey::kButtonDialogCmdLineLabel},
+    {IDC_BTNXXDLG_EXPLANATION_LABEL, textkey::kButtonDialogExplanationLabel},
+    {IDOK, textkey::kOk},
+    {IDCANCEL, textkey::kCancel},
+};
+
+// The controls of each mode: enabled in it, disabled in the other.
+const int kApplicationControls[] = {IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE,    IDC_BTNXXDLG_CHG_VIEWSTYLE,
+                                    IDC_BTNXXDLG_CMDLINE_LABEL, IDC_BTNXXDLG_CMDLINE, IDC_BTNXXDLG_ADVANCED};
+
+// A key of the keyboard-event list: one of the textkey formats with the entry's index.
+struct IndexedKey {
+    IndexedKey(const wchar_t* format, int index) { swprintf(text, sizeof text / sizeof text[0], format, index); }
+    wchar_t text[64];
+};
+
+void CopyField(wchar_t (&out)[kTextChars], const wchar_t* text) { lstrcpynW(out, text ? text : L"", kTextChars); }
+
+}  // namespace
+
+CButtonDialog::~CButtonDialog() {
+    // A dialog that went without Cancel (its owner destroyed, a test's end) still owns its tree
+    // catalogue and its COM initialisation.
+    m_state.StartMenu.reset();
+    UninitializeCom();
+}
+
+ButtonConfig* CButtonDialog::CurrentRecord() {
+    const int button = m_program.CurrentButton;
+    return button >= 1 && button <= kButtonCount ? &m_program.Records[button - 1] : nullptr;
+}
+
+void CButtonDialog::UninitializeCom() {
+    if (m_comInitialized) {
+        CoUninitialize();
+        m_comInitialized = false;
+    }
+}
+
+void CButtonDialog::SetItemTextFor(int id, const wchar_t* key) {
+    wchar_t text[kUiTextChars];
+    m_program.CopyText(key, text, kUiTextChars);
+    SetDlgItemTextW(GetWindow(), id, text);
+}
+
+void CButtonDialog::SetCommandLinePrompt() { SetItemTextFor(IDC_BTNXXDLG_CMDLINE, textkey::kButtonDialogCmdLinePrompt); }
+
+BOOL CButtonDialog::OnInitDialog() {
+    HWND dialog = GetWindow();
+    m_state.Window = dialog;
+    InitCommonControls();
+    m_comInitialized = SUCCEEDED(CoInitialize(nullptr));
+
+    const int button = m_program.CurrentButton;
+    if (!CurrentRecord()) {
+        // Opened for no button: there is no record to show or to write.
+        End(0);
+        return FALSE;
+    }
+
+    // The heading names the button: two texts with its number between them.
+    wchar_t text[kUiTextChars];
+    m_program.CopyText(textkey::kButtonDialogHeadingStart, text, kUiTextChars);
+    std::wstring heading = text;
+    heading += std::to_wstring(button);
+    m_program.CopyText(textkey::kButtonDialogHeadingEnd, text, kUiTextChars);
+    heading += text;
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_HEADING, heading.c_str());
+    m_program.CopyText(kButtonDialogTitleKeys[button - 1], text, kUiTextChars);
+    SetWindowTextW(dialog, text);
+    for (const TextItem& item : kTextItems) {
+        SetItemTextFor(item.id, item.key);
+    }
+
+    // The keyboard events, in key order up to the first index without a name.
+    HWND events = GetItem(IDC_BTNXXDLG_KBEVENT_LIST);
+    SendMessageW(events, CB_RESETCONTENT, 0, 0);
+    for (int index = 0; index < textkey::kKeyboardEventLimit; ++index) {
+        m_program.CopyText(IndexedKey(textkey::kKeyboardEventNameFormat, index).text, text, kUiTextChars);
+        if (!text[0]) {
+            break;
+        }
+        SendMessageW(events, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+
+    if (!m_state.StartMenu) {
+        m_state.StartMenu = std::make_unique<CStartMenu>();
+    }
+    CreateProgramViews();
+
+    const int viewStyle = CurrentRecord()->ViewStyle;
+    m_state.CurrentViewStyle = viewStyle == kViewReport || viewStyle == kViewTree ? viewStyle : kViewIcons;
+    SetButtonDialogTabOrder();
+    // The load has put the focus where it belongs.
+    return FALSE;
+}
+
+int CButtonDialog::LoadButtonDialog(int index) {
+    if (index < 0 || index >= kButtonCount) {
+        return 0;
+    }
+    ButtonConfig& record = m_program.Records[index];
+    if (record.EnableButton == 0) {
+        return 0;
+    }
+    HWND dialog = GetWindow();
+    HWND list = GetItem(IDC_PROGRAM_LIST);
+    HWND tree = GetItem(IDC_PROGRAM_TREE);
+
+    // The view of the stored style; the button names the style that its next press shows.
+    if (record.ViewStyle == kViewTree) {
+        ShowWindow(list, SW_HIDE);
+        PlaceProgramView(IDC_PROGRAM_TREE);
+        ShowWindow(tree, SW_SHOW);
+        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
+    } else {
+        ShowWindow(tree, SW_HIDE);
+        PlaceProgramView(IDC_PROGRAM_LIST);
+        ShowWindow(list, SW_SHOW);
+        // Any value but the report list shows the icons (CreateProgramListView), so the next is the report.
+        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE,
+                       record.ViewStyle == kViewReport ? textkey::kViewStyleToTree : textkey::kViewStyleToReport);
+    }
+    CopyField(m_state.SelectedProgram, record.Program);
+    CopyField(m_state.SavedExplanation, record.Explanation);
+
+    HWND keyboardRadio = GetItem(IDC_BTNXXDLG_RADIO_KBEVENT);
+    HWND applicationRadio = GetItem(IDC_BTNXXDLG_RADIO_APP);
+    if (record.EnableAction != 0) {
+        CheckRadioButton(dialog, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_RADIO_KBEVENT);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_RADIO_KBEVENT, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(keyboardRadio));
+        SetFocus(keyboardRadio);
+        m_state.SelectedDisplayName[0] = L'\0';
+    } else {
+        HWND focus = applicationRadio;
+        if (record.ViewStyle == kViewTree) {
+            HTREEITEM item = nullptr;
+            wchar_t program[kTextChars];
+            CopyField(program, m_state.SelectedProgram);
+            if (m_state.StartMenu && m_state.StartMenu->FindItemByPath(program, &item)) {
+                SelectTreeItem(item);
+                focus = tree;
+            }
+        } else if (SelectProgramInList(record.Program)) {
+            focus = list;
+        }
+        SetFocus(focus);
+        CheckRadioButton(dialog, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_RADIO_APP);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_RADIO_APP, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(applicationRadio));
+    }
+
+    // The keyboard event of the record: the first entry with its value; a value of 0 (or none) ends the
+    // search at the first entry. An index beyond the list leaves the list without a selection.
+    int selected = 0;
+    for (int entry = 0; entry >= 0; ++entry) {
+        const int value = static_cast<int>(GetPrivateProfileIntW(
+            textkey::kDefaultSection, IndexedKey(textkey::kKeyboardEventValueFormat, entry).text, 0,
+            m_program.GetSettingsPath()));
+        if (value == 0) {
+            selected = 0;
+            break;
+        }
+        if (value == record.ScanCode) {
+            selected = entry;
+            break;
+        }
+    }
+    SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+
+    // The selections above made the views fill both fields from the catalogue: the record's own values
+    // replace them.
+    std::wstring commandLine = CcStringPath(record.Program).Quote().GetString();
+    if (record.CmdLine[0]) {
+        commandLine += L" ";
+        commandLine += record.CmdLine;
+    }
+    if (commandLine.empty()) {
+        SetCommandLinePrompt();
+    } else {
+        SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine.c_str());
+    }
+    CopyField(m_state.SavedExplanation, record.Explanation);
+    CopyField(m_state.SelectedProgram, record.Program);
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, record.Explanation);
+    return 1;
+}
+
+void CButtonDialog::OnKeyboardMode() {
+    HWND dialog = GetWindow();
+    if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_KBEVENT) != BST_CHECKED) {
+        return;
+    }
+    EnableWindow(GetItem(IDC_BTNXXDLG_KBEVENT_LIST), TRUE);
+    for (int id : kApplicationControls) {
+        EnableWindow(GetItem(id), FALSE);
+    }
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_KBEVENT_LIST, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetItem(IDC_BTNXXDLG_KBEVENT_LIST)));
+}
+
+void CButtonDialog::OnApplicationMode() {
+    HWND dialog = GetWindow();
+    if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP) != BST_CHECKED) {
+        return;
+    }
+    EnableWindow(GetItem(IDC_BTNXXDLG_KBEVENT_LIST), FALSE);
+    for (int id : kApplicationControls) {
+        EnableWindow(GetItem(id), TRUE);
+    }
+    // Coming back from the keyboard events brings back the application's explanation. Pressed while
+    // that explanation is shown unchanged, the radio button clears the choice.
+    wchar_t before[kTextChars];
+    wchar_t after[kTextChars];
+    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, before, kTextChars);
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, m_state.SavedExplanation);
+    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, after, kTextChars);
+    if (lstrcmpW(before, after) != 0) {
+        return;
+    }
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, L"");
+    m_state.SavedExplanation[0] = L'\0';
+    SetCommandLinePrompt();
+}
+
+void CButtonDialog::OnKeyboardEventSelected() {
+    const int selected =
+        static_cast<int>(SendDlgItemMessageW(GetWindow(), IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
+    // Without a selection the index is -1, which names no text.
+    SetItemTextFor(IDC_BTNXXDLG_EXPLANATION, IndexedKey(textkey::kKeyboardEventExplanationFormat, selected).text);
+}
+
+void CButtonDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key) {
+    m_program.GetTexts().SetSection(textkey::kDefaultSection);
+    wchar_t text[kUiTextChars];
+    wchar_t caption[kUiTextChars];
+    m_program.CopyText(key, text, kUiTextChars);
+    m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
+    std::wstring message;
+    if (commandLine) {
+        message = commandLine;
+        message += L" ";
+    }
+    message += text;
+    MessageBoxW(GetWindow(), message.c_str(), caption, MB_OK | MB_ICONINFORMATION);
+}
+
+int CButtonDialog::StoreButtonDialog(int index) {
+    if (index < 0 || index >= kButtonCount) {
+        return 0;
+    }
+    ButtonConfig& record = m_program.Records[index];
+    HWND dialog = GetWindow();
+    HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
+    if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP) != BST_CHECKED) {
+        record.EnableAction = 1;
+    } else {
+        wchar_t commandLine[kTextChars];
+        GetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine, kTextChars);
+        if (!commandLine[0]) {
+            ShowStoreMessage(nullptr, textkey::kMsgNoPathFileExists);
+            SetCommandLinePrompt();
+            SetFocus(field);
+            return 0;
+        }
+        wchar_t program[kTextChars] = L"";
+        wchar_t arguments[kTextChars] = L"";
+        SplitCommandLine(commandLine, &program, &arguments);
+        // A relative program is taken relative to this program's current directory.
+        const DWORD attributes = GetFileAttributesW(program);
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            ShowStoreMessage(nullptr, textkey::kMsgNoPathFileExists);
+            SetFocus(field);
+            return 0;
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            ((attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SYSTEM)) &&
+             CcStringPath(program).GetFileName().IsEmpty())) {
+            ShowStoreMessage(commandLine, textkey::kMsgNoPathFileCannotBeSpecified);
+            SetFocus(field);
+            return 0;
+        }
+        if (!PathFileExistsW(program)) {
+            // Gone since the first look: said, but stored all the same.
+            ShowStoreMessage(commandLine, textkey::kMsgNoPathFileExists);
+        }
+        CcString rest(arguments);
+        rest.TrimLeft();
+        CopyField(record.CmdLine, rest.GetString());
+        CopyField(record.Program, program);
+        record.EnableAction = 0;
+    }
+
+    // The selected keyboard event's value, in both modes; a value of 0 (or none) leaves the code.
+    const int selected = static_cast<int>(SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
+    wchar_t valueText[kUiTextChars];
+    m_program.CopyText(IndexedKey(textkey::kKeyboardEventValueFormat, selected).text, valueText, kUiTextChars);
+    const int value = ParseSettingNumber(valueText);
+    if (value != 0) {
+        record.ScanCode = value;
+    }
+    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, record.Explanation, kTextChars);
+    record.ViewStyle = m_state.CurrentViewStyle;
+    return 1;
+}
+
+void CButtonDialog::SetButtonDialogTabOrder() {
+    const struct {
+        int id;
+        bool group;
+    } order[] = {
+        {IDC_BTNXXDLG_HEADING, true},
+        {IDC_BTNXXDLG_EXPLANATION_LABEL, true},
+        {IDC_BTNXXDLG_EXPLANATION, false},
+        {IDC_BTNXXDLG_RADIO_KBEVENT, true},
+        {IDC_BTNXXDLG_RADIO_APP, false},
+        {IDC_BTNXXDLG_KBEVENT_LIST, true},
+        {m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST, true},
+        {IDC_BTNXXDLG_CHG_VIEWSTYLE, true},
+        {IDC_BTNXXDLG_CMDLINE_LABEL, true},
+        {IDC_BTNXXDLG_CMDLINE, true},
+        {IDOK, true},
+        {IDCANCEL, false},
+    };
+    // The z-order of a dialog's children is its tab order.
+    HWND after = HWND_TOP;
+    for (const auto& entry : order) {
+        HWND control = GetItem(entry.id);
+        if (!control) {
+            continue;
+        }
+        SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        if (entry.group) {
+            SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | WS_GROUP);
+        }
+        after = control;
+    }
+}
+
+INT_PTR CButtonDialog::RunAdvancedDialog() {
+    CAdvancedDialog advanced(m_program);
+    return advanced.RunModal(GetModule(), IDD_BTNXXDLG_AS, GetWindow());
+}
+
+void CButtonDialog::OnOk() {
+    if (StoreButtonDialog(m_program.CurrentButton - 1)) {
+        SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+}
+
+void CButtonDialog::OnCancel() {
+    if (m_state.StartMenu) {
+        m_state.StartMenu->CancelAndClear();
+        m_state.StartMenu.reset();
+    }
+    UninitializeCom();
+    m_state.SelectedDisplayName[0] = L'\0';
+    m_state.SavedExplanation[0] = L'\0';
+    m_state.SelectedProgram[0] = L'\0';
+    End(0);
+}
+
+BOOL CButtonDialog::OnCommand(int id, int code, HWND) {
+    switch (id) {
+    case IDC_BTNXXDLG_RADIO_KBEVENT:
+        if (code == BN_CLICKED) {
+            OnKeyboardMode();
+        }
+        return TRUE;
+    case IDC_BTNXXDLG_RADIO_APP:
+        if (code == BN_CLICKED) {
+            OnApplicationMode();
+        }
+        return TRUE;
+    case IDC_BTNXXDLG_KBEVENT_LIST:
+        if (code == CBN_SELCHANGE) {
+            OnKeyboardEventSelected();
+        }
+        return TRUE;
+    case IDC_BTNXXDLG_CHG_VIEWSTYLE:
+        CycleViewStyle();
+        SetButtonDialogTabOrder();
+        return TRUE;
+    case IDC_BTNXXDLG_ADVANCED:
+        RunAdvancedDialog();
+        return TRUE;
+    case IDC_BTNXXDLG_CMDLINE:
+        if (code == EN_CHANGE) {
+            UpdateExplanationFromCommandLine();
+        }
+        return TRUE;
+    case IDOK:
+        OnOk();
+        return TRUE;
+    case IDCANCEL:
+        OnCancel();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CButtonDialog::OnNotify(int id, NMHDR* header) {
+    if (!header || m_destroying) {
+        return FALSE;
+    }
+    if (id == IDC_PROGRAM_LIST &&
+        (header->code == LVN_ITEMCHANGED || header->code == LVN_ITEMCHANGING || header->code == NM_DBLCLK)) {
+        // The double click's NMITEMACTIVATE names its item where NMLISTVIEW does.
+        OnListNotify(reinterpret_cast<NMLISTVIEW*>(header)->iItem);
+    } else if (id == IDC_PROGRAM_TREE && header->code == TVN_SELCHANGEDW) {
+        OnTreeSelectionChanged();
+    }
+    // No change is refused.
+    SetWindowLongPtrW(GetWindow(), DWLP_MSGRESULT, 0);
+    return FALSE;
+}
+
+void CButtonDialog::OnDestroy() {
+    m_destroying = true;
+    HWND dialog = GetWindow();
+    SendDlgItemMessageW(dialog, IDC_PROGRAM_LIST, LVM_DELETEALLITEMS, 0, 0);
+    // The tree lets go of the system's image list; the list view destroys its own two lists itself.
+    SendDlgItemMessageW(dialog, IDC_PROGRAM_TREE, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    m_largeImages = nullptr;
+    m_smallImages = nullptr;
+    if (m_state.PreviousCommandLineProc) {
+        SetWindowLongPtrW(GetItem(IDC_BTNXXDLG_CMDLINE), GWLP_WNDPROC,
+                          reinterpret_cast<LONG_PTR>(m_state.PreviousCommandLineProc));
+        m_state.PreviousCommandLineProc = nullptr;
+    }
+    m_state.Window = nullptr;
+}
+
+}  // namespace settings

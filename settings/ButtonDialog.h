@@ -1,0 +1,139 @@
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <vector>
+
+#include "Dialog.h"
+#include "SettingsProgram.h"
+#include "StartMenu.h"
+
+namespace settings {
+
+// View styles of the program views, as a button's ViewStyle stores them.
+inline constexpr int kViewIcons = 0;
+inline constexpr int kViewReport = 1;
+inline constexpr int kViewTree = 2;
+
+// The window names of the two program views (the controls' own texts, never shown).
+extern const wchar_t kProgramListName[];
+extern const wchar_t kProgramTreeName[];
+
+// What the assignment dialog keeps while it is open.
+struct ButtonDialogState {
+    HWND Window = nullptr;
+    // The view shown now: kViewIcons, kViewReport or kViewTree; stored as the record's ViewStyle by OK.
+    int CurrentViewStyle = kViewIcons;
+    // The program most recently chosen (record, view, command line or drop), to find it again in
+    // another view.
+    wchar_t SelectedProgram[kTextChars] = {};
+    // The explanation of the application choice, put back when the user leaves the keyboard-event mode.
+    wchar_t SavedExplanation[kTextChars] = {};
+    // The display name of the catalogue entry most recently chosen in a view.
+    wchar_t SelectedDisplayName[kTextChars] = {};
+    // The Start Menu tree of this opening.
+    std::unique_ptr<CStartMenu> StartMenu;
+    // The command-line field's own window procedure while it is subclassed for dropped files.
+    WNDPROC PreviousCommandLineProc = nullptr;
+};
+
+// The button assignment dialog (template IDD_BTNXXDLG) for the button CurrentButton of the program:
+// a keyboard event from the language file's list, or a program chosen in a view of the Start Menu (an
+// icon list, a report list or a tree), typed as a command line or dropped as a file. OK checks the
+// choice and writes it into the working record; nothing reaches the registry from here.
+//
+// The work is spread over three files: ButtonDialog.cpp (the dialog, loading, storing, the modes),
+// ProgramViews.cpp (creating and filling the views) and ProgramChoice.cpp (following the views,
+// switching their style, the explanation, dropped files).
+class CButtonDialog : public CDialog {
+public:
+    explicit CButtonDialog(CSettingsProgram& program) : m_program(program) {}
+    ~CButtonDialog() override;
+
+    // Shows record `index` (0..4) in the controls. 0 when the record's button is disabled (the controls
+    // keep their template state) or the index is out of range.
+    int LoadButtonDialog(int index);
+    // Checks the dialog's choice and writes it into record `index`: 1 when written, 0 when a message was
+    // shown and the dialog stays open.
+    int StoreButtonDialog(int index);
+    // Puts the controls into their tab order; the visible view takes its place after the list.
+    void SetButtonDialogTabOrder();
+
+    // The views (ProgramViews.cpp). CreateProgramViews makes both views, fills them, takes dropped files
+    // on the command-line field and loads the record; 0 when a view or a list item could not be made.
+    int CreateProgramViews();
+    int CreateProgramListView(int index);
+    void InsertNameColumn(const wchar_t* title);
+    // Appends the catalogue entry's large and small icon to the image lists and takes its display name.
+    // 0 when the file does not exist or an image list is missing.
+    int LoadEntryIcons(const wchar_t* path, int index);
+
+    // The program choice (ProgramChoice.cpp).
+    void PlaceProgramView(int viewId);
+    // Selects the list item of the catalogue entry that matches `path` (its path, its file title as the
+    // display name, or its file name): 1. Otherwise clears the list's selection and the chosen program: 0.
+    int SelectProgramInList(const wchar_t* path);
+    // Icon list, report list, tree, icon list again; the two fields keep their texts.
+    void CycleViewStyle();
+    // The explanation after the program named in the command-line field.
+    void UpdateExplanationFromCommandLine();
+
+    const ButtonDialogState& GetState() const { return m_state; }
+    HIMAGELIST GetLargeImages() const { return m_largeImages; }
+    HIMAGELIST GetSmallImages() const { return m_smallImages; }
+    // The image list position of catalogue entry `index`'s icons; I_IMAGENONE when it has none.
+    int GetEntryImage(int index) const;
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(int id, int code, HWND control) override;
+    BOOL OnNotify(int id, NMHDR* header) override;
+    void OnDestroy() override;
+
+    // Runs the advanced settings dialog modally over this one (button IDC_BTNXXDLG_ADVANCED).
+    virtual INT_PTR RunAdvancedDialog();
+
+    CSettingsProgram& GetProgram() { return m_program; }
+
+private:
+    ButtonConfig* CurrentRecord();
+    void SetItemTextFor(int id, const wchar_t* key);
+    void SetCommandLinePrompt();
+    void ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key);
+    void OnKeyboardMode();
+    void OnApplicationMode();
+    void OnKeyboardEventSelected();
+    void OnOk();
+    void OnCancel();
+    void UninitializeCom();
+
+    // ProgramChoice.cpp
+    void ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]);
+    void OnListNotify(int item);
+    void OnTreeSelectionChanged();
+    void SelectTreeItem(HTREEITEM item);
+    void OnDropFiles(HDROP drop);
+    void TakeDroppedFile(const wchar_t* path);
+    void SendCommandLineChanged();
+    static LRESULT CALLBACK CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
+
+    CSettingsProgram& m_program;
+    ButtonDialogState m_state;
+    HIMAGELIST m_largeImages = nullptr;  // owned by the list view once set on it
+    HIMAGELIST m_smallImages = nullptr;
+    std::vector<int> m_entryImages;
+    bool m_comInitialized = false;
+    // From WM_DESTROY on, what the dying views report is not followed.
+    bool m_destroying = false;
+};
+
+// Copies into `path` the full path of the first catalogue entry whose display name is `name`: 1, or 0
+// with `path` unchanged when none has it (or its path does not fit).
+int FindPathByDisplayName(const wchar_t* name, wchar_t (&path)[kTextChars]);
+// Replaces the entry's display name by a copy of `text`. Always 1.
+int SetEntryDisplayName(const wchar_t* text, CatalogueEntry& entry);
+
+}  // namespace settings

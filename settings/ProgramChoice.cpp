@@ -1,0 +1,312 @@
+// The program choice of the assignment dialog: following the views' selections, switching between the
+// three view styles, finding a program in the catalogue, the explanation that follows the command line,
+// and files dropped on the command-line field.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cwchar>
+
+#include "ButtonDialog.h"
+#include "CcString.h"
+#include "CommandLine.h"
+#include "TextKeys.h"
+#include "resource.h"
+
+namespace settings {
+
+namespace {
+
+void CopyField(wchar_t (&out)[kTextChars], const wchar_t* text) { lstrcpynW(out, text ? text : L"", kTextChars); }
+
+bool SameText(const wchar_t* a, const wchar_t* b) { return a && b && lstrcmpW(a, b) == 0; }
+
+}  // namespace
+
+int FindPathByDisplayName(const wchar_t* name, wchar_t (&path)[kTextChars]) {
+    for (unsigned i = 0; i < g_programCatalogue.count; ++i) {
+        const CatalogueEntry& entry = g_programCatalogue.entries[i];
+        if (SameText(entry.DisplayName, name)) {
+            // A path cut to the buffer would name another file.
+            if (!entry.Path || wcslen(entry.Path) >= static_cast<size_t>(kTextChars)) {
+                return 0;
+            }
+            wcscpy(path, entry.Path);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CButtonDialog::ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]) {
+    wchar_t format[kUiTextChars];
+    m_program.CopyText(textkey::kMsgIsStarted, format, kUiTextChars);
+    ComposeProgramExplanation(format, name, out);
+}
+
+void CButtonDialog::PlaceProgramView(int viewId) {
+    HWND dialog = GetWindow();
+    RECT button = {};
+    RECT window = {};
+    RECT radio = {};
+    GetWindowRect(GetItem(IDC_BTNXXDLG_CHG_VIEWSTYLE), &button);
+    GetWindowRect(dialog, &window);
+    GetWindowRect(GetItem(IDC_BTNXXDLG_RADIO_APP), &radio);
+    TITLEBARINFO title = {};
+    title.cbSize = sizeof title;
+    static_assert(sizeof(TITLEBARINFO) == 44, "the title bar structure");
+    GetTitleBarInfo(dialog, &title);
+    // Between the application radio button and the view-style button, as wide as that button.
+    const int x = button.left - window.left - 2;
+    const int y = radio.bottom - title.rcTitleBar.bottom + 2;
+    const int width = button.right - button.left - 4;
+    const int height = button.top - radio.bottom - 3;
+    MoveWindow(GetItem(viewId), x, y, width, height, TRUE);
+}
+
+int CButtonDialog::SelectProgramInList(const wchar_t* path) {
+    // The selection below makes the list report to this dialog, which rewrites the state: work on a copy.
+    wchar_t wanted[kTextChars];
+    CopyField(wanted, path);
+    const CcStringPath wantedPath(wanted);
+    const CcStringPath title = wantedPath.GetFileTitle();
+    const CcStringPath name = wantedPath.GetFileName();
+    const unsigned count = g_programCatalogue.count;
+
+    int found = -1;
+    for (unsigned i = 0; i < count && found < 0; ++i) {
+        if (SameText(g_programCatalogue.entries[i].Path, wanted)) {
+            found = static_cast<int>(i);
+        }
+    }
+    for (unsigned i = 0; i < count && found < 0; ++i) {
+        if (SameText(g_programCatalogue.entries[i].DisplayName, title.GetString())) {
+            found = static_cast<int>(i);
+        }
+    }
+    for (unsigned i = 0; i < count && found < 0; ++i) {
+        const wchar_t* entryPath = g_programCatalogue.entries[i].Path;
+        if (entryPath && lstrcmpW(CcStringPath(entryPath).GetFileName().GetString(), name.GetString()) == 0) {
+            found = static_cast<int>(i);
+        }
+    }
+
+    HWND list = GetItem(IDC_PROGRAM_LIST);
+    LVITEMW state = {};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    if (found >= 0) {
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(found), reinterpret_cast<LPARAM>(&state));
+        SetFocus(list);
+        SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(found), FALSE);
+        return 1;
+    }
+    // Item -1: every item at once.
+    state.state = 0;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    m_state.SelectedProgram[0] = L'\0';
+    m_state.SavedExplanation[0] = L'\0';
+    m_state.SelectedDisplayName[0] = L'\0';
+    return 0;
+}
+
+void CButtonDialog::SelectTreeItem(HTREEITEM item) {
+    SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_TREE, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+}
+
+void CButtonDialog::OnListNotify(int item) {
+    if (item < 0) {
+        return;
+    }
+    wchar_t text[kTextChars] = L"";
+    LVITEMW data = {};
+    data.mask = LVIF_TEXT;
+    data.iItem = item;
+    data.iSubItem = 0;
+    data.pszText = text;
+    data.cchTextMax = kTextChars;
+    if (!SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_LIST, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data)) ||
+        !data.pszText || !data.pszText[0]) {
+        return;
+    }
+    // The control may answer with a text of its own instead of filling the buffer.
+    wchar_t name[kTextChars];
+    CopyField(name, data.pszText);
+    CopyField(m_state.SelectedDisplayName, name);
+    // Two entries of one name both lead to the first one's path.
+    wchar_t path[kTextChars] = L"";
+    FindPathByDisplayName(name, path);
+    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_CMDLINE, CcStringPath(path).Quote().GetString());
+    wchar_t explanation[kTextChars];
+    ExplainProgram(name, explanation);
+    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_EXPLANATION, explanation);
+    CopyField(m_state.SavedExplanation, explanation);
+    CopyField(m_state.SelectedProgram, path);
+}
+
+void CButtonDialog::OnTreeSelectionChanged() {
+    CStartMenu* menu = m_state.StartMenu.get();
+    // A folder, or no selected item (all bits set), changes nothing.
+    if (!menu || (menu->GetSelectedAttributes() & FILE_ATTRIBUTE_DIRECTORY)) {
+        return;
+    }
+    wchar_t path[kTextChars] = L"";
+    menu->GetSelectedPath(path);
+    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_CMDLINE, CcStringPath(path).Quote().GetString());
+    wchar_t name[kTextChars] = L"";
+    menu->GetSelectedName(name);
+    CopyField(m_state.SelectedDisplayName, name);
+    wchar_t explanation[kTextChars];
+    ExplainProgram(name, explanation);
+    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_EXPLANATION, explanation);
+    CopyField(m_state.SavedExplanation, explanation);
+    CopyField(m_state.SelectedProgram, path);
+}
+
+void CButtonDialog::CycleViewStyle() {
+    HWND dialog = GetWindow();
+    HWND list = GetItem(IDC_PROGRAM_LIST);
+    HWND tree = GetItem(IDC_PROGRAM_TREE);
+    HWND button = GetItem(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    wchar_t explanation[kTextChars];
+    wchar_t commandLine[kTextChars];
+    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation, kTextChars);
+    GetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine, kTextChars);
+    // The selections below rewrite the state as they report: look for a copy.
+    wchar_t program[kTextChars];
+    CopyField(program, m_state.SelectedProgram);
+
+    switch (m_state.CurrentViewStyle) {
+    case kViewIcons: {
+        m_state.CurrentViewStyle = kViewReport;
+        SendMessageW(list, LVM_DELETECOLUMN, 0, 0);
+        wchar_t title[kUiTextChars];
+        m_program.CopyText(textkey::kListViewColumnName, title, kUiTextChars);
+        InsertNameColumn(title);
+        SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
+        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToTree);
+        if (!SelectProgramInList(program)) {
+            SetFocus(button);
+        }
+        break;
+    }
+    case kViewReport: {
+        m_state.CurrentViewStyle = kViewTree;
+        ShowWindow(list, SW_HIDE);
+        PlaceProgramView(IDC_PROGRAM_TREE);
+        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
+        ShowWindow(tree, SW_SHOW);
+        HTREEITEM item = nullptr;
+        if (m_state.StartMenu && m_state.StartMenu->FindItemByPath(program, &item)) {
+            SelectTreeItem(item);
+            SetFocus(tree);
+        } else {
+            SetFocus(button);
+            m_state.SelectedDisplayName[0] = L'\0';
+        }
+        break;
+    }
+    default: {
+        m_state.CurrentViewStyle = kViewIcons;
+        ShowWindow(tree, SW_HIDE);
+        PlaceProgramView(IDC_PROGRAM_LIST);
+        SendMessageW(list, LVM_ARRANGE, LVA_DEFAULT, 0);
+        SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_REPORT));
+        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToReport);
+        ShowWindow(list, SW_SHOW);
+        if (!SelectProgramInList(program)) {
+            SetFocus(button);
+        }
+        break;
+    }
+    }
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation);
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine);
+}
+
+void CButtonDialog::UpdateExplanationFromCommandLine() {
+    HWND dialog = GetWindow();
+    wchar_t commandLine[kTextChars];
+    GetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine, kTextChars);
+    wchar_t explanation[kTextChars] = L"";
+    wchar_t program[kTextChars] = L"";
+    if (commandLine[0]) {
+        // Quoted as a whole, an unquoted path with blanks reads as one token.
+        const CcStringPath quoted = CcStringPath(commandLine).Quote();
+        SplitCommandLine(quoted.GetString(), &program, nullptr);
+        const CcStringPath title = CcStringPath(program).GetFileTitle();
+        if (!title.IsEmpty()) {
+            ExplainProgram(title.GetString(), explanation);
+        }
+    }
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation);
+    CopyField(m_state.SavedExplanation, explanation);
+    CopyField(m_state.SelectedProgram, program);
+}
+
+void CButtonDialog::SendCommandLineChanged() {
+    SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_CMDLINE, EN_CHANGE),
+                 reinterpret_cast<LPARAM>(GetItem(IDC_BTNXXDLG_CMDLINE)));
+}
+
+void CButtonDialog::TakeDroppedFile(const wchar_t* path) {
+    HWND dialog = GetWindow();
+    const CcStringPath file(path);
+    const CcStringPath quoted = file.Quote();
+    const CcStringPath title = file.GetFileTitle();
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, quoted.GetString());
+    wchar_t explanation[kTextChars];
+    ExplainProgram(title.GetString(), explanation);
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation);
+    CopyField(m_state.SavedExplanation, explanation);
+    CopyField(m_state.SelectedProgram, path);
+    if (m_state.CurrentViewStyle == kViewTree) {
+        HTREEITEM item = nullptr;
+        if (m_state.StartMenu && m_state.StartMenu->FindItemByFileTitle(title.GetString(), &item)) {
+            // The tree reports the selection and fills the fields from its entry.
+            SelectTreeItem(item);
+        } else {
+            m_state.SelectedDisplayName[0] = L'\0';
+            SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, quoted.GetString());
+            SendCommandLineChanged();
+        }
+    } else if (!SelectProgramInList(path)) {
+        SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, quoted.GetString());
+        SendCommandLineChanged();
+    }
+    SetFocus(GetItem(IDC_BTNXXDLG_CMDLINE));
+}
+
+void CButtonDialog::OnDropFiles(HDROP drop) {
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    if (count >= 2) {
+        wchar_t text[kUiTextChars];
+        wchar_t caption[kUiTextChars];
+        m_program.CopyText(textkey::kMsgTwoMoreFiles, text, kUiTextChars);
+        m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
+        MessageBoxW(GetItem(IDC_BTNXXDLG_CMDLINE), text, caption, MB_OK | MB_ICONINFORMATION);
+    } else if (count == 1) {
+        // A path longer than the field takes would be cut into the name of another file: not taken.
+        const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+        wchar_t path[kTextChars];
+        if (length > 0 && length < static_cast<UINT>(kTextChars) && DragQueryFileW(drop, 0, path, kTextChars) == length) {
+            TakeDroppedFile(path);
+        }
+    }
+    DragFinish(drop);
+}
+
+LRESULT CALLBACK CButtonDialog::CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
+    // Only this dialog subclasses its field, and it puts the field's own procedure back at WM_DESTROY,
+    // before its object lets go of the window.
+    auto* dialog = static_cast<CButtonDialog*>(CDialog::FromWindow(GetParent(field)));
+    if (!dialog || !dialog->m_state.PreviousCommandLineProc) {
+        return DefWindowProcW(field, message, wParam, lParam);
+    }
+    if (message == WM_DROPFILES) {
+        dialog->OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
+    return CallWindowProcW(dialog->m_state.PreviousCommandLineProc, field, message, wParam, lParam);
+}
+
+}  // namespace settings

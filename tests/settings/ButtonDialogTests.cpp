@@ -1,0 +1,405 @@
+// The assignment dialog: its texts and controls, the two modes, the keyboard-event list, loading a
+// record into the controls, and OK with its checks writing the working record.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ButtonDialogFixture.h"
+#include "CommandLine.h"
+#include "SettingsTestSupport.h"
+#include "TextKeys.h"
+#include "resource.h"
+
+namespace {
+
+using settingstest::ButtonDialogTest;
+using settingstest::ChoiceTest;
+using settingstest::kKeyboardEvents;
+using settingstest::MessageBoxAnswer;
+using settingstest::TextFor;
+
+const int kApplicationControls[] = {IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE,     IDC_BTNXXDLG_CHG_VIEWSTYLE,
+                                    IDC_BTNXXDLG_CMDLINE_LABEL, IDC_BTNXXDLG_CMDLINE, IDC_BTNXXDLG_ADVANCED};
+
+int ComboSelection(HWND combo) { return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
+
+std::vector<std::wstring> ComboEntries(HWND combo) {
+    std::vector<std::wstring> entries;
+    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[512] = L"";
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+TEST_F(ButtonDialogTest, TheTextsNameTheButtonAndComeFromTheLanguageFile) {
+    SetRecord(3, 1, 1, L"KeyPulse.exe", L"33", L"Scrolls", 33, 0);
+    Open(3);
+    wchar_t caption[256] = L"";
+    GetWindowTextW(window_, caption, 256);
+    EXPECT_EQ(caption, TextFor(L"IDD_BTNXXDLG_TITLE3"));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_HEADING), TextFor(L"IDS_BTNXXDLG_EX1_1") + L"3" + TextFor(L"IDS_BTNXXDLG_EX1_2"));
+    const struct {
+        int id;
+        const wchar_t* key;
+    } labels[] = {
+        {IDC_BTNXXDLG_RADIO_KBEVENT, L"IDC_BTNXXDLG_RADIO1"},
+        {IDC_BTNXXDLG_RADIO_APP, L"IDC_BTNXXDLG_RADIO2"},
+        {IDC_BTNXXDLG_ADVANCED, L"IDB_BTNXXDLG_ADVANCED_SETTING"},
+        {IDC_BTNXXDLG_CMDLINE_LABEL, L"IDS_BTNXXDLG_CMDLINE"},
+        {IDC_BTNXXDLG_EXPLANATION_LABEL, L"IDS_BTNXXDLG_EX2"},
+        {IDOK, L"IDOK"},
+        {IDCANCEL, L"IDCANCEL"},
+        {IDC_BTNXXDLG_CHG_VIEWSTYLE, L"IDB_BTNXXDLG_CHG_LISTVIEWSTYLE_REPORT"},
+    };
+    for (const auto& label : labels) {
+        EXPECT_EQ(Text(label.id), TextFor(label.key)) << label.id;
+    }
+    // The advanced button stays hidden; the explanation takes at most 259 characters.
+    EXPECT_FALSE(IsWindowVisible(Item(IDC_BTNXXDLG_ADVANCED)));
+    EXPECT_EQ(SendMessageW(Item(IDC_BTNXXDLG_EXPLANATION), EM_GETLIMITTEXT, 0, 0), 259);
+    EXPECT_EQ(dialog_->GetState().Window, window_);
+}
+
+TEST_F(ButtonDialogTest, AKeyboardEventRecordOpensInKeyboardModeOnItsEvent) {
+    SetRecord(2, 1, 1, L"C:\\Apps\\Kept.exe", L"--kept", L"Stored explanation", 33, 0);
+    Open(2);
+    EXPECT_TRUE(Checked(IDC_BTNXXDLG_RADIO_KBEVENT));
+    EXPECT_FALSE(Checked(IDC_BTNXXDLG_RADIO_APP));
+    EXPECT_TRUE(Enabled(IDC_BTNXXDLG_KBEVENT_LIST));
+    for (int id : kApplicationControls) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    EXPECT_EQ(ComboSelection(Item(IDC_BTNXXDLG_KBEVENT_LIST)), 2) << "the entry whose value is the code";
+    // The fields show the record, not what the selections filled in on the way.
+    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"Stored explanation");
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), L"\"C:\\Apps\\Kept.exe\" --kept");
+    EXPECT_STREQ(dialog_->GetState().SavedExplanation, L"Stored explanation");
+    EXPECT_STREQ(dialog_->GetState().SelectedProgram, L"C:\\Apps\\Kept.exe");
+    EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"");
+}
+
+TEST_F(ButtonDialogTest, TheStoredCodeSelectsTheFirstEntryWithItsValueUntilAZero) {
+    // Values by index: 1000, 1001, 33, 0, 36. The search stops at the 0.
+    const struct {
+        int scanCode;
+        int selected;
+    } cases[] = {{1000, 0}, {1001, 1}, {33, 2}, {36, 0}, {4242, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        SetRecord(1, 1, 1, L"", L"", L"", c.scanCode, 0);
+        Open(1);
+        EXPECT_EQ(ComboSelection(Item(IDC_BTNXXDLG_KBEVENT_LIST)), c.selected) << c.scanCode;
+    }
+}
+
+TEST_F(ButtonDialogTest, AMatchingValueBeyondTheListLeavesNoSelection) {
+    // Names end at index 2 (a gap at 3), but values go on: index 4's value is found, and there is no
+    // entry 4 to select.
+    WriteSettings({{L"MY_KBEVENT_STR3", L""}, {L"MY_KBEVENT_VALUE3", L"77"}});
+    SetRecord(1, 1, 1, L"", L"", L"", 36, 0);
+    Open(1);
+    HWND combo = Item(IDC_BTNXXDLG_KBEVENT_LIST);
+    EXPECT_EQ(ComboEntries(combo).size(), 3u);
+    EXPECT_EQ(ComboSelection(combo), CB_ERR);
+}
+
+TEST_F(ButtonDialogTest, TheKeyboardListStopsAtThirtyEntriesAndAtTheFirstGap) {
+    std::map<std::wstring, std::wstring> thirtyOne;
+    std::vector<std::wstring> firstThirty;
+    for (int i = 0; i < 31; ++i) {
+        thirtyOne[testsupport::Format(L"MY_KBEVENT_STR%d", i)] = testsupport::Format(L"Event %d", i);
+        thirtyOne[testsupport::Format(L"MY_KBEVENT_VALUE%d", i)] = std::to_wstring(100 + i);
+        if (i < 30) {
+            firstThirty.push_back(testsupport::Format(L"Event %d", i));  // in key order, unsorted
+        }
+    }
+    const struct {
+        const char* what;
+        std::map<std::wstring, std::wstring> keys;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {"thirty-one names", thirtyOne, firstThirty},
+        {"index 3 missing", {{L"MY_KBEVENT_STR3", L""}}, {L"Brighter", L"Darker", L"Page Up"}},
+        {"the first name missing", {{L"MY_KBEVENT_STR0", L""}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings(c.keys);
+        Open(1);
+        EXPECT_EQ(ComboEntries(Item(IDC_BTNXXDLG_KBEVENT_LIST)), c.expected);
+    }
+}
+
+TEST_F(ButtonDialogTest, ChoosingAnEventShowsItsExplanationButKeepsTheSavedOne) {
+    SetRecord(1, 1, 0, L"", L"", L"The program's explanation", 1000, 0);
+    Open(1);
+    Click(IDC_BTNXXDLG_RADIO_KBEVENT);
+    HWND combo = Item(IDC_BTNXXDLG_KBEVENT_LIST);
+    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), kKeyboardEvents[0].explanation);
+    for (int index : {4, 1}) {
+        SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_KBEVENT_LIST, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(combo));
+        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), kKeyboardEvents[index].explanation);
+    }
+    EXPECT_STREQ(dialog_->GetState().SavedExplanation, L"The program's explanation");
+    // Back in the application mode, its explanation returns.
+    Click(IDC_BTNXXDLG_RADIO_APP);
+    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"The program's explanation");
+    for (int id : kApplicationControls) {
+        EXPECT_TRUE(Enabled(id)) << id;
+    }
+    EXPECT_FALSE(Enabled(IDC_BTNXXDLG_KBEVENT_LIST));
+}
+
+TEST_F(ButtonDialogTest, TheApplicationButtonClearsAChoiceWhoseExplanationIsShownUnchanged) {
+    const std::wstring prompt = TextFor(L"IDC_BTNXXDLG_EDIT_CMDLINE");
+    {
+        SCOPED_TRACE("a keyboard-event record, the application button at once");
+        SetRecord(1, 1, 1, L"C:\\Apps\\Kept.exe", L"", L"Makes it brighter", 1000, 0);
+        Open(1);
+        Click(IDC_BTNXXDLG_RADIO_APP);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"");
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), prompt);
+        EXPECT_STREQ(dialog_->GetState().SavedExplanation, L"");
+    }
+    {
+        SCOPED_TRACE("the application button while it is already selected");
+        SetRecord(1, 1, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs the tool", 1000, 0);
+        Open(1);
+        ASSERT_TRUE(Checked(IDC_BTNXXDLG_RADIO_APP));
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), L"\"C:\\Apps\\Tool.exe\" -x");
+        Click(IDC_BTNXXDLG_RADIO_APP);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"");
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), prompt);
+    }
+    {
+        SCOPED_TRACE("an explanation edited by the user is put back to the saved one, and the choice stays");
+        SetRecord(1, 1, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs the tool", 1000, 0);
+        Open(1);
+        SetText(IDC_BTNXXDLG_EXPLANATION, L"My own words");
+        Click(IDC_BTNXXDLG_RADIO_APP);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"Runs the tool");
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), L"\"C:\\Apps\\Tool.exe\" -x");
+    }
+}
+
+TEST_F(ButtonDialogTest, ARecordWithoutProgramShowsThePromptAndADisabledOneIsNotLoaded) {
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+    Open(1);
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), TextFor(L"IDC_BTNXXDLG_EDIT_CMDLINE"));
+
+    SetRecord(4, 0, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs the tool", 1000, 0);
+    Open(4);
+    EXPECT_EQ(dialog_->LoadButtonDialog(3), 0);
+    // The controls keep their template state: no mode, empty fields.
+    EXPECT_FALSE(Checked(IDC_BTNXXDLG_RADIO_KBEVENT));
+    EXPECT_FALSE(Checked(IDC_BTNXXDLG_RADIO_APP));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), L"");
+    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"");
+}
+
+TEST_F(ButtonDialogTest, CancelLeavesTheRecordAndEndsTheDialogWithItsTree) {
+    SetRecord(1, 1, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs the tool", 1000, 1);
+    const ButtonConfig before = Record(1);
+    Open(1);
+    Click(IDC_BTNXXDLG_RADIO_KBEVENT);
+    SetText(IDC_BTNXXDLG_EXPLANATION, L"Changed");
+    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    Click(IDCANCEL);
+    EXPECT_FALSE(IsOpen());
+    EXPECT_EQ(dialog_->GetResult(), 0);
+    EXPECT_EQ(dialog_->GetState().StartMenu, nullptr);
+    EXPECT_EQ(dialog_->GetState().Window, nullptr);
+    EXPECT_STREQ(dialog_->GetState().SelectedProgram, L"");
+    EXPECT_EQ(memcmp(&Record(1), &before, sizeof before), 0);
+}
+
+// OK with a choice that passes the checks: what each mode writes into the working record.
+class StoreTest : public ButtonDialogTest {
+protected:
+    StoreTest() {
+        tools_ = folder_.MakeDir(L"My Tools");
+        tool_ = tools_ + L"\\My Tool.exe";
+        testsupport::WriteUtf16File(tool_, L"");
+    }
+    // OK; the dialog must close without a message.
+    void OkCloses() {
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDOK);
+        EXPECT_EQ(answer.shown, 0) << testing::PrintToString(answer.text);
+        EXPECT_FALSE(IsOpen());
+        EXPECT_EQ(dialog_->GetResult(), 0);
+    }
+    std::wstring tools_;
+    std::wstring tool_;
+};
+
+TEST_F(StoreTest, TheApplicationModeStoresTheSplitCommandLineAndTheEventValue) {
+    SetRecord(2, 1, 1, L"C:\\Before.exe", L"before", L"Before", 1001, 0, L"D:\\Kept Folder");
+    Open(2);
+    Click(IDC_BTNXXDLG_RADIO_APP);
+    // A quoted path with blanks, three blanks, two arguments.
+    SetText(IDC_BTNXXDLG_CMDLINE, Quoted(tool_) + L"   --one \"two three\"");
+    SetText(IDC_BTNXXDLG_EXPLANATION, L"Runs my tool");
+    SendMessageW(Item(IDC_BTNXXDLG_KBEVENT_LIST), CB_SETCURSEL, 4, 0);
+    OkCloses();
+    const ButtonConfig& record = Record(2);
+    EXPECT_EQ(record.EnableAction, 0);
+    EXPECT_EQ(record.Program, tool_);
+    EXPECT_STREQ(record.CmdLine, L"--one \"two three\"");
+    EXPECT_EQ(record.ScanCode, 36) << "the selected event's value, in this mode too";
+    EXPECT_STREQ(record.Explanation, L"Runs my tool");
+    EXPECT_EQ(record.ViewStyle, 0);
+    EXPECT_EQ(record.EnableButton, 1);
+    EXPECT_STREQ(record.CurrentDir, L"D:\\Kept Folder");
+}
+
+TEST_F(StoreTest, TheKeyboardModeKeepsProgramAndCommandLine) {
+    SetRecord(3, 1, 0, tool_, L"--kept", L"Before", 1000, 1, L"D:\\Kept");
+    Open(3);
+    Click(IDC_BTNXXDLG_RADIO_KBEVENT);
+    HWND combo = Item(IDC_BTNXXDLG_KBEVENT_LIST);
+    SendMessageW(combo, CB_SETCURSEL, 2, 0);
+    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_KBEVENT_LIST, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);  // report list to tree
+    OkCloses();
+    const ButtonConfig& record = Record(3);
+    EXPECT_EQ(record.EnableAction, 1);
+    EXPECT_EQ(record.Program, tool_);
+    EXPECT_STREQ(record.CmdLine, L"--kept");
+    EXPECT_EQ(record.ScanCode, 33);
+    EXPECT_STREQ(record.Explanation, kKeyboardEvents[2].explanation);
+    EXPECT_EQ(record.ViewStyle, 2);
+    EXPECT_STREQ(record.CurrentDir, L"D:\\Kept");
+
+    // The next opening shows the kept program, composed, in the disabled command-line field.
+    Open(3);
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(tool_) + L" --kept");
+    EXPECT_FALSE(Enabled(IDC_BTNXXDLG_CMDLINE));
+}
+
+TEST_F(StoreTest, AnEventWithoutValueLeavesTheCode) {
+    SetRecord(1, 1, 1, L"", L"", L"", 1001, 0);
+    Open(1);
+    SendMessageW(Item(IDC_BTNXXDLG_KBEVENT_LIST), CB_SETCURSEL, 3, 0);  // "Nothing": value 0
+    OkCloses();
+    EXPECT_EQ(Record(1).ScanCode, 1001);
+    EXPECT_EQ(Record(1).EnableAction, 1);
+}
+
+TEST_F(StoreTest, ARelativeProgramCountsFromTheCurrentDirectory) {
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(tools_.c_str()));
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+    Open(1);
+    SetText(IDC_BTNXXDLG_CMDLINE, L"\"My Tool.exe\" /x");
+    OkCloses();
+    SetCurrentDirectoryW(previous);
+    EXPECT_STREQ(Record(1).Program, L"My Tool.exe");
+    EXPECT_STREQ(Record(1).CmdLine, L"/x");
+}
+
+// OK with a command line that fails a check: the message, and the dialog stays with the record as it was.
+TEST_F(StoreTest, EachRefusedCommandLineShowsItsMessageAndKeepsTheDialogOpen) {
+    const std::wstring missing = TextFor(L"MSG_NO_PATHFILEEXISTS");
+    const std::wstring cannot = TextFor(L"MSG_NO_PATHFILE_CANNOT_BE_SPECIFIED");
+    const std::wstring prompt = TextFor(L"IDC_BTNXXDLG_EDIT_CMDLINE");
+    const struct {
+        const char* what;
+        std::wstring commandLine;
+        std::wstring message;
+        std::wstring fieldAfter;
+    } cases[] = {
+        {"empty", L"", missing, prompt},
+        {"the prompt itself", prompt, missing, prompt},
+        {"a program that does not exist", L"\"C:\\No Such\\Program.exe\" -x", missing,
+         L"\"C:\\No Such\\Program.exe\" -x"},
+        {"a path with blanks, unquoted", tool_ + L" --one", missing, tool_ + L" --one"},
+        {"a folder", Quoted(tools_) + L" -x", Quoted(tools_) + L" -x " + cannot, Quoted(tools_) + L" -x"},
+        {"a relative name that is not in the current directory", L"My Tool.exe", missing, L"My Tool.exe"},
+        // A device answers with the archive attribute, and its name after the colon is empty.
+        {"an archive file with an empty name", L"NUL:", L"NUL: " + cannot, L"NUL:"},
+    };
+    SetRecord(5, 1, 0, L"C:\\Before.exe", L"before", L"Before", 1000, 0);
+    const ButtonConfig before = Record(5);
+    Open(5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetText(IDC_BTNXXDLG_CMDLINE, c.commandLine);
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDOK);
+        ASSERT_EQ(answer.shown, 1);
+        EXPECT_EQ(answer.text, c.message);
+        EXPECT_EQ(answer.caption, TextFor(L"IDC_MSGBOX_TITLE"));
+        EXPECT_TRUE(answer.hasOk);
+        EXPECT_FALSE(answer.hasCancel);
+        ASSERT_TRUE(IsOpen());
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), c.fieldAfter);
+        EXPECT_EQ(memcmp(&Record(5), &before, sizeof before), 0) << "nothing written";
+    }
+}
+
+TEST_F(ButtonDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+    Open(1);
+    // Walks the z-order of the listed controls; every other child stays where it was.
+    auto order = [this]() {
+        std::vector<int> ids;
+        for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            const int id = GetDlgCtrlID(child);
+            if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) {
+                ids.push_back(id);
+            }
+        }
+        return ids;
+    };
+    const std::vector<int> withList = {IDC_BTNXXDLG_HEADING,
+                                       IDC_BTNXXDLG_EXPLANATION_LABEL,
+                                       IDC_BTNXXDLG_EXPLANATION,
+                                       IDC_BTNXXDLG_RADIO_KBEVENT,
+                                       IDC_BTNXXDLG_RADIO_APP,
+                                       IDC_BTNXXDLG_KBEVENT_LIST,
+                                       IDC_PROGRAM_LIST,
+                                       IDC_BTNXXDLG_CHG_VIEWSTYLE,
+                                       IDC_BTNXXDLG_CMDLINE_LABEL,
+                                       IDC_BTNXXDLG_CMDLINE,
+                                       IDOK,
+                                       IDCANCEL};
+    EXPECT_EQ(order(), withList);
+    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    std::vector<int> withTree = withList;
+    withTree[6] = IDC_PROGRAM_TREE;
+    EXPECT_EQ(order(), withTree);
+    const struct {
+        int id;
+        bool group;
+    } groups[] = {{IDC_BTNXXDLG_HEADING, true},  {IDC_BTNXXDLG_EXPLANATION_LABEL, true},
+                  {IDC_BTNXXDLG_RADIO_KBEVENT, true}, {IDC_BTNXXDLG_RADIO_APP, false},
+                  {IDC_BTNXXDLG_KBEVENT_LIST, true}, {IDC_PROGRAM_TREE, true},
+                  {IDC_BTNXXDLG_CHG_VIEWSTYLE, true}, {IDC_BTNXXDLG_CMDLINE_LABEL, true},
+                  {IDC_BTNXXDLG_CMDLINE, true},      {IDOK, true},
+                  {IDCANCEL, false}};
+    for (const auto& g : groups) {
+        EXPECT_EQ((GetWindowLongW(Item(g.id), GWL_STYLE) & WS_GROUP) != 0, g.group) << g.id;
+    }
+}
+
+TEST_F(ButtonDialogTest, TheCommandLineFieldTakesDroppedFilesAndGetsItsProcedureBack) {
+    Open(1);
+    HWND field = Item(IDC_BTNXXDLG_CMDLINE);
+    EXPECT_TRUE(GetWindowLongW(field, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    ASSERT_NE(dialog_->GetState().PreviousCommandLineProc, nullptr);
+    EXPECT_NE(GetWindowLongPtrW(field, GWLP_WNDPROC),
+              reinterpret_cast<LONG_PTR>(dialog_->GetState().PreviousCommandLineProc));
+    Click(IDCANCEL);
+    EXPECT_EQ(dialog_->GetState().PreviousCommandLineProc, nullptr) << "given back at WM_DESTROY";
+}
+
+}  // namespace

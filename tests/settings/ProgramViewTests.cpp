@@ -1,0 +1,389 @@
+// The assignment dialog's program views: the list in icon and report style, the Start Menu tree,
+// switching between them, and what choosing in them puts into the fields.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ButtonDialogFixture.h"
+#include "SettingsTestSupport.h"
+#include "TextKeys.h"
+#include "resource.h"
+
+namespace {
+
+using settingstest::ButtonDialogTest;
+using settingstest::ChoiceTest;
+using settingstest::TextFor;
+
+std::wstring WindowName(HWND window) {
+    wchar_t text[256] = L"";
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+std::wstring ClassName(HWND window) {
+    wchar_t text[64] = L"";
+    GetClassNameW(window, text, 64);
+    return text;
+}
+
+TEST_F(ChoiceTest, TheViewsAreTheCatalogueAndTheStartMenuTree) {
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+    Open(1);
+    HWND list = Item(IDC_PROGRAM_LIST);
+    HWND tree = Item(IDC_PROGRAM_TREE);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(ClassName(list), L"SysListView32");
+    EXPECT_EQ(ClassName(tree), L"SysTreeView32");
+    EXPECT_EQ(WindowName(list), settings::kProgramListName);
+    EXPECT_EQ(WindowName(tree), settings::kProgramTreeName);
+    // As created, leaving out what the controls manage themselves (scroll bars), the group mark of the
+    // tab order, and the visibility of the view not shown.
+    const DWORD managed = WS_VSCROLL | WS_HSCROLL | WS_GROUP | WS_VISIBLE;
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE)) & ~managed, 0x5081000Cu & ~managed);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(tree, GWL_STYLE)) & ~managed, 0x50910037u & ~managed);
+    EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_EQ(GetWindowLongW(list, GWL_EXSTYLE) & ~WS_EX_CLIENTEDGE, 0);
+
+    // One item per catalogue entry, in catalogue order (the common Start Menu first), with the entry's
+    // display name and its own icon in both image lists.
+    const int count = static_cast<int>(g_programCatalogue.count);
+    ASSERT_EQ(count, 6);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), count);
+    for (int i = 0; i < count; ++i) {
+        SHFILEINFOW info = {};
+        SHGetFileInfoW(g_programCatalogue.entries[i].Path, 0, &info, sizeof info, SHGFI_DISPLAYNAME);
+        EXPECT_EQ(DisplayName(i), info.szDisplayName) << i;
+        EXPECT_EQ(ItemText(i), DisplayName(i)) << i;
+        EXPECT_EQ(ItemImage(i), i) << i;
+    }
+    EXPECT_EQ(CatalogueIndex(calc_), 0) << "the common Start Menu's own files first";
+    HIMAGELIST large = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    HIMAGELIST small = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    EXPECT_EQ(large, dialog_->GetLargeImages());
+    EXPECT_EQ(small, dialog_->GetSmallImages());
+    EXPECT_EQ(ImageList_GetImageCount(large), count);
+    EXPECT_EQ(ImageList_GetImageCount(small), count);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(large, &cx, &cy);
+    EXPECT_EQ(cx, 32);
+    EXPECT_EQ(cy, 32);
+    ImageList_GetIconSize(small, &cx, &cy);
+    EXPECT_EQ(cx, 16);
+    EXPECT_EQ(cy, 16);
+
+    // The tree: the user's folders with the common ones merged, "Same Name" once.
+    EXPECT_NE(TreeItem(chess_), nullptr);
+    EXPECT_NE(TreeItem(writer_), nullptr);
+    EXPECT_NE(TreeItem(userSame_), nullptr);
+    EXPECT_EQ(TreeItem(commonSame_), nullptr);
+}
+
+TEST_F(ChoiceTest, AFileGoneSinceTheScanHasNoImageAndShiftsNoOther) {
+    // Entry 1 disappears between the main dialog's scan and the opening of the assignment dialog.
+    ASSERT_TRUE(DeleteFileW(g_programCatalogue.entries[1].Path));
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+    Open(1);
+    EXPECT_EQ(ItemText(1), L"") << "no display name on a first opening";
+    EXPECT_EQ(ItemImage(1), I_IMAGENONE);
+    EXPECT_EQ(ItemImage(0), 0);
+    for (int i = 2; i < static_cast<int>(g_programCatalogue.count); ++i) {
+        EXPECT_EQ(ItemImage(i), i - 1) << "each item shows its own entry's icon";
+    }
+    EXPECT_EQ(ImageList_GetImageCount(dialog_->GetLargeImages()), ImageList_GetImageCount(dialog_->GetSmallImages()));
+    // Choosing the nameless item changes nothing.
+    const std::wstring before = Text(IDC_BTNXXDLG_CMDLINE);
+    SelectItem(1);
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), before);
+}
+
+TEST_F(ChoiceTest, EachStoredStyleOpensItsView) {
+    const std::wstring column = TextFor(L"IDS_LISTVIEW_COLUMN_NAME");
+    const struct {
+        int stored;
+        bool tree;
+        bool report;
+        const wchar_t* nextCaptionKey;
+        int current;
+    } cases[] = {
+        {0, false, false, L"IDB_BTNXXDLG_CHG_LISTVIEWSTYLE_REPORT", 0},
+        {1, false, true, L"IDB_BTNXXDLG_CHG_TREEVIEWSTYLE", 1},
+        {2, true, false, L"IDB_BTNXXDLG_CHG_LISTVIEWSTYLE_ICON", 2},
+        // Any other value is the icon list, and the button names the report list as the next.
+        {7, false, false, L"IDB_BTNXXDLG_CHG_LISTVIEWSTYLE_REPORT", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SetRecord(1, 1, 0, writer_, L"", L"Writes", 1000, c.stored);
+        Open(1);
+        EXPECT_EQ(Visible(IDC_PROGRAM_TREE), c.tree);
+        EXPECT_EQ(Visible(IDC_PROGRAM_LIST), !c.tree);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CHG_VIEWSTYLE), TextFor(c.nextCaptionKey));
+        EXPECT_EQ(dialog_->GetState().CurrentViewStyle, c.current);
+        HWND list = Item(IDC_PROGRAM_LIST);
+        EXPECT_EQ((GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT, c.report);
+        if (c.report) {
+            wchar_t text[256] = L"";
+            LVCOLUMNW data = {};
+            data.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+            data.pszText = text;
+            data.cchTextMax = 256;
+            ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&data)));
+            EXPECT_EQ(text, column);
+            EXPECT_EQ(data.cx, 400);
+            EXPECT_EQ(data.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
+        }
+        // The stored program is selected in the view shown.
+        if (c.tree) {
+            EXPECT_EQ(TreeSelection(), TreeItem(writer_));
+        } else {
+            EXPECT_EQ(SelectedItems(), std::vector<int>{CatalogueIndex(writer_)});
+        }
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(writer_));
+        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"Writes");
+    }
+}
+
+TEST_F(ChoiceTest, TheVisibleViewFillsTheSpaceBetweenTheModeAndTheStyleButton) {
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+    Open(1);
+    RECT radio = {}, button = {};
+    GetWindowRect(Item(IDC_BTNXXDLG_RADIO_APP), &radio);
+    GetWindowRect(Item(IDC_BTNXXDLG_CHG_VIEWSTYLE), &button);
+    for (int round = 0; round < 3; ++round) {
+        const int shown = dialog_->GetState().CurrentViewStyle == 2 ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST;
+        SCOPED_TRACE(shown);
+        RECT view = {};
+        GetWindowRect(Item(shown), &view);
+        EXPECT_EQ(view.right - view.left, button.right - button.left - 4);
+        EXPECT_EQ(view.bottom - view.top, button.top - radio.bottom - 3);
+        EXPECT_GT(view.top, radio.bottom);
+        EXPECT_LT(view.bottom, button.top);
+        EXPECT_LE(view.left, button.left + 4);
+        EXPECT_GE(view.left, button.left - 4);
+        Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    }
+}
+
+TEST_F(ChoiceTest, CyclingTheStylesKeepsBothFieldsAndSelectsTheProgramInEachView) {
+    SetRecord(1, 1, 0, chess_, L"--fast", L"Plays chess", 1000, 0);
+    Open(1);
+    SetText(IDC_BTNXXDLG_EXPLANATION, L"My own words");
+    const std::wstring commandLine = Text(IDC_BTNXXDLG_CMDLINE);
+    ASSERT_EQ(commandLine, Quoted(chess_) + L" --fast");
+    const struct {
+        int style;
+        const wchar_t* captionKey;
+    } steps[] = {
+        {1, L"IDB_BTNXXDLG_CHG_TREEVIEWSTYLE"},
+        {2, L"IDB_BTNXXDLG_CHG_LISTVIEWSTYLE_ICON"},
+        {0, L"IDB_BTNXXDLG_CHG_LISTVIEWSTYLE_REPORT"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.style);
+        Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+        EXPECT_EQ(dialog_->GetState().CurrentViewStyle, step.style);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CHG_VIEWSTYLE), TextFor(step.captionKey));
+        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"My own words");
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), commandLine);
+        HWND list = Item(IDC_PROGRAM_LIST);
+        EXPECT_EQ(Visible(IDC_PROGRAM_TREE), step.style == 2);
+        EXPECT_EQ(Visible(IDC_PROGRAM_LIST), step.style != 2);
+        if (step.style == 2) {
+            EXPECT_EQ(TreeSelection(), TreeItem(chess_));
+        } else {
+            EXPECT_EQ((GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT, step.style == 1);
+            EXPECT_EQ(SelectedItems(), std::vector<int>{CatalogueIndex(chess_)});
+        }
+        EXPECT_STREQ(dialog_->GetState().SelectedProgram, chess_.c_str());
+    }
+    // Report list again: exactly one column, however often it was made.
+    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETHEADER, 0, 0));
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 1);
+}
+
+TEST_F(ChoiceTest, AProgramTheCatalogueDoesNotKnowIsSelectedInNoView) {
+    const std::wstring elsewhere = folder_.File(L"Elsewhere.exe");
+    testsupport::WriteUtf16File(elsewhere, L"");
+    SetRecord(1, 1, 0, elsewhere, L"", L"Runs it", 1000, 0);
+    Open(1);
+    EXPECT_TRUE(SelectedItems().empty());
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(elsewhere));
+    for (int style : {1, 2, 0}) {
+        SCOPED_TRACE(style);
+        Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+        EXPECT_TRUE(SelectedItems().empty());
+        if (style == 2) {
+            EXPECT_EQ(TreeSelection(), nullptr);
+        }
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(elsewhere));
+        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"Runs it");
+        EXPECT_EQ(GetFocus(), Item(IDC_BTNXXDLG_CHG_VIEWSTYLE));
+    }
+}
+
+TEST_F(ChoiceTest, ChoosingInTheListFillsTheFieldsAndADoubleClickDoesTheSame) {
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+    Open(1);
+    const int writer = CatalogueIndex(writer_);
+    SelectItem(writer);
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(writer_));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Writer"));
+    EXPECT_STREQ(dialog_->GetState().SelectedProgram, writer_.c_str());
+    EXPECT_STREQ(dialog_->GetState().SavedExplanation, Explained(L"Writer").c_str());
+    EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"Writer");
+
+    // A double click on another item, as the list reports it.
+    const int chess = CatalogueIndex(chess_);
+    NMITEMACTIVATE activate = {};
+    activate.hdr.hwndFrom = Item(IDC_PROGRAM_LIST);
+    activate.hdr.idFrom = IDC_PROGRAM_LIST;
+    activate.hdr.code = NM_DBLCLK;
+    activate.iItem = chess;
+    EXPECT_EQ(SendMessageW(window_, WM_NOTIFY, IDC_PROGRAM_LIST, reinterpret_cast<LPARAM>(&activate)), 0);
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(chess_));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Chess"));
+    // A double click on no item changes nothing.
+    activate.iItem = -1;
+    SendMessageW(window_, WM_NOTIFY, IDC_PROGRAM_LIST, reinterpret_cast<LPARAM>(&activate));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(chess_));
+}
+
+TEST_F(ChoiceTest, TwoEntriesOfOneNameBothLeadToTheFirstPath) {
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+    Open(1);
+    const int common = CatalogueIndex(commonSame_);
+    const int user = CatalogueIndex(userSame_);
+    ASSERT_LT(common, user);
+    EXPECT_EQ(ItemText(common), ItemText(user));
+    for (int item : {user, common}) {
+        SetText(IDC_BTNXXDLG_CMDLINE, L"");
+        SelectItem(item);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(commonSame_)) << item;
+        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Same Name"));
+    }
+    wchar_t path[kTextChars] = L"unchanged";
+    EXPECT_EQ(settings::FindPathByDisplayName(L"Same Name", path), 1);
+    EXPECT_EQ(path, commonSame_);
+    wcscpy(path, L"unchanged");
+    EXPECT_EQ(settings::FindPathByDisplayName(L"same name", path), 0) << "names compare with case";
+    EXPECT_STREQ(path, L"unchanged");
+}
+
+TEST_F(ChoiceTest, InTheTreeAProgramFillsTheFieldsAndAFolderChangesNothing) {
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 2);
+    Open(1);
+    ASSERT_TRUE(Visible(IDC_PROGRAM_TREE));
+    SelectTreeItem(TreeItem(chess_));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(chess_));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Chess"));
+    EXPECT_STREQ(dialog_->GetState().SelectedProgram, chess_.c_str());
+    EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"Chess");
+
+    SelectTreeItem(TreeItem(games_));
+    ASSERT_EQ(TreeSelection(), TreeItem(games_));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(chess_));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Chess"));
+    EXPECT_STREQ(dialog_->GetState().SelectedProgram, chess_.c_str());
+
+    // The tree's "Same Name" is the user's file.
+    SelectTreeItem(TreeItem(userSame_));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(userSame_));
+}
+
+TEST_F(ChoiceTest, TheExplanationCopiesTheLanguageTextLiterallyAroundTheName) {
+    WriteSettings({{L"MSG_IS_STARTED", L"%n %x %% %d: %s and %s %p"}});
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+    Open(1);
+    SelectItem(CatalogueIndex(writer_));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"%n %x %% %d: Writer and %s %p");
+    // A name with percent signs is a name, not a format either.
+    SetText(IDC_BTNXXDLG_CMDLINE, L"C:\\Tools\\100% %s sure.exe -x");
+    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_CMDLINE, EN_CHANGE),
+                 reinterpret_cast<LPARAM>(Item(IDC_BTNXXDLG_CMDLINE)));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"%n %x %% %d: 100% %s sure and %s %p");
+}
+
+TEST_F(ChoiceTest, EditingTheCommandLineRebuildsTheExplanationButMovesNoView) {
+    SetRecord(1, 1, 0, writer_, L"", L"Writes", 1000, 0);
+    Open(1);
+    const std::vector<int> selected = SelectedItems();
+    const struct {
+        const char* what;
+        std::wstring typed;
+        std::wstring explanation;
+        std::wstring program;
+    } cases[] = {
+        {"a quoted path and arguments", L"\"C:\\Apps\\Mail Reader.exe\" -new", Explained(L"Mail Reader"),
+         L"C:\\Apps\\Mail Reader.exe"},
+        // Read as one token: named after the title of the whole text.
+        {"an unquoted path with blanks", L"C:\\Program Files\\Viewer\\View.exe", Explained(L"View"),
+         L"C:\\Program Files\\Viewer\\View.exe"},
+        {"nothing", L"", L"", L""},
+        {"a name without title", L"C:\\Apps\\", L"", L"C:\\Apps\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetText(IDC_BTNXXDLG_EXPLANATION, L"typed by the user");
+        SetText(IDC_BTNXXDLG_CMDLINE, c.typed);
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_CMDLINE, EN_CHANGE),
+                     reinterpret_cast<LPARAM>(Item(IDC_BTNXXDLG_CMDLINE)));
+        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), c.explanation);
+        EXPECT_EQ(dialog_->GetState().SavedExplanation, c.explanation);
+        EXPECT_EQ(dialog_->GetState().SelectedProgram, c.program);
+        EXPECT_EQ(SelectedItems(), selected);
+    }
+}
+
+TEST_F(ChoiceTest, TheStyleLastUsedOpensTheNextTime) {
+    SetRecord(2, 1, 0, chess_, L"", L"Plays", 1000, 0);
+    Open(2);
+    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    ASSERT_EQ(dialog_->GetState().CurrentViewStyle, 2);
+    Click(IDOK);
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(Record(2).ViewStyle, 2);
+
+    // Through the store as the main dialog's OK saves it, and the next run loads it.
+    ASSERT_TRUE(program_->GetStore().SaveButtonConfigs(program_->Records, 1));
+    SetRecord(2, 1, 0, L"", L"", L"", 1000, 0);
+    program_->GetStore().LoadButtonConfigs(program_->Records);
+    ASSERT_EQ(Record(2).ViewStyle, 2);
+    Open(2);
+    EXPECT_TRUE(Visible(IDC_PROGRAM_TREE));
+    EXPECT_FALSE(Visible(IDC_PROGRAM_LIST));
+    EXPECT_EQ(TreeSelection(), TreeItem(chess_));
+    EXPECT_EQ(GetFocus(), Item(IDC_PROGRAM_TREE));
+}
+
+TEST_F(ButtonDialogTest, AnEmptyCatalogueGivesEmptyViewsAndTheRecordIsStillLoaded) {
+    ScanCatalogue();
+    ASSERT_EQ(g_programCatalogue.count, 0u);
+    SetRecord(1, 1, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs", 1000, 0);
+    Open(1);
+    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), L"\"C:\\Apps\\Tool.exe\" -x");
+    EXPECT_TRUE(Checked(IDC_BTNXXDLG_RADIO_APP));
+}
+
+TEST_F(ChoiceTest, ASecondOpeningRebuildsBothViews) {
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+    SetRecord(2, 1, 0, L"", L"", L"", 1000, 0);
+    Open(1);
+    const LRESULT treeCount = SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETCOUNT, 0, 0);
+    const std::wstring firstName = ItemText(0);
+    Click(IDCANCEL);
+    Open(2);
+    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETCOUNT, 0, 0), treeCount);
+    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMCOUNT, 0, 0),
+              static_cast<LRESULT>(g_programCatalogue.count));
+    EXPECT_EQ(ItemText(0), firstName);
+    EXPECT_EQ(ImageList_GetImageCount(dialog_->GetLargeImages()), static_cast<int>(g_programCatalogue.count));
+}
+
+}  // namespace
