@@ -247,19 +247,19 @@ void ExpectTemplate(int id, DWORD style, short cx, short cy, const wchar_t* capt
     ASSERT_EQ(dialog.items.size(), N);
     for (size_t i = 0; i < N; ++i) {
         const TemplateItem& item = dialog.items[i];
-        const ControlSpec& spec = controls[i];
-        SCOPED_TRACE(testing::Message() << "control " << i << " (" << spec.id << ")");
-        EXPECT_EQ(item.id, spec.id);
+        const ControlSpec& entry = controls[i];
+        SCOPED_TRACE(testing::Message() << "control " << i << " (" << entry.id << ")");
+        EXPECT_EQ(item.id, entry.id);
         // The class by its predefined atom or by its name.
-        EXPECT_TRUE(item.classAtom == KindAtom(spec.kind) || lstrcmpiW(item.className.c_str(), KindClass(spec.kind)) == 0)
+        EXPECT_TRUE(item.classAtom == KindAtom(entry.kind) || lstrcmpiW(item.className.c_str(), KindClass(entry.kind)) == 0)
             << testing::PrintToString(item.className);
-        EXPECT_EQ(item.style, WS_CHILD | (spec.hidden ? 0 : WS_VISIBLE) | KindStyle(spec.kind) | spec.extraStyle);
-        EXPECT_EQ(item.exStyle, spec.exStyle);
-        EXPECT_EQ(item.text, spec.templateText);
-        EXPECT_EQ(item.x, spec.x);
-        EXPECT_EQ(item.y, spec.y);
-        EXPECT_EQ(item.cx, spec.cx);
-        EXPECT_EQ(item.cy, spec.cy);
+        EXPECT_EQ(item.style, WS_CHILD | (entry.hidden ? 0 : WS_VISIBLE) | KindStyle(entry.kind) | entry.extraStyle);
+        EXPECT_EQ(item.exStyle, entry.exStyle);
+        EXPECT_EQ(item.text, entry.templateText);
+        EXPECT_EQ(item.x, entry.x);
+        EXPECT_EQ(item.y, entry.y);
+        EXPECT_EQ(item.cx, entry.cx);
+        EXPECT_EQ(item.cy, entry.cy);
     }
 }
 
@@ -300,20 +300,20 @@ TEST(MainDialogTemplate, TheCreatedDialogHasEveryControlWithTheTextOfItsKey) {
     }
     EXPECT_EQ(children, static_cast<int>(sizeof kControls / sizeof kControls[0])) << "no control more, none less";
 
-    for (const ControlSpec& spec : kControls) {
-        SCOPED_TRACE(testing::Message() << "control " << spec.id);
-        HWND control = GetDlgItem(window, spec.id);
+    for (const ControlSpec& entry : kControls) {
+        SCOPED_TRACE(testing::Message() << "control " << entry.id);
+        HWND control = GetDlgItem(window, entry.id);
         ASSERT_NE(control, nullptr);
         wchar_t className[32] = L"";
         GetClassNameW(control, className, 32);
-        EXPECT_EQ(lstrcmpiW(className, KindClass(spec.kind)), 0) << className;
+        EXPECT_EQ(lstrcmpiW(className, KindClass(entry.kind)), 0) << className;
         const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
-        const DWORD typeMask = spec.kind == Kind::Static ? SS_TYPEMASK : BS_TYPEMASK;
-        EXPECT_EQ(style & typeMask, KindStyle(spec.kind));
-        EXPECT_EQ(style & (WS_GROUP | WS_TABSTOP), spec.extraStyle & (WS_GROUP | WS_TABSTOP));
+        const DWORD typeMask = entry.kind == Kind::Static ? SS_TYPEMASK : BS_TYPEMASK;
+        EXPECT_EQ(style & typeMask, KindStyle(entry.kind));
+        EXPECT_EQ(style & (WS_GROUP | WS_TABSTOP), entry.extraStyle & (WS_GROUP | WS_TABSTOP));
         // Where the template puts it: the dialog manager converts position and size, each on its own,
         // from dialog units.
-        RECT expected = {spec.x, spec.y, spec.cx, spec.cy};
+        RECT expected = {entry.x, entry.y, entry.cx, entry.cy};
         MapDialogRect(window, &expected);
         RECT actual = {};
         GetWindowRect(control, &actual);
@@ -323,12 +323,12 @@ TEST(MainDialogTemplate, TheCreatedDialogHasEveryControlWithTheTextOfItsKey) {
         EXPECT_EQ(actual.right - actual.left, expected.right);
         EXPECT_EQ(actual.bottom - actual.top, expected.bottom);
         GetWindowTextW(control, text, 1024);
-        if (spec.runTimeKey) {
-            EXPECT_EQ(text, TextFor(spec.runTimeKey));
-        } else if (spec.id == IDC_DEVICE_PICTURE) {
+        if (entry.runTimeKey) {
+            EXPECT_EQ(text, TextFor(entry.runTimeKey));
+        } else if (entry.id == IDC_DEVICE_PICTURE) {
             EXPECT_STREQ(text, L"IDS_DISPLAY");
         } else {
-            EXPECT_NE(std::wstring(text), spec.templateText) << "a row label is replaced as well";
+            EXPECT_NE(std::wstring(text), entry.templateText) << "a row label is replaced as well";
         }
     }
     // The button row table names the controls of each row.
