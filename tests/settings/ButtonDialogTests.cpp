@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ButtonDialogFixture.h"
+#include "MainDialog.h"
 #include "CommandLine.h"
 #include "SettingsTestSupport.h"
 #include "TextKeys.h"
@@ -400,6 +401,64 @@ TEST_F(ButtonDialogTest, TheCommandLineFieldTakesDroppedFilesAndGetsItsProcedure
               reinterpret_cast<LONG_PTR>(dialog_->GetState().PreviousCommandLineProc));
     Click(IDCANCEL);
     EXPECT_EQ(dialog_->GetState().PreviousCommandLineProc, nullptr) << "given back at WM_DESTROY";
+}
+
+// The main dialog's push button runs the real assignment dialog modally over it; the user's choice there
+// shows in the button's row.
+class MainDialogRoad : public ChoiceTest {
+protected:
+    // Runs once the modal loop of the assignment dialog is going: a timer of that loop.
+    static void CALLBACK ActOnDialog(HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        MainDialogRoad* self = s_self;
+        HWND dialog = self->assignment_;
+        wchar_t caption[256] = L"";
+        GetWindowTextW(dialog, caption, 256);
+        self->caption_ = caption;
+        self->currentButtonSeen_ = self->program_->CurrentButton;
+        SendMessageW(GetDlgItem(dialog, IDC_BTNXXDLG_RADIO_APP), BM_CLICK, 0, 0);
+        LVITEMW state = {};
+        state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendDlgItemMessageW(dialog, IDC_PROGRAM_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(self->item_),
+                            reinterpret_cast<LPARAM>(&state));
+        SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    }
+    static MainDialogRoad* s_self;
+    HWND assignment_ = nullptr;
+    int item_ = -1;
+    std::wstring caption_;
+    int currentButtonSeen_ = 0;
+};
+MainDialogRoad* MainDialogRoad::s_self = nullptr;
+
+TEST_F(MainDialogRoad, TheRowsButtonOpensTheAssignmentDialogAndTheRowShowsTheChoice) {
+    settings::CMainDialog main(*program_);
+    HWND mainWindow = main.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
+    ASSERT_NE(mainWindow, nullptr);
+    // The main dialog scanned the Start Menu itself.
+    item_ = CatalogueIndex(writer_);
+    ASSERT_GE(item_, 0);
+    s_self = this;
+    {
+        settingstest::OwnedDialogWatcher watcher(mainWindow, [this](HWND dialog) {
+            assignment_ = dialog;
+            SetTimer(nullptr, 0, 0, ActOnDialog);
+        });
+        SendMessageW(GetDlgItem(mainWindow, IDC_BUTTON1), BM_CLICK, 0, 0);
+        EXPECT_EQ(watcher.Seen(), 1);
+    }
+    EXPECT_FALSE(IsWindow(assignment_)) << "ended by its OK";
+    EXPECT_EQ(caption_, TextFor(L"IDD_BTNXXDLG_TITLE1"));
+    EXPECT_EQ(currentButtonSeen_, 1);
+    EXPECT_EQ(program_->CurrentButton, 0);
+    EXPECT_EQ(Record(1).Program, writer_);
+    EXPECT_EQ(Record(1).EnableAction, 0);
+    wchar_t text[512] = L"";
+    GetDlgItemTextW(mainWindow, IDC_ITEM1_EXPLANATION, text, 512);
+    EXPECT_EQ(text, Explained(L"Writer"));
+    GetDlgItemTextW(mainWindow, IDC_ITEM1_ACTION, text, 512);
+    EXPECT_EQ(text, TextFor(L"STATIC_APP"));
+    DestroyWindow(mainWindow);
 }
 
 }  // namespace

@@ -341,6 +341,19 @@ ProgramRun RunButtonSim(const std::wstring& arguments, DWORD timeoutMs) {
     return RunProgramWithOutput(SimPath(L"buttonsim\\ButtonSim.exe"), arguments, timeoutMs);
 }
 
+bool StartUnixProgram(const std::wstring& commandLine) {
+    std::wstring writable = commandLine;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 std::wstring Format(const wchar_t* format, ...) {
     wchar_t buffer[1024];
     va_list args;

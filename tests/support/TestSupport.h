@@ -130,6 +130,12 @@ ProgramRun RunProgramWithOutput(const std::wstring& program, const std::wstring&
 // of the agent's class exists; the exit codes are buttonsim::ExitCode (sim/buttonsim/ButtonSim.h).
 ProgramRun RunButtonSim(const std::wstring& arguments, DWORD timeoutMs = 10000);
 
+// Starts a Linux program of the machine Wine runs on ("/usr/bin/xdotool click 1"): Wine runs a file
+// that is not a Windows program as a Unix one, with the Wine process's environment (DISPLAY among it).
+// Its end and exit code cannot be seen from here: callers wait for what it does. False when it could
+// not be started.
+bool StartUnixProgram(const std::wstring& commandLine);
+
 // Formats a text like swprintf, for building names in tests.
 std::wstring Format(const wchar_t* format, ...);
 

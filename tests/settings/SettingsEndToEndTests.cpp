@@ -1,0 +1,242 @@
+// The settings program used as a person would, with the mouse (xdotool on the harness's display), and
+// the running agent carrying out the choice: open button 1, switch to starting a program, pick it in the
+// list, OK, OK; then a press of button 1 through the button simulator starts that program.
+//
+// Every step waits for the state the click brings about (a window, a check mark, a field's text, the
+// program's end, the probe's record), never for a fixed time.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AgentNames.h"
+#include "ButtonStore.h"
+#include "ProbeLog.h"
+#include "SettingsTestSupport.h"
+#include "StartMenuFixture.h"
+#include "TestSupport.h"
+#include "TextKeys.h"
+#include "TextMgr.h"
+#include "TpadApiMonitor.h"
+#include "resource.h"
+
+namespace {
+
+constexpr DWORD kWait = 30000;
+
+void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey); }
+
+// Waits until `done` holds, looking again whenever this thread's queue has nothing to do or 50 ms have
+// passed (state in another process signals nothing here). False at the deadline.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kWait) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!done()) {
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+// A visible "#32770" window of `processId` with this title, or null.
+HWND FindProcessDialog(const std::wstring& title, DWORD processId) {
+    for (HWND window : settingstest::FindDialogs(title)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId && IsWindowVisible(window)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// A value of the fixed settings key.
+testsupport::TestRegistryKey::Value ReadSetting(const wchar_t* name) {
+    testsupport::TestRegistryKey::Value value;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        return value;
+    }
+    DWORD bytes = 0;
+    if (RegQueryValueExW(key, name, nullptr, &value.type, nullptr, &bytes) == ERROR_SUCCESS) {
+        value.data.resize(bytes);
+        value.exists = RegQueryValueExW(key, name, nullptr, &value.type, value.data.data(), &bytes) == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+// A text of another process's control (WM_GETTEXT crosses processes).
+std::wstring ControlText(HWND control) {
+    wchar_t text[1024] = L"";
+    SendMessageTimeoutW(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+    return text;
+}
+
+// One click of the left button at a screen point, by xdotool on the X display that Wine draws on.
+void ClickAt(int x, int y) {
+    ASSERT_TRUE(testsupport::StartUnixProgram(
+        testsupport::Format(L"/usr/bin/xdotool mousemove --sync %d %d click 1", x, y)))
+        << "xdotool cannot be started, error " << GetLastError();
+}
+
+void ClickControl(HWND control) {
+    RECT rect = {};
+    ASSERT_TRUE(GetWindowRect(control, &rect));
+    ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+// The interface texts of the language that the suite's programs choose in this prefix.
+class SuiteTexts {
+public:
+    SuiteTexts() {
+        const std::wstring program = testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe");
+        const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
+        wchar_t path[kTextChars] = L"";
+        EXPECT_EQ(FindLanguageFileFor(GetSystemDefaultLangID(), folder.c_str(), path), 1);
+        texts_.emplace(path);
+    }
+    std::wstring Get(const wchar_t* key) {
+        wchar_t text[1024] = L"";
+        texts_->CopyText(key, text, 1024);
+        return text;
+    }
+
+private:
+    std::optional<CTextMgr> texts_;
+};
+
+// A program started from the build's program folder, ended when the object goes if still running.
+class Started {
+public:
+    explicit Started(const std::wstring& program) {
+        std::wstring commandLine = L"\"" + program + L"\"";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        EXPECT_TRUE(CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &process_))
+            << "error " << GetLastError();
+    }
+    ~Started() {
+        if (process_.hProcess) {
+            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+                TerminateProcess(process_.hProcess, 1);
+                WaitForSingleObject(process_.hProcess, kWait);
+            }
+            CloseHandle(process_.hThread);
+            CloseHandle(process_.hProcess);
+        }
+    }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+    DWORD Id() const { return process_.dwProcessId; }
+    HANDLE Handle() const { return process_.hProcess; }
+
+private:
+    PROCESS_INFORMATION process_ = {};
+};
+
+TEST(SettingsEndToEnd, APersonAssignsAProgramToButtonOneAndThePressStartsIt) {
+    DeleteSettingsKey();
+    SuiteTexts texts;
+    // The Start Menu offers one program: a probe that records its starts.
+    testsupport::StartMenuFixture menus;
+    const std::wstring folder = menus.MakeFolder(menus.Common(), L"Programs\\Sentrel Test");
+    const std::wstring tool = testsupport::InstallProbe(folder, L"Picked Tool.exe");
+    testsupport::ProbeLog starts(tool);
+    SHFILEINFOW info = {};
+    SHGetFileInfoW(tool.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME);
+    const std::wstring displayName = info.szDisplayName;
+
+    // The agent runs, bound to the stand-in touch-panel library.
+    testsupport::TpadApiMonitor monitor;
+    testsupport::TpadApiInstall library(testsupport::TpadVariant::Complete, testsupport::TpadFolder::USBTab);
+    const std::wstring agentPath = testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe");
+    {
+        Started agent(agentPath);
+        ASSERT_TRUE(WaitUntil([&] {
+            HWND window = FindWindowW(agent::kWindowClassName, nullptr);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            return window && owner == agent.Id();
+        })) << "the agent shows no window";
+
+        {
+            Started settings(testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"));
+            HWND main = nullptr;
+            ASSERT_TRUE(WaitUntil([&] { return (main = FindProcessDialog(texts.Get(textkey::kMainDialogCaption),
+                                                                         settings.Id())) != nullptr; }))
+                << "the settings program shows no main dialog";
+
+            // Button 1.
+            ClickControl(GetDlgItem(main, IDC_BUTTON1));
+            HWND assignment = nullptr;
+            ASSERT_TRUE(WaitUntil([&] {
+                return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle1), settings.Id())) !=
+                       nullptr;
+            })) << "no assignment dialog for button 1";
+
+            // Start a program.
+            ClickControl(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP));
+            ASSERT_TRUE(WaitUntil([&] {
+                return SendMessageW(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            })) << "the application mode is not chosen";
+
+            // The one program in the list: its icon sits in the first cell of the icon list.
+            HWND list = GetDlgItem(assignment, IDC_PROGRAM_LIST);
+            ASSERT_TRUE(IsWindowVisible(list));
+            ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+            RECT client = {};
+            GetClientRect(list, &client);
+            MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
+            const DWORD spacing = static_cast<DWORD>(SendMessageW(list, LVM_GETITEMSPACING, FALSE, 0));
+            ClickAt(client.left + LOWORD(spacing) / 2, client.top + 18);
+            HWND commandLine = GetDlgItem(assignment, IDC_BTNXXDLG_CMDLINE);
+            ASSERT_TRUE(WaitUntil([&] { return ControlText(commandLine) == L"\"" + tool + L"\""; }))
+                << "the command line shows " << testing::PrintToString(ControlText(commandLine));
+
+            // OK, OK.
+            ClickControl(GetDlgItem(assignment, IDOK));
+            ASSERT_TRUE(WaitUntil([&] { return !IsWindow(assignment); })) << "the assignment dialog stays";
+            ClickControl(GetDlgItem(main, IDOK));
+            ASSERT_EQ(WaitForSingleObject(settings.Handle(), kWait), WAIT_OBJECT_0) << "the settings program stays";
+        }
+
+        // The registry holds the choice, explained by the language's text with the entry's name.
+        std::wstring explanation = texts.Get(textkey::kMsgIsStarted);
+        const size_t placeholder = explanation.find(L"%s");
+        ASSERT_NE(placeholder, std::wstring::npos);
+        explanation.replace(placeholder, 2, displayName);
+        EXPECT_EQ(ReadSetting(L"Btn1EnableButton").AsDword(), 1u);
+        EXPECT_EQ(ReadSetting(L"Btn1EnableAction").AsDword(), 0u);
+        EXPECT_EQ(ReadSetting(L"Btn1Program").AsString(), tool);
+        EXPECT_EQ(ReadSetting(L"Btn1CmdLine").AsString(), L"");
+        EXPECT_EQ(ReadSetting(L"Btn1Explanation").AsString(), explanation);
+        EXPECT_EQ(ReadSetting(L"Btn1ViewStyle").AsDword(), 0u);
+
+        // A press of button 1 starts it through the running agent.
+        const testsupport::ProgramRun press = testsupport::RunButtonSim(L"--quiet tap 1");
+        EXPECT_EQ(press.exitCode, 0u) << press.output;
+        std::vector<testsupport::ProbeRecord> records;
+        ASSERT_TRUE(starts.WaitForRecords(1, kWait, &records)) << "the press started nothing";
+        EXPECT_EQ(records[0].arguments, L"");
+
+        // The agent stops in order.
+        EXPECT_EQ(testsupport::RunProgram(agentPath, L"/E", kWait).exitCode, 0u);
+        EXPECT_EQ(WaitForSingleObject(agent.Handle(), kWait), WAIT_OBJECT_0);
+    }
+    DeleteSettingsKey();
+}
+
+}  // namespace
