@@ -29,7 +29,9 @@ static_assert(kListStyle == 0x5081000C && kTreeStyle == 0x50910037, "the views' 
 constexpr int kNameColumnFormat = 4;  // no justification bits: left-aligned
 constexpr int kNameColumnWidth = 400;
 
-// Image lists of 500 images that grow by 10: a catalogue of up to 500 entries never regrows them.
+// Image lists of 500 images that grow by 10; a larger catalogue gets lists of its own size at once, as
+// each growth by 10 copies the whole list (at 2022 entries that was a third of the time spent adding
+// the icons).
 constexpr int kImageListSize = 500;
 constexpr int kImageListGrowth = 10;
 
@@ -143,12 +145,13 @@ int CButtonDialog::CreateProgramViews() {
         SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CommandLineFieldProc)));
 
     HWND list = GetItem(IDC_PROGRAM_LIST);
-    m_largeImages = ImageList_Create(32, 32, ILC_COLOR24, kImageListSize, kImageListGrowth);
-    m_smallImages = ImageList_Create(16, 16, ILC_COLOR24, kImageListSize, kImageListGrowth);
+    const unsigned count = g_programCatalogue.count;
+    const int initialSize = count > static_cast<unsigned>(kImageListSize) ? static_cast<int>(count) : kImageListSize;
+    m_largeImages = ImageList_Create(32, 32, ILC_COLOR24, initialSize, kImageListGrowth);
+    m_smallImages = ImageList_Create(16, 16, ILC_COLOR24, initialSize, kImageListGrowth);
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(m_largeImages));
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_smallImages));
 
-    const unsigned count = g_programCatalogue.count;
     m_entryImages.assign(count, I_IMAGENONE);
     for (unsigned i = 0; i < count; ++i) {
         LoadEntryIcons(g_programCatalogue.entries[i].Path, static_cast<int>(i));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "TextKeys.h"
@@ -110,7 +111,9 @@ LRESULT CALLBACK OwnedDialogWatcher::Hook(int code, WPARAM wParam, LPARAM lParam
         HWND box = reinterpret_cast<HWND>(wParam);
         wchar_t className[32] = L"";
         GetClassNameW(box, className, 32);
-        if (std::wstring(className) == L"#32770" && GetWindow(box, GW_OWNER) == self->owner_) {
+        if (std::wstring(className) == L"#32770" && GetWindow(box, GW_OWNER) == self->owner_ &&
+            std::find(self->acted_.begin(), self->acted_.end(), box) == self->acted_.end()) {
+            self->acted_.push_back(box);
             ++self->seen_;
             self->act_(box);
         }

@@ -31,8 +31,9 @@ std::map<std::wstring, RegistryValue> ReadAllValues(const std::wstring& subKey);
 // The "#32770" windows with exactly this title.
 std::vector<HWND> FindDialogs(const std::wstring& title);
 
-// Acts on every "#32770" window owned by `owner` when it is activated on this thread: a message box, or
-// a modal dialog once its WM_INITDIALOG has run. One watcher at a time.
+// Acts on every "#32770" window owned by `owner` when it is first activated on this thread: a message
+// box, or a modal dialog once its WM_INITDIALOG has run. A window activated again (after a window of
+// another program took the activation for a moment) is not acted on twice. One watcher at a time.
 class OwnedDialogWatcher {
 public:
     OwnedDialogWatcher(HWND owner, std::function<void(HWND)> act);
@@ -48,6 +49,7 @@ private:
     HWND owner_;
     std::function<void(HWND)> act_;
     HHOOK hook_ = nullptr;
+    std::vector<HWND> acted_;
     int seen_ = 0;
 };
 
