@@ -24,6 +24,7 @@ constexpr DWORD kActionDrainMs = 10000;
 struct ActionCell {
     CAgent* agent;
     int button;
+    bool firstOfHold;  // the first action since the button's last release
 };
 
 }  // namespace
@@ -156,7 +157,8 @@ LRESULT CAgent::OnSessionChange(WPARAM event) {
 }
 
 void CAgent::StartAction(int button) {
-    auto* cell = new (std::nothrow) ActionCell{this, button};
+    const bool firstOfHold = !m_holdHasAction[button - 1];
+    auto* cell = new (std::nothrow) ActionCell{this, button, firstOfHold};
     if (!cell) {
         return;
     }
@@ -165,7 +167,7 @@ void CAgent::StartAction(int button) {
     }
     HANDLE thread = CreateThread(nullptr, 0, ButtonActionThread, cell, 0, nullptr);
     if (!thread) {
-        // This one action is lost; the next press or repeat tries again.
+        // This one action is lost; the next press or repeat tries again, with the hold's sound.
         delete cell;
         if (InterlockedDecrement(&m_runningActions) == 0) {
             SetEvent(m_actionsDone.Get());
@@ -173,9 +175,11 @@ void CAgent::StartAction(int button) {
         return;
     }
     CloseHandle(thread);
+    m_holdHasAction[button - 1] = true;
 }
 
-void CAgent::EndHold(int button) { InterlockedExchange(&m_soundPlayed[button - 1], 0); }
+// Only the window's thread marks holds; an action thread reads what its cell carries.
+void CAgent::EndHold(int button) { m_holdHasAction[button - 1] = false; }
 
 void CAgent::SetRepeatTimer(UINT timerId, UINT milliseconds) { SetTimer(m_window, timerId, milliseconds, nullptr); }
 
@@ -192,23 +196,28 @@ ULONGLONG CAgent::NowMs() {
 DWORD WINAPI CAgent::ButtonActionThread(void* parameter) {
     const ActionCell cell = *static_cast<ActionCell*>(parameter);
     delete static_cast<ActionCell*>(parameter);
-    cell.agent->RunAction(cell.button);
+    cell.agent->RunAction(cell.button, cell.firstOfHold);
     if (InterlockedDecrement(&cell.agent->m_runningActions) == 0) {
         SetEvent(cell.agent->m_actionsDone.Get());
     }
     return 0;
 }
 
-void CAgent::RunAction(int button) {
+void CAgent::RunAction(int button, bool firstOfHold) {
     // Missing values get their defaults before anything uses them.
     m_store.SeedButtonSettings(button, false, true);
     m_texts.SetSection(textkey::kDefaultSection);
-    PlaySoundOncePerHold(button);
+    PlaySoundOncePerHold(firstOfHold);
     m_texts.SetSection(textkey::kDefaultSection);
     m_launcher.RunButtonAction(button);
 }
 
-void CAgent::PlaySoundOncePerHold(int button) {
+void CAgent::PlaySoundOncePerHold(bool firstOfHold) {
+    // The hold's first action plays it, whenever its thread gets here: threads need not run in the
+    // order they were started, and one may come after its button's release.
+    if (!firstOfHold) {
+        return;
+    }
     int soundMode = 0;
     m_store.ReadButtonDword(kSoundModeValue, soundMode);
     if (soundMode != 1) {
@@ -217,10 +226,6 @@ void CAgent::PlaySoundOncePerHold(int button) {
     wchar_t flag[kTextChars];
     m_texts.CopyText(textkey::kSecondDisplayFlag, flag, kTextChars);
     if (wcscmp(flag, L"1") == 0) {
-        return;
-    }
-    // Of several actions of one hold running at once, exactly one plays the sound.
-    if (InterlockedCompareExchange(&m_soundPlayed[button - 1], 1, 0) != 0) {
         return;
     }
     // Each action builds its own copy of the path: nothing to keep apart between threads.

@@ -60,8 +60,8 @@ private:
     void KillRepeatTimer(UINT timerId) override;
     ULONGLONG NowMs() override;
     static DWORD WINAPI ButtonActionThread(void* cell);
-    void RunAction(int button);
-    void PlaySoundOncePerHold(int button);
+    void RunAction(int button, bool firstOfHold);
+    void PlaySoundOncePerHold(bool firstOfHold);
 
     void OnCreate(HWND window);
     void OnDestroy();
@@ -74,8 +74,8 @@ private:
     CButtonEvents m_events;
     CTouchPanelDriver m_driver;
     HWND m_window = nullptr;
-    // 1 once the sound has played in the button's current hold.
-    volatile LONG m_soundPlayed[kButtonCount] = {};
+    // True once the button's current hold started an action; the window's thread alone uses it.
+    bool m_holdHasAction[kButtonCount] = {};
     volatile LONG m_runningActions = 0;
     // Set whenever the last running action ends.
     CcScopedHandle m_actionsDone;

@@ -295,6 +295,22 @@ TEST_F(AgentTest, TheSoundPlaysOncePerHoldOnlyWhenSwitchedOnAndNotForTheSecondDi
     }
 }
 
+// Taps come faster than their action threads get to the sound: a thread may run after its own release
+// and after the next press. Each tap is one hold with one action, so each sounds exactly once.
+TEST_F(AgentTest, QuickTapsSoundOnceEachWhenTheirActionsRunLate) {
+    StartAgent();
+    ASSERT_TRUE(Bound());
+    constexpr size_t kTaps = 40;
+    for (size_t tap = 0; tap < kTaps; ++tap) {
+        Press(1);
+        Release(1);
+    }
+    ASSERT_TRUE(m_recorder.WaitForLaunches(kTaps, 20000));
+    ASSERT_TRUE(m_agent->WaitForActions(10000));
+    EXPECT_EQ(m_recorder.Launches().size(), kTaps);
+    EXPECT_EQ(m_recorder.Sounds().size(), kTaps);
+}
+
 TEST_F(AgentTest, ALockDuringAHoldStopsTheRepeatsAndKeepsTheHoldsSound) {
     StartAgent();
     Press(1);
