@@ -28,29 +28,11 @@
 #include "ProcessCounts.h"
 #include "TestSupport.h"
 #include "TpadApiMonitor.h"
+#include "BenchSupport.h"
 
 namespace {
 
 constexpr DWORD kWait = 20000;
-
-double Frequency() {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(frequency.QuadPart);
-}
-LONGLONG Now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-double Ms(LONGLONG from, LONGLONG to) { return static_cast<double>(to - from) * 1000.0 / Frequency(); }
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
 
 void WriteValue(const std::wstring& name, DWORD type, const void* data, DWORD bytes) {
     HKEY key = nullptr;
@@ -81,7 +63,7 @@ std::vector<LONGLONG> g_keyTimes;
 LRESULT CALLBACK KeyHook(int code, WPARAM message, LPARAM data) {
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
     if (code == HC_ACTION && key->vkCode == kBenchKey) {
-        if (!(key->flags & LLKHF_UP)) g_keyTimes.push_back(Now());
+        if (!(key->flags & LLKHF_UP)) g_keyTimes.push_back(bench::CounterNow());
         return 1;
     }
     return CallNextHookEx(nullptr, code, message, data);
@@ -146,20 +128,20 @@ void PressToProgramStart(AgentSetup& setup, int rounds) {
     for (int round = 0; round <= rounds; ++round) {
         std::vector<testsupport::ProbeRecord> records;
         size_t before = log.Read().size();
-        const LONGLONG posted = Now();
+        const LONGLONG posted = bench::CounterNow();
         setup.Post(1, 1);
         setup.Post(1, 0);
         if (!log.WaitForRecords(before + 1, kWait, &records)) break;
-        if (round > 0) agentTimes.push_back(Ms(posted, records.back().counter));
+        if (round > 0) agentTimes.push_back(bench::Milliseconds(posted, records.back().counter));
         before = records.size();
-        const LONGLONG started = Now();
+        const LONGLONG started = bench::CounterNow();
         ShellExecuteW(nullptr, nullptr, probe.c_str(), L"", L"", SW_SHOWNORMAL);
         if (!log.WaitForRecords(before + 1, kWait, &records)) break;
-        if (round > 0) floorTimes.push_back(Ms(started, records.back().counter));
+        if (round > 0) floorTimes.push_back(bench::Milliseconds(started, records.back().counter));
     }
     std::printf("press to program start: agent median %.1f ms, ShellExecuteW from a minimal program %.1f ms, "
                 "ratio %.3f (goal: at most 1.05), %zu rounds\n",
-                Median(agentTimes), Median(floorTimes), Median(agentTimes) / Median(floorTimes), agentTimes.size());
+                bench::Median(agentTimes), bench::Median(floorTimes), bench::Median(agentTimes) / bench::Median(floorTimes), agentTimes.size());
 }
 
 void PressToKeyStroke(AgentSetup& setup, int rounds) {
@@ -169,30 +151,30 @@ void PressToKeyStroke(AgentSetup& setup, int rounds) {
     const std::wstring code = std::to_wstring(kBenchKey);
     std::vector<double> agentTimes, floorTimes;
     for (int round = 0; round <= rounds; ++round) {
-        const LONGLONG posted = Now();
+        const LONGLONG posted = bench::CounterNow();
         setup.Post(2, 1);
         setup.Post(2, 0);
         if (!WaitForKeys(g_keyTimes.size() + 1, kWait)) break;
-        if (round > 0) agentTimes.push_back(Ms(posted, g_keyTimes.back()));
+        if (round > 0) agentTimes.push_back(bench::Milliseconds(posted, g_keyTimes.back()));
         // KeyPulse keeps its mutex until it ends: let it end before the next start.
         testsupport::PumpUntilSignalled(nullptr, 150);
-        const LONGLONG started = Now();
+        const LONGLONG started = bench::CounterNow();
         ShellExecuteW(nullptr, nullptr, keyPulse.c_str(), code.c_str(), L"", SW_SHOWNORMAL);
         if (!WaitForKeys(g_keyTimes.size() + 1, kWait)) break;
-        if (round > 0) floorTimes.push_back(Ms(started, g_keyTimes.back()));
+        if (round > 0) floorTimes.push_back(bench::Milliseconds(started, g_keyTimes.back()));
         testsupport::PumpUntilSignalled(nullptr, 150);
     }
     UnhookWindowsHookEx(hook);
     std::printf("press to key stroke: agent median %.1f ms, KeyPulse started directly %.1f ms, ratio %.3f "
                 "(goal: at most 1.05), %zu rounds\n",
-                Median(agentTimes), Median(floorTimes), Median(agentTimes) / Median(floorTimes), agentTimes.size());
+                bench::Median(agentTimes), bench::Median(floorTimes), bench::Median(agentTimes) / bench::Median(floorTimes), agentTimes.size());
 }
 
 // Part 3 runs the agent's code in this process; its starts are stamped here.
 std::vector<LONGLONG> g_actionTimes;
 CRITICAL_SECTION g_actionLock;
 void StampLaunch(const wchar_t*, const wchar_t*, const wchar_t*) {
-    const LONGLONG now = Now();
+    const LONGLONG now = bench::CounterNow();
     EnterCriticalSection(&g_actionLock);
     g_actionTimes.push_back(now);
     LeaveCriticalSection(&g_actionLock);
@@ -222,7 +204,7 @@ void RepeatSchedule() {
         std::printf("repeat schedule: the agent could not bind the stand-in library\n");
         return;
     }
-    const LONGLONG pressed = Now();
+    const LONGLONG pressed = bench::CounterNow();
     SendMessageW(window, agent::ButtonMessage, 1, 1);
     testsupport::PumpUntilSignalled(nullptr, kHoldMs);
     SendMessageW(window, agent::ButtonMessage, 1, 0);
@@ -235,16 +217,16 @@ void RepeatSchedule() {
     double worst = 0.0, worstStep = 0.0;
     for (size_t i = 1; i < g_actionTimes.size(); ++i) {
         const double due = kFirst + static_cast<double>(i - 1) * kInterval;
-        worst = std::max(worst, Ms(pressed, g_actionTimes[i]) - due);
+        worst = std::max(worst, bench::Milliseconds(pressed, g_actionTimes[i]) - due);
         const double step = i == 1 ? kFirst : kInterval;
-        worstStep = std::max(worstStep, Ms(g_actionTimes[i - 1], g_actionTimes[i]) - step);
+        worstStep = std::max(worstStep, bench::Milliseconds(g_actionTimes[i - 1], g_actionTimes[i]) - step);
     }
     std::printf("repeat schedule (500/100 ms, 5 s hold): %zu actions for %d due; latest repeat %.1f ms behind the "
                 "schedule from the press, latest single interval %.1f ms long (goal: none later than 20 ms)\n",
                 g_actionTimes.size(), expected, worst, worstStep);
     if (!g_actionTimes.empty()) {
         std::printf("  the agent's own share of a press: %.2f ms from the message to the shell start call "
-                    "(a new thread, the settings read and seeded)\n", Ms(pressed, g_actionTimes[0]));
+                    "(a new thread, the settings read and seeded)\n", bench::Milliseconds(pressed, g_actionTimes[0]));
     }
 }
 
@@ -253,21 +235,21 @@ void FloodDrain(AgentSetup& setup) {
     const DWORD agentId = setup.process.dwProcessId;
     const long idle = testsupport::CountProcessThreads(agentId);
     long peak = idle;
-    const LONGLONG start = Now();
+    const LONGLONG start = bench::CounterNow();
     for (int i = 0; i < 2000; ++i) {
         setup.Post(3, 1);
     }
     setup.Post(3, 0);
-    LONGLONG end = Now();
+    LONGLONG end = bench::CounterNow();
     for (;;) {
         const long threads = testsupport::CountProcessThreads(agentId);
         peak = std::max(peak, threads);
-        end = Now();
-        if (threads <= idle || Ms(start, end) > 120000) break;
+        end = bench::CounterNow();
+        if (threads <= idle || bench::Milliseconds(start, end) > 120000) break;
         Sleep(2);
     }
     std::printf("flood of 2000 presses: peak %ld threads (idle %ld), all ended %.2f s after the first post "
-                "(goal: under 10 s)\n", peak, idle, Ms(start, end) / 1000.0);
+                "(goal: under 10 s)\n", peak, idle, bench::Milliseconds(start, end) / 1000.0);
 }
 
 void IdleCost(AgentSetup& setup, int seconds) {

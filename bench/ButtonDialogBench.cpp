@@ -26,20 +26,9 @@
 #include "TestSupport.h"
 #include "TextMgr.h"
 #include "resource.h"
+#include "BenchSupport.h"
 
 namespace {
-
-double Milliseconds(const LARGE_INTEGER& begin, const LARGE_INTEGER& end) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - begin.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
 
 // --open: creation to first paint of the assignment dialog of button 1, in this fresh process.
 int OpenOnce() {
@@ -72,7 +61,7 @@ int OpenOnce() {
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     QueryPerformanceCounter(&end);
-    std::printf("%.1f\n", Milliseconds(begin, end));
+    std::printf("%.1f\n", bench::Milliseconds(begin, end));
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     return 0;
 }
@@ -89,7 +78,7 @@ int FillTreeOnce() {
     CStartMenu menu;
     menu.Attach(host, IDC_PROGRAM_TREE);
     QueryPerformanceCounter(&end);
-    std::printf("%.1f\n", Milliseconds(begin, end));
+    std::printf("%.1f\n", bench::Milliseconds(begin, end));
     menu.CancelAndClear();
     DestroyWindow(host);
     return 0;
@@ -137,9 +126,9 @@ int main(int argc, char** argv) {
         dialogTimes.push_back(Run(self, L"--open"));
         treeTimes.push_back(Run(self, L"--tree"));
     }
-    const double floor = Median(requestTimes);
-    const double dialog = Median(dialogTimes);
-    const double tree = Median(treeTimes);
+    const double floor = bench::Median(requestTimes);
+    const double dialog = bench::Median(dialogTimes);
+    const double tree = bench::Median(treeTimes);
     std::printf("rounds: %d, catalogue entries: %u (two icon requests each), each figure in a fresh process\n",
                 rounds, entries);
     std::printf("%-50s median %9.1f ms (%.2f ms a request)\n", "icon requests alone (IconRequests.exe)", floor,

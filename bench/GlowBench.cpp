@@ -15,41 +15,9 @@
 #include <vector>
 
 #include "PanelSim.h"
+#include "BenchSupport.h"
 
 namespace {
-
-std::wstring OwnFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring full(path, length);
-    return full.substr(0, full.find_last_of(L'\\') + 1);
-}
-
-// Milliseconds from CreateProcess to the end of the process; negative when it could not start.
-double TimeOneRun(const std::wstring& program, const std::wstring& arguments) {
-    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    LARGE_INTEGER frequency, begin, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&begin);
-    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        return -1.0;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    QueryPerformanceCounter(&end);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return static_cast<double>(end.QuadPart - begin.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
 
 // Eleven levels, the panel at 50: BRIGHTNESS_UP has a step to take.
 bool ResetPanel(HANDLE panel) {
@@ -82,7 +50,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "glow_bench: the simulated panel driver is not running\n");
         return 1;
     }
-    const std::wstring folder = OwnFolder();
+    const std::wstring folder = bench::OwnFolder();
     struct Subject {
         const char* label;
         std::wstring program;
@@ -96,7 +64,7 @@ int main(int argc, char** argv) {
     };
     // One unmeasured start of each warms the file cache and Wine's loader.
     for (const Subject& subject : subjects) {
-        if (!ResetPanel(panel) || TimeOneRun(subject.program, subject.arguments) < 0) {
+        if (!ResetPanel(panel) || bench::TimeOneRun(subject.program, subject.arguments) < 0) {
             std::fprintf(stderr, "glow_bench: cannot start %s\n", subject.label);
             return 1;
         }
@@ -108,18 +76,18 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         for (Subject& subject : subjects) {
             ResetPanel(panel);
-            subject.times.push_back(TimeOneRun(subject.program, subject.arguments));
+            subject.times.push_back(bench::TimeOneRun(subject.program, subject.arguments));
         }
     }
     CloseHandle(panel);
     std::printf("rounds: %d\n", rounds);
     for (const Subject& subject : subjects) {
-        std::printf("%-36s start to exit: median %6.1f ms\n", subject.label, Median(subject.times));
+        std::printf("%-36s start to exit: median %6.1f ms\n", subject.label, bench::Median(subject.times));
     }
-    const double glow = Median(subjects[2].times);
+    const double glow = bench::Median(subjects[2].times);
     std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program: %.2f (goal: at most 1.15)\n",
-                glow / Median(subjects[0].times));
+                glow / bench::Median(subjects[0].times));
     std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program loading user32: %.2f\n",
-                glow / Median(subjects[1].times));
+                glow / bench::Median(subjects[1].times));
     return 0;
 }

@@ -15,14 +15,9 @@
 
 #include "StartMenuFixture.h"
 #include "TestSupport.h"
+#include "BenchSupport.h"
 
 namespace {
-
-double Milliseconds(const LARGE_INTEGER& begin, const LARGE_INTEGER& end) {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(end.QuadPart - begin.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 bool Start(const std::wstring& program, PROCESS_INFORMATION& process) {
     std::wstring commandLine = L"\"" + program + L"\"";
@@ -72,28 +67,7 @@ double TimeToDialog(const std::wstring& program) {
     WaitForSingleObject(process.hProcess, 30000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return search.found ? Milliseconds(begin, end) : -1.0;
-}
-
-double TimeToExit(const std::wstring& program, DWORD* exitCode) {
-    PROCESS_INFORMATION process = {};
-    LARGE_INTEGER begin, end;
-    QueryPerformanceCounter(&begin);
-    if (!Start(program, process)) {
-        return -1.0;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    QueryPerformanceCounter(&end);
-    GetExitCodeProcess(process.hProcess, exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return Milliseconds(begin, end);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+    return search.found ? bench::Milliseconds(begin, end) : -1.0;
 }
 
 }  // namespace
@@ -114,19 +88,19 @@ int main(int argc, char** argv) {
 
     DWORD listed = 0;
     // One unmeasured start of each warms the file cache and Wine's loader.
-    if (TimeToExit(lister, &listed) < 0 || TimeToDialog(settings) < 0 || TimeToDialog(bare) < 0) {
+    if (bench::TimeOneRun(lister, L"", &listed) < 0 || TimeToDialog(settings) < 0 || TimeToDialog(bare) < 0) {
         std::fprintf(stderr, "settings_bench: cannot start the programs\n");
         return 1;
     }
     std::vector<double> dialogTimes, listTimes, bareTimes;
     for (int round = 0; round < rounds; ++round) {
-        listTimes.push_back(TimeToExit(lister, &listed));
+        listTimes.push_back(bench::TimeOneRun(lister, L"", &listed));
         dialogTimes.push_back(TimeToDialog(settings));
         bareTimes.push_back(TimeToDialog(bare));
     }
-    const double dialog = Median(dialogTimes);
-    const double list = Median(listTimes);
-    const double bareDialog = Median(bareTimes);
+    const double dialog = bench::Median(dialogTimes);
+    const double list = bench::Median(listTimes);
+    const double bareDialog = bench::Median(bareTimes);
     std::printf("rounds: %d, Start Menu entries listed: %lu\n", rounds, static_cast<unsigned long>(listed));
     std::printf("%-44s median %7.1f ms\n", "listing program, start to exit", list);
     std::printf("%-44s median %7.1f ms\n", "settings program, start to dialog shown", dialog);
