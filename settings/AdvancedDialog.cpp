@@ -1,5 +1,6 @@
 #include "AdvancedDialog.h"
 
+#include "CommandLine.h"
 #include "TextKeys.h"
 #include "resource.h"
 
@@ -24,12 +25,12 @@ BOOL CAdvancedDialog::OnInitDialog() {
     SetItemTextFor(IDC_ASDLG_CURRENT_DIR_LABEL, textkey::kAdvancedCurrentDirLabel);
     SetItemTextFor(IDOK, textkey::kOk);
     SetItemTextFor(IDCANCEL, textkey::kCancel);
-    SendDlgItemMessageW(dialog, IDC_ASDLG_CMDLINE, EM_LIMITTEXT, kTextChars, 0);
+    // As long as the assignment dialog shows a stored record's command line: a longer limit than one
+    // stored text, and the texts are copied whole both ways, so that opening this dialog and pressing OK
+    // never cuts the arguments.
+    SendDlgItemMessageW(dialog, IDC_ASDLG_CMDLINE, EM_LIMITTEXT, kCommandLineChars - 1, 0);
     SendDlgItemMessageW(dialog, IDC_ASDLG_CURRENT_DIR, EM_LIMITTEXT, kTextChars - 1, 0);
-
-    wchar_t commandLine[kTextChars] = L"";
-    GetWindowTextW(GetOwnerCommandLine(), commandLine, kTextChars);
-    SetDlgItemTextW(dialog, IDC_ASDLG_CMDLINE, commandLine);
+    SetDlgItemTextW(dialog, IDC_ASDLG_CMDLINE, WindowText(GetOwnerCommandLine()).c_str());
 
     // The button's working folder, else the one this program runs in.
     const int button = m_program.CurrentButton;
@@ -53,9 +54,7 @@ BOOL CAdvancedDialog::OnCommand(int id, int, HWND) {
     switch (id) {
     case IDOK: {
         // Setting the multi-line field sends it no change notification: the explanation stays.
-        wchar_t commandLine[kTextChars];
-        GetDlgItemTextW(GetWindow(), IDC_ASDLG_CMDLINE, commandLine, kTextChars);
-        SetWindowTextW(GetOwnerCommandLine(), commandLine);
+        SetWindowTextW(GetOwnerCommandLine(), WindowText(GetItem(IDC_ASDLG_CMDLINE)).c_str());
         SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return TRUE;
     }

@@ -288,19 +288,27 @@ int CButtonDialog::StoreButtonDialog(int index) {
     if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP) != BST_CHECKED) {
         record.EnableAction = 1;
     } else {
-        wchar_t commandLine[kTextChars];
-        GetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine, kTextChars);
+        // The whole field: a record with a long program and long arguments shows more than 259
+        // characters, and a cut text would store cut arguments or name another program.
+        const std::wstring text = WindowText(field);
+        const wchar_t* commandLine = text.c_str();
         if (!commandLine[0]) {
             ShowStoreMessage(nullptr, textkey::kMsgNoPathFileExists);
             SetCommandLinePrompt();
             SetFocus(field);
             return 0;
         }
-        wchar_t program[kTextChars] = L"";
-        wchar_t arguments[kTextChars] = L"";
-        SplitCommandLine(commandLine, &program, &arguments);
-        // A relative program is taken relative to this program's current directory.
-        const DWORD attributes = GetFileAttributesW(program);
+        std::wstring program(text.size() + 1, L'\0');
+        std::wstring arguments(text.size() + 1, L'\0');
+        SplitCommandLine(commandLine, &program[0], program.size(), &arguments[0], arguments.size());
+        program.resize(wcslen(program.c_str()));
+        CcString rest(arguments.c_str());
+        rest.TrimLeft();
+        // A relative program is taken relative to this program's current directory. One too long for
+        // the record is no file that can be reached.
+        const DWORD attributes = program.size() < static_cast<size_t>(kTextChars)
+                                     ? GetFileAttributesW(program.c_str())
+                                     : INVALID_FILE_ATTRIBUTES;
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             ShowStoreMessage(nullptr, textkey::kMsgNoPathFileExists);
             SetFocus(field);
@@ -308,19 +316,23 @@ int CButtonDialog::StoreButtonDialog(int index) {
         }
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) ||
             ((attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SYSTEM)) &&
-             CcStringPath(program).GetFileName().IsEmpty())) {
+             CcStringPath(program.c_str()).GetFileName().IsEmpty())) {
             ShowStoreMessage(commandLine, textkey::kMsgNoPathFileCannotBeSpecified);
             SetFocus(field);
             return 0;
         }
-        if (!PathFileExistsW(program)) {
+        // Arguments that the record cannot hold whole are refused rather than stored cut.
+        if (wcslen(rest.GetString()) >= static_cast<size_t>(kTextChars)) {
+            ShowStoreMessage(commandLine, textkey::kMsgNoPathFileCannotBeSpecified);
+            SetFocus(field);
+            return 0;
+        }
+        if (!PathFileExistsW(program.c_str())) {
             // Gone since the first look: said, but stored all the same.
             ShowStoreMessage(commandLine, textkey::kMsgNoPathFileExists);
         }
-        CcString rest(arguments);
-        rest.TrimLeft();
         CopyField(record.CmdLine, rest.GetString());
-        CopyField(record.Program, program);
+        CopyField(record.Program, program.c_str());
         record.EnableAction = 0;
     }
 

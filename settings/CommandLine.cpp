@@ -22,6 +22,12 @@ bool AppendCut(wchar_t (&out)[kTextChars], size_t& length, const wchar_t* text, 
 }  // namespace
 
 int SplitCommandLine(const wchar_t* text, wchar_t (*program)[kTextChars], wchar_t (*arguments)[kTextChars]) {
+    return SplitCommandLine(text, program ? *program : nullptr, kTextChars, arguments ? *arguments : nullptr,
+                            kTextChars);
+}
+
+int SplitCommandLine(const wchar_t* text, wchar_t* program, size_t programChars, wchar_t* arguments,
+                     size_t argumentChars) {
     // An empty text would make the parser answer with this program's own path.
     if (!text || !*text) {
         return 0;
@@ -35,10 +41,10 @@ int SplitCommandLine(const wchar_t* text, wchar_t (*program)[kTextChars], wchar_
         LocalFree(argv);
         return 0;
     }
-    if (program) {
-        lstrcpynW(*program, argv[0], kTextChars);
+    if (program && programChars) {
+        lstrcpynW(program, argv[0], static_cast<int>(programChars));
     }
-    if (arguments) {
+    if (arguments && argumentChars) {
         if (count >= 2) {
             // The parser keeps no positions: the rest begins after the first token, and after its two
             // quotes when the text begins with one.
@@ -47,9 +53,9 @@ int SplitCommandLine(const wchar_t* text, wchar_t (*program)[kTextChars], wchar_
             if (at > length) {
                 at = length;
             }
-            lstrcpynW(*arguments, text + at, kTextChars);
+            lstrcpynW(arguments, text + at, static_cast<int>(argumentChars));
         } else {
-            (*arguments)[0] = L'\0';
+            arguments[0] = L'\0';
         }
     }
     LocalFree(argv);

@@ -2,6 +2,15 @@
 
 #include <windows.h>
 
+#include <string>
+
+// The whole text of a window or control, however long.
+inline std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
+    return text;
+}
+
 // Base of the settings program's dialogs. One static dialog procedure serves them all: it binds the
 // object to its window at WM_INITDIALOG (the object's address travels as the creation parameter and is
 // kept in DWLP_USER) and forwards each message to a small virtual handler.

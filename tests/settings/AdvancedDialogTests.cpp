@@ -78,7 +78,8 @@ TEST_F(AdvancedTest, ShowsTheCommandLineAndTheButtonsFolderAndOkGivesTheEditBack
     EXPECT_EQ(seen.cancel, TextFor(L"IDCANCEL"));
     EXPECT_EQ(seen.commandLine, before);
     EXPECT_EQ(seen.folder, L"D:\\Button Folder");
-    EXPECT_EQ(seen.commandLineLimit, 260);
+    // A record's whole command line: the quoted program, a blank, the arguments.
+    EXPECT_EQ(seen.commandLineLimit, 2 * 259 + 3);
     EXPECT_EQ(seen.folderLimit, 259);
 
     // The edited command line is back in the assignment dialog; its explanation is not rebuilt.
@@ -90,6 +91,20 @@ TEST_F(AdvancedTest, ShowsTheCommandLineAndTheButtonsFolderAndOkGivesTheEditBack
     EXPECT_EQ(Record(1).Program, tool_);
     EXPECT_STREQ(Record(1).CmdLine, L"--edited");
     EXPECT_STREQ(Record(1).CurrentDir, L"D:\\Button Folder");
+}
+
+TEST_F(AdvancedTest, ALongCommandLineGoesThereAndBackWhole) {
+    const std::wstring arguments = L"--b " + std::wstring(255, L'z');
+    SetRecord(2, 1, 0, tool_, arguments, L"Long", 1000, 0, L"D:\\Folder");
+    Open(2);
+    const std::wstring before = Text(IDC_BTNXXDLG_CMDLINE);
+    ASSERT_EQ(before, Quoted(tool_) + L" " + arguments);
+    const Seen seen = RunAdvanced(before, IDOK);
+    EXPECT_EQ(seen.commandLine, before);
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), before);
+    Click(IDOK);
+    ASSERT_FALSE(IsOpen());
+    EXPECT_EQ(Record(2).CmdLine, arguments);
 }
 
 TEST_F(AdvancedTest, CancelLeavesTheCommandLineAndAnEmptyFolderShowsTheCurrentOne) {

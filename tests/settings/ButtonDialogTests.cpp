@@ -306,6 +306,19 @@ TEST_F(StoreTest, ARelativeProgramCountsFromTheCurrentDirectory) {
     EXPECT_STREQ(Record(1).CmdLine, L"/x");
 }
 
+// A record's quoted program and arguments can make a command line longer than one stored text: an
+// unchanged OK gives the record back whole, arguments of 259 characters included.
+TEST_F(StoreTest, ALongCommandLineIsStoredWhole) {
+    const std::wstring arguments = L"--a " + std::wstring(255, L'x');
+    ASSERT_EQ(arguments.size(), 259u);
+    SetRecord(1, 1, 0, tool_, arguments, L"Long", 1000, 0);
+    Open(1);
+    ASSERT_GT(Text(IDC_BTNXXDLG_CMDLINE).size(), 259u);
+    OkCloses();
+    EXPECT_EQ(Record(1).Program, tool_);
+    EXPECT_EQ(Record(1).CmdLine, arguments);
+}
+
 // OK with a command line that fails a check: the message, and the dialog stays with the record as it was.
 TEST_F(StoreTest, EachRefusedCommandLineShowsItsMessageAndKeepsTheDialogOpen) {
     const std::wstring missing = TextFor(L"MSG_NO_PATHFILEEXISTS");
@@ -326,6 +339,12 @@ TEST_F(StoreTest, EachRefusedCommandLineShowsItsMessageAndKeepsTheDialogOpen) {
         {"a relative name that is not in the current directory", L"My Tool.exe", missing, L"My Tool.exe"},
         // A device answers with the archive attribute, and its name after the colon is empty.
         {"an archive file with an empty name", L"NUL:", L"NUL: " + cannot, L"NUL:"},
+        // The record cannot hold them whole; cut, they would be other arguments.
+        {"arguments of 260 characters", Quoted(tool_) + L" " + std::wstring(260, L'y'),
+         Quoted(tool_) + L" " + std::wstring(260, L'y') + L" " + cannot, Quoted(tool_) + L" " + std::wstring(260, L'y')},
+        // Cut to a stored text it would name another file.
+        {"a program of 300 characters", L"\"C:\\" + std::wstring(296, L'p') + L"\"", missing,
+         L"\"C:\\" + std::wstring(296, L'p') + L"\""},
     };
     SetRecord(5, 1, 0, L"C:\\Before.exe", L"before", L"Before", 1000, 0);
     const ButtonConfig before = Record(5);
@@ -392,15 +411,34 @@ TEST_F(ButtonDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
     }
 }
 
+// What the command-line field's procedure is when the field itself is destroyed, after its dialog.
+HWND g_watchedField = nullptr;
+LONG_PTR g_procedureAtFieldDestroy = 0;
+LRESULT CALLBACK WatchFieldDestroy(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_DESTROY && message->hwnd == g_watchedField) {
+        g_procedureAtFieldDestroy = GetWindowLongPtrW(message->hwnd, GWLP_WNDPROC);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 TEST_F(ButtonDialogTest, TheCommandLineFieldTakesDroppedFilesAndGetsItsProcedureBack) {
     Open(1);
     HWND field = Item(IDC_BTNXXDLG_CMDLINE);
     EXPECT_TRUE(GetWindowLongW(field, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
-    ASSERT_NE(dialog_->GetState().PreviousCommandLineProc, nullptr);
-    EXPECT_NE(GetWindowLongPtrW(field, GWLP_WNDPROC),
-              reinterpret_cast<LONG_PTR>(dialog_->GetState().PreviousCommandLineProc));
+    const WNDPROC previous = dialog_->GetState().PreviousCommandLineProc;
+    ASSERT_NE(previous, nullptr);
+    EXPECT_NE(GetWindowLongPtrW(field, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(previous));
+
+    g_watchedField = field;
+    g_procedureAtFieldDestroy = 0;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchFieldDestroy, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
     Click(IDCANCEL);
-    EXPECT_EQ(dialog_->GetState().PreviousCommandLineProc, nullptr) << "given back at WM_DESTROY";
+    UnhookWindowsHookEx(hook);
+    g_watchedField = nullptr;
+    EXPECT_EQ(g_procedureAtFieldDestroy, reinterpret_cast<LONG_PTR>(previous)) << "given back at WM_DESTROY";
+    EXPECT_EQ(dialog_->GetState().PreviousCommandLineProc, nullptr);
 }
 
 // The main dialog's push button runs the real assignment dialog modally over it; the user's choice there
