@@ -156,6 +156,9 @@ int CButtonDialog::CreateProgramViews() {
     for (unsigned i = 0; i < count; ++i) {
         LoadEntryIcons(g_programCatalogue.entries[i].Path, static_cast<int>(i));
     }
+    // The list is not drawn while it fills: every insertion would otherwise arrange and invalidate it.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LVM_SETITEMCOUNT, count, 0);
     for (unsigned i = 0; i < count; ++i) {
         const CatalogueEntry& entry = g_programCatalogue.entries[i];
         LVITEMW item = {};
@@ -165,9 +168,11 @@ int CButtonDialog::CreateProgramViews() {
         item.pszText = const_cast<wchar_t*>(entry.DisplayName ? entry.DisplayName : L"");
         item.iImage = m_entryImages[i];
         if (SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) == -1) {
+            SendMessageW(list, WM_SETREDRAW, TRUE, 0);
             return 0;
         }
     }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     SendDlgItemMessageW(dialog, IDC_BTNXXDLG_EXPLANATION, EM_LIMITTEXT, kTextChars - 1, 0);
     LoadButtonDialog(m_program.CurrentButton - 1);
     return 1;
