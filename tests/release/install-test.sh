@@ -90,7 +90,9 @@ expect_value() {
     [[ "$actual" == "$3" ]] || fail "$1 $2 is '$actual', not '$3'"
 }
 
-installed_apps() { wine uninstaller --list </dev/null 2>/dev/null | tr -d '\r'; }
+# Wine's own list of installed apps, as its "Add/Remove Programs" reads the Uninstall keys; its errors go
+# to the log.
+installed_apps() { wine uninstaller --list </dev/null 2>>"$log" | tr -d '\r'; }
 
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\SentrelBtnCtrl'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
@@ -141,8 +143,12 @@ expect_registered_in() {
     display_name=$(reg_value "$uninstall_key" DisplayName) || fail "the Uninstall key has no DisplayName"
     [[ -n "$display_name" ]] || fail "the DisplayName is empty"
     # The list of installed apps as the system shows it ("key|||name" per app).
-    grep -qxF "SentrelBtnCtrl|||$display_name" <<<"$(installed_apps)" || fail "not in the list of installed apps:
-$(installed_apps)"
+    local apps status=0
+    apps=$(installed_apps) || status=$?
+    grep -qxF "SentrelBtnCtrl|||$display_name" <<<"$apps" ||
+        fail "'SentrelBtnCtrl|||$display_name' is not in the list of installed apps (uninstaller --list ended with $status):
+$apps"
+
     link_win=$(reg_value "$uninstall_key" StartMenuShortcut) || fail "the Start Menu entry is not recorded"
     link=$(unix_path "$link_win")
     [[ -f "$link" ]] || fail "the Start Menu entry $link_win is missing"
