@@ -46,7 +46,15 @@ await() {
         sleep 0.1
     done
 }
-unix_path() { winepath -u "$1" 2>/dev/null; }
+# Wine's helpers (winepath, reg, uninstaller) write their errors to the log, so that a failed call shows.
+unix_path() {
+    local path
+    path=$(winepath -u "$1" </dev/null 2>>"$log") && [[ -n "$path" ]] || {
+        echo "winepath gave no Unix path for '$1'" >>"$log"
+        return 1
+    }
+    echo "$path"
+}
 
 # ButtonSim's exit code says whether the agent's window exists: 0 yes, 2 no (button 0 means nothing).
 agent_window() { wine "$buttonsim" --raw --quiet post 0 0 </dev/null >/dev/null 2>&1; }
@@ -78,7 +86,7 @@ uninstall_done() { no_reg_key "$uninstall_key" && no_uninstaller_copy; }
 # A registry value's data ("0x..." for numbers); fails when the value is missing.
 reg_value() {
     local output
-    output=$(wine reg query "$1" /v "$2" </dev/null 2>/dev/null | tr -d '\r') || return 1
+    output=$(wine reg query "$1" /v "$2" </dev/null 2>>"$log" | tr -d '\r') || return 1
     grep -q "^    $2    REG_" <<<"$output" || return 1
     sed -n "s/^    $2    REG_[A-Z_]*    \{0,1\}//p" <<<"$output"
 }
@@ -186,7 +194,10 @@ expect_registered_in "$default_dir_win"
 expect_one_agent_from "$default_dir_win"
 
 step "the Start Menu entry opens the settings program"
-quiet wine start /unix "$(unix_path "$(reg_value "$uninstall_key" StartMenuShortcut)")"
+link_win=$(reg_value "$uninstall_key" StartMenuShortcut) || fail "the Start Menu entry is not recorded"
+link=$(unix_path "$link_win") || fail "no Unix path for $link_win"
+quiet wine start /unix "$link" || fail "the Start Menu entry did not start"
+
 quiet wine "$ui_driver" wait-main SentrelBtnCtrlGuiDlg.exe 60000 || fail "the settings program did not show"
 quiet wine "$ui_driver" close SentrelBtnCtrlGuiDlg.exe 30000 || fail "the settings program did not close"
 
