@@ -98,10 +98,8 @@ void CButtonStore::GetButtonDefault(int button, const wchar_t* key, wchar_t (&ou
     if (!IsButton(button)) {
         return;
     }
-    wchar_t section[32];
-    swprintf(section, sizeof section / sizeof section[0], textkey::kButtonSectionFormat, button);
     // Section switch, look-up and the switch back happen as one step under the text manager's lock.
-    m_texts.CopySectionText(section, key, out, kTextChars);
+    m_texts.CopySectionText(textkey::IndexedKey(textkey::kButtonSection, button).text, key, out, kTextChars);
 }
 
 int CButtonStore::GetButtonDefaultNumber(int button, const wchar_t* key) {

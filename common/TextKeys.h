@@ -8,8 +8,8 @@ namespace textkey {
 
 // Section of all interface texts and flags.
 inline constexpr wchar_t kDefaultSection[] = L"NVWSGUI";
-// Per-button default sections, formatted with the button number 1 to 5.
-inline constexpr wchar_t kButtonSectionFormat[] = L"IDB_BUTTON%d";
+// Per-button default sections: this name with the button number 1 to 5 (IndexedKey).
+inline constexpr wchar_t kButtonSection[] = L"IDB_BUTTON";
 inline constexpr int kButtonCount = 5;
 
 // Keys of section "NVWSGUI" read as text or as integers. X(constant name, key)
@@ -92,10 +92,41 @@ inline constexpr const wchar_t* kButtonDefaultKeys[] = {SUITE_BUTTON_DEFAULT_KEY
 #undef SUITE_LIST_TEXT_KEY
 
 // The keyboard-event list: entries numbered from 0, at most kKeyboardEventLimit of them, ending at the
-// first index without a name.
-inline constexpr wchar_t kKeyboardEventNameFormat[] = L"MY_KBEVENT_STR%d";
-inline constexpr wchar_t kKeyboardEventExplanationFormat[] = L"MY_KBEVENT_EXP%d";
-inline constexpr wchar_t kKeyboardEventValueFormat[] = L"MY_KBEVENT_VALUE%d";
+// first index without a name. Each key is one of these names with the entry's index (IndexedKey).
+inline constexpr wchar_t kKeyboardEventName[] = L"MY_KBEVENT_STR";
+inline constexpr wchar_t kKeyboardEventExplanation[] = L"MY_KBEVENT_EXP";
+inline constexpr wchar_t kKeyboardEventValue[] = L"MY_KBEVENT_VALUE";
 inline constexpr int kKeyboardEventLimit = 30;
+
+// A key or section made of a name and a number: "IDB_BUTTON" and 3 give "IDB_BUTTON3", and -1 (no
+// selection) gives "MY_KBEVENT_EXP-1", a key that no file defines. The number is written out here
+// rather than by a printf-style function, so no key name is ever used as a format. A name longer than
+// kNameChars is cut.
+struct IndexedKey {
+    static constexpr int kNameChars = 48;
+    IndexedKey(const wchar_t* name, int number) {
+        int length = 0;
+        while (name && name[length] && length < kNameChars) {
+            text[length] = name[length];
+            ++length;
+        }
+        if (number < 0) {
+            text[length++] = L'-';
+        }
+        unsigned magnitude = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+        wchar_t digits[10];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<wchar_t>(L'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        while (count > 0) {
+            text[length++] = digits[--count];
+        }
+        text[length] = L'\0';
+    }
+    // The name, a sign, ten digits and the zero.
+    wchar_t text[kNameChars + 12];
+};
 
 }  // namespace textkey

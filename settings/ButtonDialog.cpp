@@ -40,11 +40,7 @@ const TextItem kTextItems[] = {
 const int kApplicationControls[] = {IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE,    IDC_BTNXXDLG_CHG_VIEWSTYLE,
                                     IDC_BTNXXDLG_CMDLINE_LABEL, IDC_BTNXXDLG_CMDLINE, IDC_BTNXXDLG_ADVANCED};
 
-// A key of the keyboard-event list: one of the textkey formats with the entry's index.
-struct IndexedKey {
-    IndexedKey(const wchar_t* format, int index) { swprintf(text, sizeof text / sizeof text[0], format, index); }
-    wchar_t text[64];
-};
+using textkey::IndexedKey;
 
 void CopyField(wchar_t (&out)[kTextChars], const wchar_t* text) { lstrcpynW(out, text ? text : L"", kTextChars); }
 
@@ -108,7 +104,7 @@ BOOL CButtonDialog::OnInitDialog() {
     HWND events = GetItem(IDC_BTNXXDLG_KBEVENT_LIST);
     SendMessageW(events, CB_RESETCONTENT, 0, 0);
     for (int index = 0; index < textkey::kKeyboardEventLimit; ++index) {
-        m_program.CopyText(IndexedKey(textkey::kKeyboardEventNameFormat, index).text, text, kUiTextChars);
+        m_program.CopyText(IndexedKey(textkey::kKeyboardEventName, index).text, text, kUiTextChars);
         if (!text[0]) {
             break;
         }
@@ -188,7 +184,7 @@ int CButtonDialog::LoadButtonDialog(int index) {
     int selected = 0;
     for (int entry = 0; entry >= 0; ++entry) {
         const int value = static_cast<int>(GetPrivateProfileIntW(
-            textkey::kDefaultSection, IndexedKey(textkey::kKeyboardEventValueFormat, entry).text, 0,
+            textkey::kDefaultSection, IndexedKey(textkey::kKeyboardEventValue, entry).text, 0,
             m_program.GetSettingsPath()));
         if (value == 0) {
             selected = 0;
@@ -260,7 +256,7 @@ void CButtonDialog::OnKeyboardEventSelected() {
     const int selected =
         static_cast<int>(SendDlgItemMessageW(GetWindow(), IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
     // Without a selection the index is -1, which names no text.
-    SetItemTextFor(IDC_BTNXXDLG_EXPLANATION, IndexedKey(textkey::kKeyboardEventExplanationFormat, selected).text);
+    SetItemTextFor(IDC_BTNXXDLG_EXPLANATION, IndexedKey(textkey::kKeyboardEventExplanation, selected).text);
 }
 
 void CButtonDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key) {
@@ -339,7 +335,7 @@ int CButtonDialog::StoreButtonDialog(int index) {
     // The selected keyboard event's value, in both modes; a value of 0 (or none) leaves the code.
     const int selected = static_cast<int>(SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
     wchar_t valueText[kUiTextChars];
-    m_program.CopyText(IndexedKey(textkey::kKeyboardEventValueFormat, selected).text, valueText, kUiTextChars);
+    m_program.CopyText(IndexedKey(textkey::kKeyboardEventValue, selected).text, valueText, kUiTextChars);
     const int value = ParseSettingNumber(valueText);
     if (value != 0) {
         record.ScanCode = value;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +116,28 @@ TEST(MakeModulePath, RefusesAPathThatWouldNotFit) {
     const std::wstring tooLong = fitting + L"n";
     EXPECT_EQ(MakeModulePath(out, tooLong.c_str()), 0);
     EXPECT_STREQ(out, L"") << "no cut path that could name another file";
+}
+
+TEST(IndexedKey, WritesTheNumberAfterTheName) {
+    const std::wstring longName(60, L'N');
+    const struct {
+        const wchar_t* name;
+        int number;
+        std::wstring key;
+    } cases[] = {
+        {L"IDB_BUTTON", 3, L"IDB_BUTTON3"},
+        {L"MY_KBEVENT_STR", 0, L"MY_KBEVENT_STR0"},
+        {L"MY_KBEVENT_VALUE", 29, L"MY_KBEVENT_VALUE29"},
+        {L"MY_KBEVENT_EXP", -1, L"MY_KBEVENT_EXP-1"},
+        {L"K", INT_MIN, L"K-2147483648"},
+        {L"K", INT_MAX, L"K2147483647"},
+        // The name's own percent signs are characters like any other.
+        {L"%s%n%d", 7, L"%s%n%d7"},
+        {longName.c_str(), 123, std::wstring(textkey::IndexedKey::kNameChars, L'N') + L"123"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::wstring(textkey::IndexedKey(c.name, c.number).text), c.key);
+    }
 }
 
 TEST(JoinText, JoinsTwoTextsOrNothingAtAll) {

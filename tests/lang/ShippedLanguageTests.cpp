@@ -92,7 +92,7 @@ bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) 
 std::vector<std::wstring> ButtonSections() {
     std::vector<std::wstring> sections;
     for (int button = 1; button <= textkey::kButtonCount; ++button) {
-        sections.push_back(Format(textkey::kButtonSectionFormat, button));
+        sections.push_back(textkey::IndexedKey(textkey::kButtonSection, button).text);
     }
     return sections;
 }
@@ -138,13 +138,14 @@ std::vector<KeyboardEvent> ReadKeyboardEvents(const std::wstring& file) {
     std::vector<KeyboardEvent> events;
     for (int index = 0; index < 10 * textkey::kKeyboardEventLimit; ++index) {
         KeyboardEvent entry;
-        entry.name = ReadText(file, textkey::kDefaultSection, Format(textkey::kKeyboardEventNameFormat, index));
+        using textkey::IndexedKey;
+        entry.name = ReadText(file, textkey::kDefaultSection, IndexedKey(textkey::kKeyboardEventName, index).text);
         if (entry.name == kAbsent || entry.name.empty()) {
             break;
         }
         entry.explanation =
-            ReadText(file, textkey::kDefaultSection, Format(textkey::kKeyboardEventExplanationFormat, index));
-        entry.value = ReadNumber(file, textkey::kDefaultSection, Format(textkey::kKeyboardEventValueFormat, index));
+            ReadText(file, textkey::kDefaultSection, IndexedKey(textkey::kKeyboardEventExplanation, index).text);
+        entry.value = ReadNumber(file, textkey::kDefaultSection, IndexedKey(textkey::kKeyboardEventValue, index).text);
         events.push_back(entry);
     }
     return events;
@@ -320,10 +321,9 @@ TEST(ShippedLanguages, KeyboardEventListIsCompleteAndAlikeInEveryLanguage) {
         // Keys past the end of the list would never be shown: a gap in the numbering hides them.
         std::set<std::wstring> listed;
         for (size_t index = 0; index < events.size(); ++index) {
-            for (const wchar_t* format : {textkey::kKeyboardEventNameFormat,
-                                          textkey::kKeyboardEventExplanationFormat,
-                                          textkey::kKeyboardEventValueFormat}) {
-                listed.insert(Upper(Format(format, static_cast<int>(index))));
+            for (const wchar_t* name : {textkey::kKeyboardEventName, textkey::kKeyboardEventExplanation,
+                                        textkey::kKeyboardEventValue}) {
+                listed.insert(Upper(textkey::IndexedKey(name, static_cast<int>(index)).text));
             }
         }
         for (const std::wstring& key : KeyNames(file, textkey::kDefaultSection)) {

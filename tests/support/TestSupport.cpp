@@ -4,7 +4,6 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <cstdarg>
 #include <cwchar>
 
 namespace testsupport {
@@ -352,15 +351,6 @@ bool StartUnixProgram(const std::wstring& commandLine) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
-}
-
-std::wstring Format(const wchar_t* format, ...) {
-    wchar_t buffer[1024];
-    va_list args;
-    va_start(args, format);
-    vswprintf(buffer, sizeof buffer / sizeof buffer[0], format, args);
-    va_end(args);
-    return buffer;
 }
 
 }  // namespace testsupport

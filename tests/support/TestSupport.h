@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,15 @@ ProgramRun RunButtonSim(const std::wstring& arguments, DWORD timeoutMs = 10000);
 // not be started.
 bool StartUnixProgram(const std::wstring& commandLine);
 
-// Formats a text like swprintf, for building names in tests.
-std::wstring Format(const wchar_t* format, ...);
+// Formats a text like swprintf, for building names in tests. The format must be a literal of the test
+// itself: an array, so a pointer to a text read from a file, the registry or a window does not compile.
+// A result over 1023 characters comes back empty.
+template <size_t N, typename... Args>
+std::wstring Format(const wchar_t (&format)[N], Args... args) {
+    wchar_t buffer[1024];
+    const int written = swprintf(buffer, sizeof buffer / sizeof buffer[0], format, args...);
+    return written < 0 || written >= static_cast<int>(sizeof buffer / sizeof buffer[0]) ? std::wstring()
+                                                                                         : std::wstring(buffer);
+}
 
 }  // namespace testsupport
