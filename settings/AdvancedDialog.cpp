@@ -6,12 +6,6 @@
 
 namespace settings {
 
-void CAdvancedDialog::SetItemTextFor(int id, const wchar_t* key) {
-    wchar_t text[kUiTextChars];
-    m_program.CopyText(key, text, kUiTextChars);
-    SetDlgItemTextW(GetWindow(), id, text);
-}
-
 HWND CAdvancedDialog::GetOwnerCommandLine() const {
     return GetDlgItem(::GetWindow(GetWindow(), GW_OWNER), IDC_BTNXXDLG_CMDLINE);
 }

@@ -19,7 +19,7 @@ protected:
     BOOL OnCommand(int id, int code, HWND control) override;
 
 private:
-    void SetItemTextFor(int id, const wchar_t* key);
+    void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
     HWND GetOwnerCommandLine() const;
 
     CSettingsProgram& m_program;

@@ -22,11 +22,7 @@ const wchar_t* const kButtonDialogTitleKeys[kButtonCount] = {
 };
 
 // Controls whose texts are the texts of their keys.
-struct TextItem {
-    int id;
-    const wchar_t* key;
-};
-const TextItem kTextItems[] = {
+const ItemText kTextItems[] = {
     {IDC_BTNXXDLG_RADIO_KBEVENT, textkey::kButtonDialogKeyboardMode},
     {IDC_BTNXXDLG_RADIO_APP, textkey::kButtonDialogApplicationMode},
     {IDC_BTNXXDLG_ADVANCED, textkey::kButtonDialogAdvanced},
@@ -41,8 +37,6 @@ const int kApplicationControls[] = {IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE
                                     IDC_BTNXXDLG_CMDLINE_LABEL, IDC_BTNXXDLG_CMDLINE, IDC_BTNXXDLG_ADVANCED};
 
 using textkey::IndexedKey;
-
-void CopyField(wchar_t (&out)[kTextChars], const wchar_t* text) { lstrcpynW(out, text ? text : L"", kTextChars); }
 
 }  // namespace
 
@@ -63,12 +57,6 @@ void CButtonDialog::UninitializeCom() {
         CoUninitialize();
         m_comInitialized = false;
     }
-}
-
-void CButtonDialog::SetItemTextFor(int id, const wchar_t* key) {
-    wchar_t text[kUiTextChars];
-    m_program.CopyText(key, text, kUiTextChars);
-    SetDlgItemTextW(GetWindow(), id, text);
 }
 
 void CButtonDialog::SetCommandLinePrompt() { SetItemTextFor(IDC_BTNXXDLG_CMDLINE, textkey::kButtonDialogCmdLinePrompt); }
@@ -96,9 +84,7 @@ BOOL CButtonDialog::OnInitDialog() {
     SetDlgItemTextW(dialog, IDC_BTNXXDLG_HEADING, heading.c_str());
     m_program.CopyText(kButtonDialogTitleKeys[button - 1], text, kUiTextChars);
     SetWindowTextW(dialog, text);
-    for (const TextItem& item : kTextItems) {
-        SetItemTextFor(item.id, item.key);
-    }
+    m_program.SetItemTexts(dialog, kTextItems);
 
     // The keyboard events, in key order up to the first index without a name.
     HWND events = GetItem(IDC_BTNXXDLG_KBEVENT_LIST);

@@ -22,6 +22,11 @@ inline constexpr int kViewTree = 2;
 extern const wchar_t kProgramListName[];
 extern const wchar_t kProgramTreeName[];
 
+// Copies a text into one of the dialog's 260-character fields, cut to it; null gives an empty field.
+inline void CopyField(wchar_t (&out)[kTextChars], const wchar_t* text) {
+    lstrcpynW(out, text ? text : L"", kTextChars);
+}
+
 // What the assignment dialog keeps while it is open.
 struct ButtonDialogState {
     HWND Window = nullptr;
@@ -100,7 +105,7 @@ protected:
 
 private:
     ButtonConfig* CurrentRecord();
-    void SetItemTextFor(int id, const wchar_t* key);
+    void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
     void SetCommandLinePrompt();
     void ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key);
     void OnKeyboardMode();
@@ -114,6 +119,8 @@ private:
     void ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]);
     void OnListNotify(int item);
     void OnTreeSelectionChanged();
+    // Both fields and the state for a program chosen in the list or the tree.
+    void ShowChosenProgram(const wchar_t* name, const wchar_t* path);
     void SelectTreeItem(HTREEITEM item);
     void OnDropFiles(HDROP drop);
     void TakeDroppedFile(const wchar_t* path);

@@ -21,11 +21,7 @@ const ButtonRow kButtonRows[kButtonCount] = {
 namespace {
 
 // Control ids whose texts are the texts of their keys, in the order the dialog sets them.
-struct TextItem {
-    int id;
-    const wchar_t* key;
-};
-const TextItem kTextItems[] = {
+const ItemText kTextItems[] = {
     {IDC_STATIC_EXPLANATION1, textkey::kMainExplanation1},
     {IDC_STATIC_EXPLANATION2, textkey::kMainExplanation2},
     {IDC_STATIC_EXPLANATION3, textkey::kMainExplanation3},
@@ -45,12 +41,6 @@ const wchar_t* const kButtonCaptionKeys[kButtonCount] = {
 }  // namespace
 
 CMainDialog::~CMainDialog() { DestroyIcons(); }
-
-void CMainDialog::SetItemTextFor(int id, const wchar_t* key) {
-    wchar_t text[kUiTextChars];
-    m_program.CopyText(key, text, kUiTextChars);
-    SetDlgItemTextW(GetWindow(), id, text);
-}
 
 BOOL CMainDialog::OnInitDialog() {
     HWND dialog = GetWindow();
@@ -76,9 +66,7 @@ BOOL CMainDialog::OnInitDialog() {
     wchar_t text[kUiTextChars];
     m_program.CopyText(textkey::kMainDialogCaption, text, kUiTextChars);
     SetWindowTextW(dialog, text);
-    for (const TextItem& item : kTextItems) {
-        SetItemTextFor(item.id, item.key);
-    }
+    m_program.SetItemTexts(dialog, kTextItems);
     for (int index = 0; index < kButtonCount; ++index) {
         m_program.CopyText(kButtonCaptionKeys[index], text, kUiTextChars);
         SetDlgItemTextW(dialog, kButtonRows[index].ButtonId, text);

@@ -44,7 +44,7 @@ protected:
     CSettingsProgram& GetProgram() { return m_program; }
 
 private:
-    void SetItemTextFor(int id, const wchar_t* key);
+    void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
     void OnButtonPressed(int index);
     void OnRestoreDefaults();
     void OnOk();

@@ -16,8 +16,6 @@ namespace settings {
 
 namespace {
 
-void CopyField(wchar_t (&out)[kTextChars], const wchar_t* text) { lstrcpynW(out, text ? text : L"", kTextChars); }
-
 bool SameText(const wchar_t* a, const wchar_t* b) { return a && b && lstrcmpW(a, b) == 0; }
 
 }  // namespace
@@ -135,12 +133,7 @@ void CButtonDialog::OnListNotify(int item) {
     // Two entries of one name both lead to the first one's path.
     wchar_t path[kTextChars] = L"";
     FindPathByDisplayName(name, path);
-    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_CMDLINE, CcStringPath(path).Quote().GetString());
-    wchar_t explanation[kTextChars];
-    ExplainProgram(name, explanation);
-    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_EXPLANATION, explanation);
-    CopyField(m_state.SavedExplanation, explanation);
-    CopyField(m_state.SelectedProgram, path);
+    ShowChosenProgram(name, path);
 }
 
 void CButtonDialog::OnTreeSelectionChanged() {
@@ -151,10 +144,14 @@ void CButtonDialog::OnTreeSelectionChanged() {
     }
     wchar_t path[kTextChars] = L"";
     menu->GetSelectedPath(path);
-    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_CMDLINE, CcStringPath(path).Quote().GetString());
     wchar_t name[kTextChars] = L"";
     menu->GetSelectedName(name);
     CopyField(m_state.SelectedDisplayName, name);
+    ShowChosenProgram(name, path);
+}
+
+void CButtonDialog::ShowChosenProgram(const wchar_t* name, const wchar_t* path) {
+    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_CMDLINE, CcStringPath(path).Quote().GetString());
     wchar_t explanation[kTextChars];
     ExplainProgram(name, explanation);
     SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_EXPLANATION, explanation);

@@ -20,6 +20,12 @@ void CSettingsProgram::CopyText(const wchar_t* key, wchar_t* out, size_t outChar
     m_texts.CopyText(key, out, outChars);
 }
 
+void CSettingsProgram::SetItemText(HWND dialog, int id, const wchar_t* key) {
+    wchar_t text[kUiTextChars];
+    m_texts.CopyText(key, text, kUiTextChars);
+    SetDlgItemTextW(dialog, id, text);
+}
+
 int BringWindowToForeground(HWND target) {
     if (!target || !IsWindow(target)) {
         return 0;

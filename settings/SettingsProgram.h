@@ -16,6 +16,12 @@ inline constexpr wchar_t kDialogClassName[] = L"#32770";
 // Interface texts are read into buffers of this many characters (longer ones are cut).
 inline constexpr int kUiTextChars = 1024;
 
+// A control whose text is the text of a key.
+struct ItemText {
+    int id;
+    const wchar_t* key;
+};
+
 // What every dialog of the program shares: the module with the resources, the text manager, the
 // language settings file, the store and the five working button records. Nothing reaches the registry
 // before the main dialog's OK.
@@ -36,6 +42,14 @@ public:
 
     // The text of `key` in the default section, copied into `out` (cut to its size, always terminated).
     void CopyText(const wchar_t* key, wchar_t* out, size_t outChars);
+    // Sets control `id` of `dialog` to the text of `key`; a table of them in its order.
+    void SetItemText(HWND dialog, int id, const wchar_t* key);
+    template <size_t N>
+    void SetItemTexts(HWND dialog, const ItemText (&items)[N]) {
+        for (const ItemText& item : items) {
+            SetItemText(dialog, item.id, item.key);
+        }
+    }
 
     // The working copy of the five buttons (index 0 is button 1), edited by every dialog.
     ButtonConfig Records[kButtonCount] = {};

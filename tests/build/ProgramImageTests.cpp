@@ -131,15 +131,10 @@ TEST(ProgramImage, CarriesTheSuiteVersion) {
 TEST(ProgramImage, IsAWindowsSubsystemProgram) {
     for (const wchar_t* program : kPrograms) {
         SCOPED_TRACE(testing::Message() << program);
-        const std::vector<unsigned char> bytes = testsupport::ReadFileBytes(testsupport::SuiteBinPath(program));
-        ASSERT_GT(bytes.size(), sizeof(IMAGE_DOS_HEADER));
-        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
-        ASSERT_EQ(dos->e_magic, IMAGE_DOS_SIGNATURE);
-        ASSERT_LT(static_cast<size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS64), bytes.size());
-        const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(bytes.data() + dos->e_lfanew);
-        ASSERT_EQ(nt->Signature, IMAGE_NT_SIGNATURE);
-        EXPECT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
-        EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI) << "no console window may open";
+        const testsupport::ImageHeaders headers = testsupport::ReadImageHeaders(testsupport::SuiteBinPath(program));
+        ASSERT_TRUE(headers.valid);
+        EXPECT_EQ(headers.machine, IMAGE_FILE_MACHINE_AMD64);
+        EXPECT_EQ(headers.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI) << "no console window may open";
     }
 }
 

@@ -37,15 +37,10 @@ TEST(InstallerImage, AsksForNoElevation) {
 
 TEST(InstallerImage, IsA64BitWindowsProgram) {
     // The 32-bit stub would not even start on the 64-bit-only systems the suite is tested on.
-    const std::vector<unsigned char> bytes = testsupport::ReadFileBytes(InstallerPath());
-    ASSERT_GT(bytes.size(), sizeof(IMAGE_DOS_HEADER));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
-    ASSERT_EQ(dos->e_magic, IMAGE_DOS_SIGNATURE);
-    ASSERT_LT(static_cast<size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS64), bytes.size());
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(bytes.data() + dos->e_lfanew);
-    ASSERT_EQ(nt->Signature, IMAGE_NT_SIGNATURE);
-    EXPECT_EQ(nt->FileHeader.Machine, IMAGE_FILE_MACHINE_AMD64);
-    EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+    const testsupport::ImageHeaders headers = testsupport::ReadImageHeaders(InstallerPath());
+    ASSERT_TRUE(headers.valid);
+    EXPECT_EQ(headers.machine, IMAGE_FILE_MACHINE_AMD64);
+    EXPECT_EQ(headers.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
 }
 
 }  // namespace

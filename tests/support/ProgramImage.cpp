@@ -1,5 +1,7 @@
 #include "ProgramImage.h"
 
+#include "TestSupport.h"
+
 #include <cwchar>
 #include <vector>
 
@@ -65,6 +67,27 @@ std::wstring VersionInfo::Text(const std::wstring& name) const {
         return L"<missing>";
     }
     return std::wstring(static_cast<const wchar_t*>(text), wcsnlen(static_cast<const wchar_t*>(text), length));
+}
+
+ImageHeaders ReadImageHeaders(const std::wstring& program) {
+    ImageHeaders headers;
+    const std::vector<unsigned char> bytes = ReadFileBytes(program);
+    if (bytes.size() <= sizeof(IMAGE_DOS_HEADER)) {
+        return headers;
+    }
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE || dos->e_lfanew < 0 ||
+        static_cast<size_t>(dos->e_lfanew) + sizeof(IMAGE_NT_HEADERS64) >= bytes.size()) {
+        return headers;
+    }
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(bytes.data() + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE || nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+        return headers;
+    }
+    headers.valid = true;
+    headers.machine = nt->FileHeader.Machine;
+    headers.subsystem = nt->OptionalHeader.Subsystem;
+    return headers;
 }
 
 }  // namespace testsupport

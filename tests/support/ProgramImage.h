@@ -23,4 +23,12 @@ struct VersionInfo {
 };
 VersionInfo ReadVersionInfo(const std::wstring& program);
 
+// The PE headers' machine and subsystem; `valid` is false when the file is no 64-bit PE image.
+struct ImageHeaders {
+    bool valid = false;
+    WORD machine = 0;
+    WORD subsystem = 0;
+};
+ImageHeaders ReadImageHeaders(const std::wstring& program);
+
 }  // namespace testsupport
