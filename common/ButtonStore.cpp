@@ -68,11 +68,20 @@ bool CButtonStore::ReadButtonString(const wchar_t* name, wchar_t (&out)[kTextCha
     if (!m_subKey[0] || !key.Create(m_subKey, KEY_ALL_ACCESS)) {
         return false;
     }
-    const CcString text = key.QueryString(name);
-    if (text.GetLength() >= kTextChars) {
-        out[0] = L'\0';
-    } else {
-        wmemcpy(out, text.GetString(), static_cast<size_t>(text.GetLength()) + 1);
+    // Read into a record-sized buffer: a corrupted value of any size costs no allocation.
+    wchar_t text[kTextChars];
+    switch (key.PeekString(name, text, kTextChars)) {
+    case CcRegistry::ValueRead::Found:
+        wcscpy(out, text);
+        break;
+    case CcRegistry::ValueRead::TooLong:
+        out[0] = L'\0';  // a path cut short could name another program
+        break;
+    case CcRegistry::ValueRead::Missing:
+    case CcRegistry::ValueRead::WrongType:
+        key.SetString(name, kUnsetText);
+        wcscpy(out, kUnsetText);
+        break;
     }
     return true;
 }
@@ -91,6 +100,64 @@ bool CButtonStore::WriteButtonString(const wchar_t* name, const wchar_t* text) {
         return false;
     }
     return key.SetString(name, text) == 1;
+}
+
+CButtonStore::ActionRead CButtonStore::ReadButtonAction(int button, ButtonActionSettings& out) {
+    CcRegistry key;
+    if (!IsButton(button) || !m_subKey[0] || !key.Open(m_subKey, KEY_QUERY_VALUE)) {
+        return ActionRead::KeyNotOpened;
+    }
+    bool unset = false;
+    wchar_t name[kTextChars];
+    const auto number = [&](const wchar_t* valueName, int& field) {
+        DWORD value = 0;
+        // Anything but a 4-byte REG_DWORD reads as the marker, as ReadButtonDword returns it.
+        field = key.PeekDword(valueName, value) == CcRegistry::ValueRead::Found ? static_cast<int>(value & 0xFFFF)
+                                                                                 : kUnsetNumber;
+        unset = unset || field == kUnsetNumber;
+    };
+    const auto text = [&](ButtonValue value, wchar_t (&field)[kTextChars]) {
+        ButtonValueName(button, value, name);
+        switch (key.PeekString(name, field, kTextChars)) {
+        case CcRegistry::ValueRead::Found:
+            break;
+        case CcRegistry::ValueRead::TooLong:
+            field[0] = L'\0';
+            return;
+        case CcRegistry::ValueRead::Missing:
+        case CcRegistry::ValueRead::WrongType:
+            wcscpy(field, kUnsetText);
+            break;
+        }
+        unset = unset || wcscmp(field, kUnsetText) == 0;
+    };
+    const auto buttonNumber = [&](ButtonValue value, int& field) {
+        ButtonValueName(button, value, name);
+        number(name, field);
+    };
+    buttonNumber(ButtonValue::EnableButton, out.EnableButton);
+    buttonNumber(ButtonValue::EnableAction, out.EnableAction);
+    text(ButtonValue::Program, out.Program);
+    text(ButtonValue::CmdLine, out.CmdLine);
+    buttonNumber(ButtonValue::ScanCode, out.ScanCode);
+    text(ButtonValue::Explanation, out.Explanation);
+    text(ButtonValue::CurrentDir, out.CurrentDir);
+    number(kSoundModeValue, out.SoundMode);
+    return unset ? ActionRead::NeedsSeeding : ActionRead::Complete;
+}
+
+bool CButtonStore::LoadButtonAction(int button, ButtonActionSettings& out) {
+    // Nearly every press finds everything set: one open for reading, no write access asked for.
+    const ActionRead first = ReadButtonAction(button, out);
+    if (first == ActionRead::Complete) {
+        return true;
+    }
+    if (!IsButton(button)) {
+        return false;
+    }
+    SeedButtonSettings(button, false, true);
+    // What seeding could not store (the key cannot be written) stays at its marker.
+    return ReadButtonAction(button, out) != ActionRead::KeyNotOpened;
 }
 
 void CButtonStore::GetButtonDefault(int button, const wchar_t* key, wchar_t (&out)[kTextChars]) {

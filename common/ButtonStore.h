@@ -32,6 +32,19 @@ struct ButtonConfig {
     wchar_t CurrentDir[kTextChars];
 };
 
+// What one action of a button needs (the agent, at every press and repeat). The initial values are what
+// an action sees when the key cannot be opened at all: enabled but no action kind, so nothing happens.
+struct ButtonActionSettings {
+    int EnableButton = kUnsetNumber;
+    int EnableAction = kUnsetNumber;
+    wchar_t Program[kTextChars] = L"";
+    wchar_t CmdLine[kTextChars] = L"";
+    int ScanCode = kUnsetNumber;
+    wchar_t Explanation[kTextChars] = L"";
+    wchar_t CurrentDir[kTextChars] = L"";
+    int SoundMode = 0;
+};
+
 // The per-button values, in the order their names are listed in ButtonValueName.
 enum class ButtonValue { EnableButton, EnableAction, Program, CmdLine, ScanCode, Explanation, CurrentDir, ViewStyle };
 
@@ -59,6 +72,16 @@ public:
     // False for an empty name, when the key cannot be opened, or when the value cannot be stored.
     bool WriteButtonDword(const wchar_t* name, DWORD value);
     bool WriteButtonString(const wchar_t* name, const wchar_t* text);
+
+    // One button's values and "SoundModeSet" through one open of the key with read access, writing
+    // nothing. A value that is missing or of a wrong type reads as its unset marker, as the single reads
+    // above would return it; a text too long for a record reads as empty. KeyNotOpened leaves `out`
+    // as it was; NeedsSeeding says that some value is unset.
+    enum class ActionRead { KeyNotOpened, NeedsSeeding, Complete };
+    ActionRead ReadButtonAction(int button, ButtonActionSettings& out);
+    // The agent's read before an action: seeds the button and "SoundModeSet" (with write access) only
+    // when something is unset, then reads again. False when the key cannot be opened.
+    bool LoadButtonAction(int button, ButtonActionSettings& out);
 
     // The default text of `key` for `button` from the settings file (empty when missing).
     void GetButtonDefault(int button, const wchar_t* key, wchar_t (&out)[kTextChars]);
