@@ -28,8 +28,10 @@ bool CTouchPanelDriver::BindTouchPanelDriver(HWND window, CTextMgr& texts) {
     if (!DriverLibraryPath(window, texts, path)) {
         return false;
     }
-    // A full path: the library is taken from that folder alone.
-    CcScopedModule library(LoadLibraryW(path));
+    // A full path: the library is taken from that folder alone, and what it imports from its own folder
+    // or the system folder, never from the current directory or PATH.
+    CcScopedModule library(
+        LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
     if (!library) {
         return false;
     }
