@@ -26,7 +26,7 @@ public:
     };
 
     static constexpr int kMaxWorkers = 4;
-    static constexpr DWORD kIdleMs = 2000;
+    static constexpr DWORD kIdleMs = 250;
 
     explicit CActionWorkers(Runner& runner, int maxWorkers = kMaxWorkers, DWORD idleMs = kIdleMs);
     CActionWorkers(const CActionWorkers&) = delete;

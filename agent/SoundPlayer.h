@@ -15,7 +15,7 @@ namespace agent {
 class CSoundPlayer {
 public:
     using PlayFunction = void (*)(const wchar_t* path);
-    static constexpr DWORD kIdleMs = 2000;
+    static constexpr DWORD kIdleMs = 500;
 
     explicit CSoundPlayer(PlayFunction play, DWORD idleMs = kIdleMs);
     CSoundPlayer(const CSoundPlayer&) = delete;
