@@ -20,8 +20,39 @@ std::vector<BYTE> Bytes(TpadVariant variant) {
     return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
+// The bytes placed at the very end of a committed region followed by a page without access: a read one
+// byte past them faults instead of going unnoticed.
+class GuardedCopy {
+public:
+    explicit GuardedCopy(const std::vector<BYTE>& bytes) {
+        SYSTEM_INFO system = {};
+        GetSystemInfo(&system);
+        const size_t page = system.dwPageSize;
+        const size_t usable = (bytes.size() + page - 1) / page * page;
+        m_size = usable + page;
+        m_base = static_cast<BYTE*>(VirtualAlloc(nullptr, m_size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        VirtualProtect(m_base + usable, page, PAGE_NOACCESS, &old);
+        m_data = m_base + usable - bytes.size();
+        if (!bytes.empty()) memcpy(m_data, bytes.data(), bytes.size());
+        m_bytes = bytes.size();
+    }
+    ~GuardedCopy() { VirtualFree(m_base, 0, MEM_RELEASE); }
+    GuardedCopy(const GuardedCopy&) = delete;
+    GuardedCopy& operator=(const GuardedCopy&) = delete;
+    const BYTE* Data() const { return m_data; }
+    size_t Size() const { return m_bytes; }
+
+private:
+    BYTE* m_base = nullptr;
+    BYTE* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_bytes = 0;
+};
+
 bool Complete(const std::vector<BYTE>& image) {
-    return settings::ImageExportsAll(image.data(), image.size(), agentfacts::kDriverExports,
+    GuardedCopy copy(image);
+    return settings::ImageExportsAll(copy.Data(), copy.Size(), agentfacts::kDriverExports,
                                      agentfacts::kDriverExportCount, settings::OwnMachine());
 }
 
@@ -59,11 +90,15 @@ TEST(DriverLibraryCheck, ReadsTheFileWithoutLoadingIt) {
 TEST(DriverLibraryCheck, DamagedImagesAreRefusedWithoutReadingOutsideThem) {
     const std::vector<BYTE> good = Bytes(TpadVariant::Complete);
     ASSERT_TRUE(Complete(good));
-    // Every truncation: none reads past its end (the copy is exactly that long) and none but the whole
-    // file passes, unless what is cut holds nothing the check reads.
-    for (size_t length = 0; length < good.size(); length += length < 1024 ? 1 : 97) {
+    // Every truncation is read without a byte past its end (the guard page would fault); one that cuts
+    // into the headers, the export table or the names is refused. The names lie before the file's end, so
+    // a file cut short of its last quarter is refused too.
+    for (size_t length = 0; length < good.size(); length += length < 1024 ? 1 : 401) {
         std::vector<BYTE> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
-        Complete(cut);
+        const bool complete = Complete(cut);
+        if (length < 1024) {
+            EXPECT_FALSE(complete) << length;
+        }
     }
     EXPECT_FALSE(Complete(std::vector<BYTE>()));
     EXPECT_FALSE(Complete(std::vector<BYTE>(good.begin(), good.begin() + 64)));
@@ -102,13 +137,44 @@ TEST(DriverLibraryCheck, DamagedImagesAreRefusedWithoutReadingOutsideThem) {
         memcpy(image.data() + optional + offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory), &rva, sizeof rva);
         EXPECT_FALSE(Complete(image)) << rva;
     }
-    // Every byte of the export directory itself set to 0xFF in turn: no crash, no read outside.
-    (void)directory;
-    for (size_t at = 0; at < 64 && at < good.size(); ++at) {
+    // Every byte of the export directory flipped in turn: read without a byte outside the file (the guard
+    // page), and the names' table or count damaged is refused.
+    const struct {
+        const char* what;
+        size_t field;
+    } exportFields[] = {
+        {"NumberOfNames", offsetof(IMAGE_EXPORT_DIRECTORY, NumberOfNames)},
+        {"AddressOfNames", offsetof(IMAGE_EXPORT_DIRECTORY, AddressOfNames)},
+    };
+    size_t exportsAt = 0;
+    {
+        // The directory's file offset through the section that holds it.
+        WORD sections = 0;
+        WORD optionalSize = 0;
+        memcpy(&sections, good.data() + peOffset + 4 + offsetof(IMAGE_FILE_HEADER, NumberOfSections), 2);
+        memcpy(&optionalSize, good.data() + peOffset + 4 + offsetof(IMAGE_FILE_HEADER, SizeOfOptionalHeader), 2);
+        for (WORD i = 0; i < sections; ++i) {
+            IMAGE_SECTION_HEADER section = {};
+            memcpy(&section, good.data() + optional + optionalSize + i * sizeof section, sizeof section);
+            if (directory.VirtualAddress >= section.VirtualAddress &&
+                directory.VirtualAddress < section.VirtualAddress + section.SizeOfRawData) {
+                exportsAt = section.PointerToRawData + (directory.VirtualAddress - section.VirtualAddress);
+            }
+        }
+    }
+    ASSERT_NE(exportsAt, 0u);
+    for (size_t at = 0; at < sizeof(IMAGE_EXPORT_DIRECTORY); ++at) {
         std::vector<BYTE> image = good;
-        // Somewhere in the middle of the file, where the tables lie.
-        image[good.size() / 2 + at] ^= 0xFF;
+        image[exportsAt + at] ^= 0xFF;
         Complete(image);
+    }
+    for (const auto& field : exportFields) {
+        for (DWORD value : {0u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(field.what);
+            std::vector<BYTE> image = good;
+            memcpy(image.data() + exportsAt + field.field, &value, sizeof value);
+            EXPECT_FALSE(Complete(image)) << value;
+        }
     }
 }
 

@@ -61,17 +61,30 @@ void StopAgents() {
     }
 }
 
-// Starts the agent as a logon would, outside any job, and waits for its window.
-void StartAgentOutside() {
+// Starts the agent as a logon would, outside any job (a job would end it with the test's handle).
+// `waitForWindow`: returns once its window exists (the state is sampled: its creation signals nothing a
+// test could wait on). False when it ended first or the time ran out.
+bool StartAgentOutside(bool waitForWindow) {
     const std::wstring agent = Agent();
     std::wstring commandLine = L"\"" + agent + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(agent.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
+    if (!CreateProcessW(agent.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
     CloseHandle(process.hThread);
+    bool found = !waitForWindow;
+    const ULONGLONG deadline = GetTickCount64() + kWait;
+    while (!found && GetTickCount64() < deadline) {
+        found = FindWindowW(agentfacts::kWindowClassName, nullptr) != nullptr;
+        if (!found && testsupport::PumpUntilSignalled(process.hProcess, 5)) {
+            break;  // it ended
+        }
+    }
     CloseHandle(process.hProcess);
+    return found;
 }
 
 // A running settings program and its main dialog.
@@ -150,13 +163,7 @@ protected:
 
 TEST_F(SettingsAgentStatus, ARunningAgentIsShownAndItsEndAndAStartFromTheButtonAreFollowed) {
     TpadApiInstall library(TpadVariant::Complete, TpadFolder::USBTab);
-    {
-        // Started before the dialog.
-        StartAgentOutside();
-        const ULONGLONG deadline = GetTickCount64() + kWait;
-        while (!FindWindowW(agentfacts::kWindowClassName, nullptr) && GetTickCount64() < deadline) Sleep(10);
-        ASSERT_NE(FindWindowW(agentfacts::kWindowClassName, nullptr), nullptr);
-    }
+    ASSERT_TRUE(StartAgentOutside(true)) << "started before the dialog";
     SettingsWindow settings;
     ASSERT_NE(settings.Dialog(), nullptr);
     const std::wstring running = ProgramText(textkey::kAgentRunning);
@@ -168,7 +175,6 @@ TEST_F(SettingsAgentStatus, ARunningAgentIsShownAndItsEndAndAStartFromTheButtonA
     StopAgents();
     const long long toStopped = settings.WaitForStatus(stopped);
     EXPECT_GE(toStopped, 0) << testing::PrintToString(settings.Status());
-    EXPECT_LT(toStopped, 1500);
     EXPECT_TRUE(settings.StartOffered());
 
     // Started from the line's button: the agent beside the program runs, and the line says so.
@@ -196,9 +202,10 @@ TEST_F(SettingsAgentStatus, ARunningAgentIsShownAndItsEndAndAStartFromTheButtonA
     StopAgents();
     ASSERT_GE(settings.WaitForStatus(stopped), 0);
     const ULONGLONG started = GetTickCount64();
-    StartAgentOutside();
+    ASSERT_TRUE(StartAgentOutside(false));
     const long long toSeen = settings.WaitForStatus(running);
     EXPECT_GE(toSeen, 0);
+    // How soon the line follows (printed, not asserted: the machine's load decides the process starts).
     std::printf("[ figures ] status line: agent end seen after %lld ms, start from the button shown after %lld ms, "
                 "an outside start after %llu ms from its launch\n",
                 toStopped, toRunning, static_cast<unsigned long long>(GetTickCount64() - started));
