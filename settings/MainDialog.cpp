@@ -7,6 +7,7 @@
 
 #include "AgentFacts.h"
 #include "ButtonDialog.h"
+#include "CcHandles.h"
 #include "DevicePicture.h"
 #include "StartMenu.h"
 #include "TextKeys.h"
@@ -453,7 +454,14 @@ bool CMainDialog::ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]) {
     // A shortcut chosen for an import is taken as the file it is (and refused), never followed.
     choice.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_DONTADDTORECENT |
                    (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_NODEREFERENCELINKS);
-    return (save ? GetSaveFileNameW(&choice) : GetOpenFileNameW(&choice)) != FALSE;
+    // The common dialogs' library is loaded only for this rare path, from the system folder, and freed
+    // again: the program imports nothing for it, and its start pays nothing.
+    CcScopedModule dialogs(LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    using FileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+    const auto show = dialogs ? reinterpret_cast<FileDialog>(reinterpret_cast<void*>(
+                                    GetProcAddress(dialogs.Get(), save ? "GetSaveFileNameW" : "GetOpenFileNameW")))
+                              : nullptr;
+    return show && show(&choice) != FALSE;
 }
 
 void CMainDialog::OnDestroy() {
