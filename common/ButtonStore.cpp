@@ -160,6 +160,75 @@ bool CButtonStore::LoadButtonAction(int button, ButtonActionSettings& out) {
     return ReadButtonAction(button, out) != ActionRead::KeyNotOpened;
 }
 
+bool CButtonStore::ReadStoredValue(const wchar_t* name, StoredValue& out) const {
+    out = StoredValue();
+    if (!name || !name[0] || !m_subKey[0]) {
+        return false;
+    }
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_subKey, 0, KEY_QUERY_VALUE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND) {
+        return true;  // no key: no value
+    }
+    if (opened != ERROR_SUCCESS) {
+        return false;
+    }
+    bool read = false;
+    // Another writer may grow the value between the two queries; size the buffer again then.
+    for (int attempt = 0; attempt < 4 && !read; ++attempt) {
+        DWORD type = REG_NONE;
+        DWORD bytes = 0;
+        LONG result = RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes);
+        if (result == ERROR_FILE_NOT_FOUND) {
+            read = true;
+            break;
+        }
+        if (result != ERROR_SUCCESS) {
+            break;
+        }
+        out.data.resize(bytes);
+        result = RegQueryValueExW(key, name, nullptr, &type, out.data.empty() ? nullptr : out.data.data(), &bytes);
+        if (result == ERROR_SUCCESS) {
+            out.data.resize(bytes);
+            out.type = type;
+            out.exists = true;
+            read = true;
+        } else if (result != ERROR_MORE_DATA) {
+            break;
+        }
+    }
+    RegCloseKey(key);
+    if (!read) {
+        out = StoredValue();
+    }
+    return read;
+}
+
+bool CButtonStore::RestoreStoredValue(const wchar_t* name, const StoredValue& value) {
+    if (!name || !name[0] || !m_subKey[0]) {
+        return false;
+    }
+    if (!value.exists) {
+        HKEY key = nullptr;
+        const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_subKey, 0, KEY_SET_VALUE, &key);
+        if (opened == ERROR_FILE_NOT_FOUND) {
+            return true;
+        }
+        if (opened != ERROR_SUCCESS) {
+            return false;
+        }
+        const LONG deleted = RegDeleteValueW(key, name);
+        RegCloseKey(key);
+        return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+    }
+    CcRegistry key;
+    if (!key.Create(m_subKey, KEY_WRITE)) {
+        return false;
+    }
+    return key.SetRaw(name, value.type, value.data.empty() ? nullptr : value.data.data(),
+                      static_cast<DWORD>(value.data.size())) == 1;
+}
+
 void CButtonStore::GetButtonDefault(int button, const wchar_t* key, wchar_t (&out)[kTextChars]) {
     out[0] = L'\0';
     if (!IsButton(button)) {

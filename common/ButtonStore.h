@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "TextMgr.h"
 
 // What each of the five buttons does, and whether the confirmation sound is on, kept per user under one
@@ -53,6 +55,13 @@ int ButtonValueName(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
 // Number from a settings-file text, read like wcstol with base 10: empty or non-numeric text gives 0.
 int ParseSettingNumber(const wchar_t* text);
 
+// A value exactly as the registry holds it: type and bytes, or that there is none.
+struct StoredValue {
+    bool exists = false;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
 class CButtonStore {
 public:
     // `texts` supplies the defaults; `subKey` (below HKEY_CURRENT_USER) is the settings key, another one
@@ -70,8 +79,16 @@ public:
     // path cut short could name another program.
     bool ReadButtonString(const wchar_t* name, wchar_t (&out)[kTextChars]);
     // False for an empty name, when the key cannot be opened, or when the value cannot be stored.
-    bool WriteButtonDword(const wchar_t* name, DWORD value);
-    bool WriteButtonString(const wchar_t* name, const wchar_t* text);
+    // Virtual so that tests can make writes fail part way (the import's restore is tested that way).
+    virtual bool WriteButtonDword(const wchar_t* name, DWORD value);
+    virtual bool WriteButtonString(const wchar_t* name, const wchar_t* text);
+
+    // Reads a value as it is stored, without marking anything: for the settings export and for the
+    // import's copy of what it replaces. A missing key or value gives `exists` false and true; false
+    // only when the key exists but cannot be read.
+    bool ReadStoredValue(const wchar_t* name, StoredValue& out) const;
+    // Puts back a value read by ReadStoredValue: the same type and bytes, or no value when there was none.
+    virtual bool RestoreStoredValue(const wchar_t* name, const StoredValue& value);
 
     // One button's values and "SoundModeSet" through one open of the key with read access, writing
     // nothing. A value that is missing or of a wrong type reads as its unset marker, as the single reads

@@ -195,3 +195,10 @@ int CcRegistry::SetDword(const wchar_t* name, DWORD value) {
                ? 1
                : 0;
 }
+
+int CcRegistry::SetRaw(const wchar_t* name, DWORD type, const BYTE* data, DWORD bytes) {
+    if (!m_key) {
+        return 0;
+    }
+    return RegSetValueExW(m_key, name, 0, type, data, bytes) == ERROR_SUCCESS ? 1 : 0;
+}

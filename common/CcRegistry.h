@@ -52,6 +52,8 @@ public:
 
     int SetString(const wchar_t* name, const wchar_t* text);
     int SetDword(const wchar_t* name, DWORD value);
+    // Any type, the bytes as given (the settings import puts back what it replaced this way).
+    int SetRaw(const wchar_t* name, DWORD type, const BYTE* data, DWORD bytes);
 
 private:
     enum class StringRead { Found, NotAString, Failed };
