@@ -32,16 +32,7 @@ std::wstring Agent() {
     return full;
 }
 
-std::wstring ProgramText(const wchar_t* key) {
-    const std::wstring program = Program();
-    const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
-    wchar_t settingsPath[kTextChars] = L"";
-    EXPECT_EQ(FindLanguageFileFor(GetSystemDefaultLangID(), folder.c_str(), settingsPath), 1);
-    CTextMgr texts(settingsPath);
-    wchar_t text[1024] = L"";
-    texts.CopyText(key, text, 1024);
-    return text;
-}
+using settingstest::ProgramText;
 
 // Stops every agent of the prefix ("/E") and waits until its process has ended.
 void StopAgents() {

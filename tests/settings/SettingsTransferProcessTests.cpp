@@ -21,17 +21,7 @@ std::wstring Program() { return testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg
 
 void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey); }
 
-// The text of `key` in this prefix's language, as the program reads it.
-std::wstring ProgramText(const wchar_t* key) {
-    const std::wstring program = Program();
-    const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
-    wchar_t settingsPath[kTextChars] = L"";
-    EXPECT_EQ(FindLanguageFileFor(GetSystemDefaultLangID(), folder.c_str(), settingsPath), 1);
-    CTextMgr texts(settingsPath);
-    wchar_t text[1024] = L"";
-    texts.CopyText(key, text, 1024);
-    return text;
-}
+using settingstest::ProgramText;
 
 std::string Utf8(const std::wstring& text) {
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
