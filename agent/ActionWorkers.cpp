@@ -11,7 +11,8 @@ CActionWorkers::CActionWorkers(Runner& runner, int maxWorkers, DWORD idleMs)
       m_maxWorkers(maxWorkers < 1 ? 1 : maxWorkers),
       m_idleMs(idleMs),
       m_idle(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
-      m_threadEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+      m_threadEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_stayingReady(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     InitializeCriticalSection(&m_lock);
     InitializeConditionVariable(&m_workArrived);
 }
@@ -23,8 +24,14 @@ CActionWorkers::~CActionWorkers() {
 
 bool CActionWorkers::Start() {
     EnterCriticalSection(&m_lock);
-    const bool started = m_stayingWorker || (!m_closed && StartWorkerLocked(true));
+    const bool alreadyThere = m_stayingWorker;
+    const bool started = alreadyThere || (!m_closed && StartWorkerLocked(true));
     LeaveCriticalSection(&m_lock);
+    // Ready means its apartment is set up and the thread is there for all to see (a thread count taken
+    // from now on includes it).
+    if (started && !alreadyThere) {
+        WaitForSingleObject(m_stayingReady.Get(), kReadyWaitMs);
+    }
     return started;
 }
 
@@ -148,6 +155,9 @@ DWORD WINAPI CActionWorkers::WorkerThread(void* parameter) {
 void CActionWorkers::WorkLoop(bool stays) {
     // Once per worker: the shell may carry out a verb through a COM extension.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    if (stays) {
+        SetEvent(m_stayingReady.Get());
+    }
     EnterCriticalSection(&m_lock);
     for (;;) {
         bool retire = false;

@@ -27,6 +27,7 @@ public:
 
     static constexpr int kMaxWorkers = 4;
     static constexpr DWORD kIdleMs = 250;
+    static constexpr DWORD kReadyWaitMs = 5000;
 
     explicit CActionWorkers(Runner& runner, int maxWorkers = kMaxWorkers, DWORD idleMs = kIdleMs);
     CActionWorkers(const CActionWorkers&) = delete;
@@ -35,8 +36,8 @@ public:
     // worker touches may go before it.
     virtual ~CActionWorkers();
 
-    // Starts the worker that stays, so that the first press finds it ready. False when it cannot start
-    // (actions then start workers as they come).
+    // Starts the worker that stays and waits (a bounded time) until it is ready, so that the first press
+    // finds it so. False when it cannot start (actions then start workers as they come).
     bool Start();
     // Queues one action and wakes or starts a worker for it; never waits for the action. False when
     // the action is lost: the workers are closed, or none runs and none can be started.
@@ -88,6 +89,7 @@ private:
     volatile LONG m_peakThreads = 0;
     CcScopedHandle m_idle;         // manual reset: set while nothing is pending
     CcScopedHandle m_threadEnded;  // manual reset: set whenever a worker thread has ended
+    CcScopedHandle m_stayingReady;  // auto reset: the staying worker has set up its apartment
 };
 
 }  // namespace agent

@@ -73,7 +73,10 @@ LRESULT CALLBACK CAgent::HiddenWindowProc(HWND window, UINT message, WPARAM wPar
     }
     // The registered message first: its number is known only at run time.
     if (message == ButtonMessage && ButtonMessage != 0) {
-        agent->m_events.OnButtonMessage(wParam, lParam);
+        // Presses still queued when the stop came are dropped with the actions not started.
+        if (!agent->m_ending) {
+            agent->m_events.OnButtonMessage(wParam, lParam);
+        }
         return 1;
     }
     switch (message) {
@@ -84,7 +87,9 @@ LRESULT CALLBACK CAgent::HiddenWindowProc(HWND window, UINT message, WPARAM wPar
         agent->OnDestroy();
         return 0;
     case WM_TIMER:
-        agent->m_events.OnTimer(wParam);
+        if (!agent->m_ending) {
+            agent->m_events.OnTimer(wParam);
+        }
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_POWERBROADCAST:
         return agent->OnPowerBroadcast(wParam);
@@ -111,6 +116,7 @@ void CAgent::OnDestroy() {
     m_driver.ReleaseTouchPanelDriver();
     m_events.StopRepeatTimers();
     // Presses still queued to the window, and actions not started, are dropped: the agent is ending.
+    m_ending = true;
     m_workers.Close();
     PostQuitMessage(0);
 }
@@ -260,6 +266,13 @@ int RunAgent(HINSTANCE instance, const wchar_t* commandLine) {
     // GetMessageW returns -1 on an error; only a real WM_QUIT ends the loop with its code.
     while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0) {
         if (got == -1) {
+            break;
+        }
+        // WM_QUIT comes only once the queue is empty; after the stop, a flood of presses still queued
+        // would hold the end up for nothing.
+        if (agent->IsEnding()) {
+            message.message = WM_QUIT;
+            message.wParam = 0;
             break;
         }
         TranslateMessage(&message);

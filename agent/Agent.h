@@ -55,6 +55,9 @@ public:
     // running ones. False when one still runs: the agent must then not be freed.
     bool StopActions(DWORD timeoutMs);
 
+    // True from the stop request (WM_DESTROY) on.
+    bool IsEnding() const { return m_ending; }
+
     const CButtonEvents& GetEvents() const { return m_events; }
     const CTouchPanelDriver& GetDriver() const { return m_driver; }
     LONG GetRunningActions() { return m_workers.GetPendingActions(); }
@@ -80,6 +83,8 @@ private:
     CButtonEvents m_events;
     CTouchPanelDriver m_driver;
     HWND m_window = nullptr;
+    // Set by the stop request; the window's thread alone uses it.
+    bool m_ending = false;
     // True once the button's current hold started an action; the window's thread alone uses it.
     bool m_holdHasAction[kButtonCount] = {};
     // Last, so that it goes first: its workers use everything above.
