@@ -12,9 +12,10 @@ void PlayFileAsynchronously(const wchar_t* path) { PlaySoundW(path, nullptr, SND
 
 }  // namespace
 
-CSoundPlayer::CSoundPlayer(PlayFunction play, DWORD idleMs)
+CSoundPlayer::CSoundPlayer(PlayFunction play, DWORD idleMs, DWORD minimumGapMs)
     : m_play(play),
       m_idleMs(idleMs),
+      m_minimumGapMs(minimumGapMs),
       m_idle(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
       m_threadEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     InitializeCriticalSection(&m_lock);
@@ -97,6 +98,8 @@ DWORD WINAPI CSoundPlayer::PlayerThread(void* parameter) {
 }
 
 void CSoundPlayer::PlayLoop() {
+    ULONGLONG lastStart = 0;
+    bool played = false;
     EnterCriticalSection(&m_lock);
     for (;;) {
         while (!m_hasPending && !m_closing) {
@@ -107,12 +110,27 @@ void CSoundPlayer::PlayLoop() {
         if (!m_hasPending || m_closing) {
             break;
         }
+        // Sounds start at most every m_minimumGapMs: each one cuts the one before, so a burst of
+        // requests would be heard as clicks, and PlaySoundW costs the whole process time at every call.
+        // Requests that come meanwhile replace one another.
+        while (played && !m_closing) {
+            const ULONGLONG since = GetTickCount64() - lastStart;
+            if (since >= m_minimumGapMs) {
+                break;
+            }
+            SleepConditionVariableCS(&m_requested, &m_lock, static_cast<DWORD>(m_minimumGapMs - since));
+        }
+        if (m_closing) {
+            break;
+        }
         wchar_t path[kTextChars];
         wcscpy(path, m_pending);
         m_hasPending = false;
         m_playing = true;
         LeaveCriticalSection(&m_lock);
 
+        lastStart = GetTickCount64();
+        played = true;
         m_play(path);  // may wait for the previous sound; later requests meanwhile replace one another
 
         EnterCriticalSection(&m_lock);

@@ -10,14 +10,15 @@ namespace agent {
 // Plays the confirmation sound on a thread of its own, so that no action ever waits for it: under Wine
 // PlaySoundW waits until the previous sound has stopped. A request never waits. Requests that come
 // while a sound is starting replace one another and only the newest plays (a new sound cuts the
-// previous one anyway). The thread ends after `idleMs` without requests and is started again by the
-// next one.
+// previous one anyway), and a sound starts at most every `minimumGapMs`. The thread ends after `idleMs`
+// without requests and is started again by the next one.
 class CSoundPlayer {
 public:
     using PlayFunction = void (*)(const wchar_t* path);
     static constexpr DWORD kIdleMs = 500;
+    static constexpr DWORD kMinimumGapMs = 100;
 
-    explicit CSoundPlayer(PlayFunction play, DWORD idleMs = kIdleMs);
+    explicit CSoundPlayer(PlayFunction play, DWORD idleMs = kIdleMs, DWORD minimumGapMs = kMinimumGapMs);
     CSoundPlayer(const CSoundPlayer&) = delete;
     CSoundPlayer& operator=(const CSoundPlayer&) = delete;
     // Drops a request that has not started and waits for the thread to end.
@@ -41,6 +42,7 @@ private:
 
     PlayFunction m_play;
     const DWORD m_idleMs;
+    const DWORD m_minimumGapMs;
     CRITICAL_SECTION m_lock;
     CONDITION_VARIABLE m_requested;
     wchar_t m_pending[kTextChars] = L"";  // the newest request not started yet; under m_lock

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ActionWorkers.h"
@@ -279,6 +280,27 @@ TEST(SoundPlayer, RequestsNeverWaitAndOnlyTheNewestOfThoseWaitingPlays) {
         ASSERT_TRUE(player.WaitUntilIdle(kWait));
         EXPECT_EQ(GatedPlayer::Played().back(), L"fifth.wav");
     }
+}
+
+// A player that returns at once, as PlaySoundW does when the sound cannot be played at all.
+std::vector<std::pair<std::wstring, ULONGLONG>> g_quickPlays;
+void QuickPlay(const wchar_t* path) { g_quickPlays.emplace_back(path, GetTickCount64()); }
+
+TEST(SoundPlayer, SoundsStartNoCloserThanTheGapAndRequestsMeanwhileReplaceOneAnother) {
+    g_quickPlays.clear();
+    constexpr DWORD kGap = 200;
+    CSoundPlayer player(QuickPlay, 1000, kGap);
+    ASSERT_TRUE(player.Request(L"first.wav"));
+    ASSERT_TRUE(player.WaitUntilIdle(kWait));
+    for (const wchar_t* path : {L"second.wav", L"third.wav", L"fourth.wav"}) {
+        EXPECT_TRUE(player.Request(path));
+    }
+    ASSERT_TRUE(player.WaitUntilIdle(kWait));
+    ASSERT_EQ(g_quickPlays.size(), 2u);
+    EXPECT_EQ(g_quickPlays[0].first, L"first.wav");
+    EXPECT_EQ(g_quickPlays[1].first, L"fourth.wav");
+    // The clock's tick may be as coarse as the system timer's.
+    EXPECT_GE(g_quickPlays[1].second - g_quickPlays[0].second, kGap - 16);
 }
 
 TEST(SoundPlayer, APathThatDoesNotFitIsRefused) {
