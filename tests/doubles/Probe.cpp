@@ -69,15 +69,23 @@ std::string Utf8(const std::wstring& text) {
 }
 
 bool AppendLine(const std::wstring& logPath, const std::string& line) {
-    const HANDLE log = CreateFileW(logPath.c_str(), FILE_APPEND_DATA,
+    const HANDLE log = CreateFileW(logPath.c_str(), GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log == INVALID_HANDLE_VALUE) {
         return false;
     }
-    DWORD written = 0;
-    const bool ok = WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
-                    written == line.size();
+    // Several probes may start at once: the lock makes "go to the end, write" one step among them (an
+    // append-only handle is not one step under Wine for every file system).
+    OVERLAPPED whole = {};
+    bool ok = LockFileEx(log, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != FALSE;
+    if (ok) {
+        DWORD written = 0;
+        ok = SetFilePointer(log, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+             WriteFile(log, line.data(), static_cast<DWORD>(line.size()), &written, nullptr) &&
+             written == line.size();
+        UnlockFileEx(log, 0, MAXDWORD, MAXDWORD, &whole);
+    }
     CloseHandle(log);
     return ok;
 }
