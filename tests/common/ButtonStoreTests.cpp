@@ -4,6 +4,7 @@
 #include <process.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -193,28 +194,6 @@ TEST_F(ButtonStoreTest, ReadsAndHealsValuesOfEveryShape) {
     }
 }
 
-// Every value of the key, as it is stored: what a read must leave untouched.
-std::vector<std::pair<std::wstring, std::vector<unsigned char>>> Snapshot(const TestRegistryKey& key) {
-    std::vector<std::pair<std::wstring, std::vector<unsigned char>>> values;
-    HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.SubKey().c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) {
-        return values;
-    }
-    std::vector<unsigned char> data(8 << 20);
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD nameChars = 256, type = 0, bytes = static_cast<DWORD>(data.size());
-        if (RegEnumValueW(handle, index, name, &nameChars, nullptr, &type, data.data(), &bytes) != ERROR_SUCCESS) {
-            break;
-        }
-        std::vector<unsigned char> value(data.begin(), data.begin() + bytes);
-        value.push_back(static_cast<unsigned char>(type));
-        values.emplace_back(name, value);
-    }
-    RegCloseKey(handle);
-    return values;
-}
-
 // Button 1 set completely, the sound off.
 void StoreCompleteButton(const TestRegistryKey& key) {
     key.SetDword(L"Btn1EnableButton", 1);
@@ -296,17 +275,17 @@ TEST_F(ButtonStoreTest, TheActionReadSeesEveryShapeAsTheSingleReadsDoAndWritesNo
             key.SetRaw(c.name, c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
         }
         CButtonStore store(m_texts, key.SubKey().c_str());
-        const auto before = Snapshot(key);
+        const auto before = testsupport::ReadAllValues(key.SubKey());
         ButtonActionSettings settings;
         EXPECT_EQ(store.ReadButtonAction(1, settings), c.result);
         EXPECT_EQ(c.field(settings), c.read);
-        EXPECT_TRUE(Snapshot(key) == before) << "the read wrote to the key";
+        EXPECT_TRUE(testsupport::ReadAllValues(key.SubKey()) == before) << "the read wrote to the key";
 
         ButtonActionSettings loaded;
         EXPECT_TRUE(store.LoadButtonAction(1, loaded));
         EXPECT_EQ(c.field(loaded), c.afterSeeding);
         if (c.result == Read::Complete) {
-            EXPECT_TRUE(Snapshot(key) == before) << "a complete button was seeded";
+            EXPECT_TRUE(testsupport::ReadAllValues(key.SubKey()) == before) << "a complete button was seeded";
         }
         EXPECT_EQ(store.ReadButtonAction(1, settings), Read::Complete) << "seeding left a value unset";
     }

@@ -73,28 +73,6 @@ void ExpectSameSnapshot(const transfer::Snapshot& a, const transfer::Snapshot& b
     }
 }
 
-// Every value of a key: name -> type and bytes.
-std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>> AllValues(const std::wstring& subKey) {
-    std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>> values;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
-        return values;
-    }
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD nameChars = 256;
-        DWORD type = 0;
-        BYTE data[4096];
-        DWORD bytes = sizeof data;
-        if (RegEnumValueW(key, index, name, &nameChars, nullptr, &type, data, &bytes) != ERROR_SUCCESS) {
-            break;
-        }
-        values[name] = {type, std::vector<BYTE>(data, data + bytes)};
-    }
-    RegCloseKey(key);
-    return values;
-}
-
 class TransferStore : public testing::Test {
 protected:
     TransferStore() {
@@ -301,7 +279,7 @@ TEST_F(TransferStore, EachHostileFileLeavesTheKeyAsItWas) {
     m_key.SetString(L"Btn1Program", L"C:\\Before.exe");
     m_key.SetString(L"Btn2EnableButton", L"1");
     m_key.SetDword(L"Unrelated", 7);
-    const auto before = AllValues(m_key.SubKey());
+    const auto before = testsupport::ReadAllValues(m_key.SubKey());
     testsupport::TempDir folder;
     CButtonStore store(m_texts, m_key.SubKey().c_str());
     for (const Hostile& file : HostileFiles()) {
@@ -319,7 +297,7 @@ TEST_F(TransferStore, EachHostileFileLeavesTheKeyAsItWas) {
         if (read.Count() > 0) {
             transfer::WriteToStore(store, read);
         }
-        EXPECT_EQ(AllValues(m_key.SubKey()), before);
+        EXPECT_EQ(testsupport::ReadAllValues(m_key.SubKey()), before);
     }
 }
 
@@ -363,8 +341,8 @@ TEST_F(TransferStore, ExportThenImportIntoAnEmptyKeyGivesTheSameValues) {
     transfer::Snapshot read;
     ASSERT_EQ(transfer::ReadScript(path.c_str(), read), Result::Done);
     ASSERT_EQ(transfer::WriteToStore(targetStore, read), Result::Done);
-    EXPECT_EQ(AllValues(target.SubKey()), AllValues(m_key.SubKey()));
-    EXPECT_EQ(AllValues(target.SubKey()).size(), static_cast<size_t>(transfer::kValueCount));
+    EXPECT_EQ(testsupport::ReadAllValues(target.SubKey()), testsupport::ReadAllValues(m_key.SubKey()));
+    EXPECT_EQ(testsupport::ReadAllValues(target.SubKey()).size(), static_cast<size_t>(transfer::kValueCount));
 }
 
 TEST_F(TransferStore, TheExportReadsTheKeyWithoutChangingItAndLeavesOutWhatAnImportWouldRefuse) {
@@ -374,14 +352,14 @@ TEST_F(TransferStore, TheExportReadsTheKeyWithoutChangingItAndLeavesOutWhatAnImp
     m_key.SetString(L"Btn1Program", std::wstring(300, L'x'));  // too long
     m_key.SetString(L"Btn2Program", L"%WINDIR%\\a.exe", REG_EXPAND_SZ);
     m_key.SetDword(L"Unrelated", 3);
-    const auto before = AllValues(m_key.SubKey());
+    const auto before = testsupport::ReadAllValues(m_key.SubKey());
     CButtonStore store(m_texts, m_key.SubKey().c_str());
     transfer::Snapshot exported;
     ASSERT_EQ(transfer::FromStore(store, exported), Result::Done);
     EXPECT_EQ(exported.Count(), 2);
     EXPECT_TRUE(exported.present[transfer::ValueIndex(1, ButtonValue::EnableButton)]);
     EXPECT_EQ(exported.text[transfer::ValueIndex(2, ButtonValue::Program)], L"%WINDIR%\\a.exe");
-    EXPECT_EQ(AllValues(m_key.SubKey()), before) << "nothing seeded or marked";
+    EXPECT_EQ(testsupport::ReadAllValues(m_key.SubKey()), before) << "nothing seeded or marked";
 
     TestRegistryKey empty;
     CButtonStore emptyStore(m_texts, empty.SubKey().c_str());
@@ -394,7 +372,7 @@ TEST_F(TransferStore, AWriteThatFailsHalfWayLeavesTheKeyAsItWas) {
     m_key.SetString(L"Btn1Program", L"C:\\Before.exe");
     m_key.SetString(L"Btn1ScanCode", L"1");
     m_key.SetDword(L"Unrelated", 7);
-    const auto before = AllValues(m_key.SubKey());
+    const auto before = testsupport::ReadAllValues(m_key.SubKey());
     const transfer::Snapshot full = FullSnapshot();
     for (int failAt : {0, 1, 2, 5, 20, transfer::kValueCount - 1}) {
         SCOPED_TRACE(failAt);
@@ -404,7 +382,7 @@ TEST_F(TransferStore, AWriteThatFailsHalfWayLeavesTheKeyAsItWas) {
         EXPECT_EQ(store.writes, failAt + 1) << "no write after the failed one";
         EXPECT_EQ(store.restores, failAt + 1) << "every value touched is put back";
         EXPECT_FALSE(problem.value.empty());
-        EXPECT_EQ(AllValues(m_key.SubKey()), before);
+        EXPECT_EQ(testsupport::ReadAllValues(m_key.SubKey()), before);
     }
     FailingStore broken(m_texts, m_key.SubKey().c_str(), 3);
     broken.failRestores = true;
@@ -417,7 +395,7 @@ TEST_F(TransferStore, AnUncheckedSnapshotIsRefusedWholeBeforeAnyWrite) {
     FailingStore store(m_texts, m_key.SubKey().c_str(), 1000);
     EXPECT_EQ(transfer::WriteToStore(store, snapshot), Result::BadValue);
     EXPECT_EQ(store.writes, 0);
-    EXPECT_TRUE(AllValues(m_key.SubKey()).empty());
+    EXPECT_TRUE(testsupport::ReadAllValues(m_key.SubKey()).empty());
 }
 
 TEST(SettingsTransfer, RecordsGoToASnapshotAndBack) {

@@ -56,28 +56,6 @@ std::wstring SettingsFileText(int soundModeDefault, const std::map<std::wstring,
     return text;
 }
 
-std::map<std::wstring, RegistryValue> ReadAllValues(const std::wstring& subKey) {
-    std::map<std::wstring, RegistryValue> values;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
-        return values;
-    }
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD nameChars = 256;
-        BYTE data[2048];
-        DWORD bytes = sizeof data;
-        RegistryValue value;
-        if (RegEnumValueW(key, index, name, &nameChars, nullptr, &value.type, data, &bytes) != ERROR_SUCCESS) {
-            break;
-        }
-        value.data.assign(data, data + bytes);
-        values[name] = value;
-    }
-    RegCloseKey(key);
-    return values;
-}
-
 namespace {
 struct DialogSearch {
     std::wstring title;

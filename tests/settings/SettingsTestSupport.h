@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 // Helpers of the settings program's tests.
 namespace settingstest {
 
@@ -25,12 +27,8 @@ std::wstring SettingsFileText(int soundModeDefault, const std::map<std::wstring,
 std::wstring ProgramText(const wchar_t* key);
 
 // Every value of a registry key below HKEY_CURRENT_USER: name -> type and bytes.
-struct RegistryValue {
-    DWORD type = REG_NONE;
-    std::vector<unsigned char> data;
-    bool operator==(const RegistryValue& other) const { return type == other.type && data == other.data; }
-};
-std::map<std::wstring, RegistryValue> ReadAllValues(const std::wstring& subKey);
+using RegistryValue = testsupport::TestRegistryKey::Value;
+using testsupport::ReadAllValues;
 
 // The "#32770" windows with exactly this title.
 std::vector<HWND> FindDialogs(const std::wstring& title);

@@ -187,6 +187,33 @@ void TestRegistryKey::DenyWrites() const { SetKeyAccess(m_subKey, L"D:P(A;;KR;;;
 
 void TestRegistryKey::AllowWrites() const { SetKeyAccess(m_subKey, L"D:P(A;;KA;;;WD)"); }
 
+std::map<std::wstring, TestRegistryKey::Value> ReadAllValues(const std::wstring& subKey) {
+    std::map<std::wstring, TestRegistryKey::Value> values;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        return values;
+    }
+    DWORD longestName = 0, largestData = 0;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longestName, &largestData,
+                     nullptr, nullptr);
+    std::vector<wchar_t> name(longestName + 1);
+    std::vector<unsigned char> data(largestData + 1);
+    for (DWORD index = 0;; ++index) {
+        DWORD nameChars = static_cast<DWORD>(name.size());
+        DWORD bytes = static_cast<DWORD>(data.size());
+        TestRegistryKey::Value value;
+        if (RegEnumValueW(key, index, name.data(), &nameChars, nullptr, &value.type, data.data(), &bytes) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        value.exists = true;
+        value.data.assign(data.begin(), data.begin() + bytes);
+        values[std::wstring(name.data(), nameChars)] = value;
+    }
+    RegCloseKey(key);
+    return values;
+}
+
 DWORD TestRegistryKey::Value::AsDword() const {
     DWORD result = 0;
     if (data.size() == sizeof result) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
         std::vector<unsigned char> data;
         DWORD AsDword() const;
         std::wstring AsString() const;  // up to the first 0
+        bool operator==(const Value& other) const {
+            return exists == other.exists && type == other.type && data == other.data;
+        }
     };
     Value Get(const wchar_t* name) const;
 
@@ -81,6 +85,10 @@ public:
 private:
     std::wstring m_subKey;
 };
+
+// Every value of a key below HKEY_CURRENT_USER, as stored (any size): name -> value. Empty when the key
+// cannot be opened.
+std::map<std::wstring, TestRegistryKey::Value> ReadAllValues(const std::wstring& subKey);
 
 // Records the key strokes that any process injects while it exists, through a low-level keyboard hook
 // on the creating thread, and swallows them so that they reach no window. One recorder at a time.
