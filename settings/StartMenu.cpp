@@ -6,6 +6,7 @@
 
 #include <cwchar>
 #include <new>
+#include <string>
 
 #include "CcException.h"
 #include "CcString.h"
@@ -18,6 +19,12 @@ namespace {
 HANDLE g_pendingScan = nullptr;
 
 bool IsDotName(const wchar_t* name) { return lstrcmpiW(name, L".") == 0 || lstrcmpiW(name, L"..") == 0; }
+
+// A junction or symbolic link may lead back to a folder above it, and a chain of them makes the listing
+// endless: such folders are never entered, and nothing below kStartMenuDepthLimit levels is listed.
+bool IsFolderToEnter(DWORD attributes, int depth) {
+    return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && depth < kStartMenuDepthLimit;
+}
 
 wchar_t* CopyText(const wchar_t* text) {
     const size_t length = wcslen(text);
@@ -102,7 +109,7 @@ int ScanStartMenuPrograms() {
     return 1;
 }
 
-int ScanProgramFolder(const wchar_t* folder, const wchar_t* pattern) {
+int ScanProgramFolder(const wchar_t* folder, const wchar_t* pattern, int depth) {
     CcStringPath path(folder);
     path.AddBackslash();
     path.Append(pattern);
@@ -145,13 +152,14 @@ int ScanProgramFolder(const wchar_t* folder, const wchar_t* pattern) {
         return 1;
     }
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDotName(found.cFileName)) {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDotName(found.cFileName) ||
+            !IsFolderToEnter(found.dwFileAttributes, depth)) {
             continue;
         }
         path = path.GetDirectory();
         path.AddBackslash();
         path.Append(found.cFileName);
-        if (!ScanProgramFolder(path.GetString(), pattern)) {
+        if (!ScanProgramFolder(path.GetString(), pattern, depth + 1)) {
             FindClose(listing);
             return 0;
         }
@@ -223,6 +231,30 @@ int CStartMenu::Attach(HWND owner, int treeId) {
 void CStartMenu::Detach() {
     m_cancel = 0;
     m_entries.RemoveAll();
+    m_mergeIndex.clear();
+}
+
+std::wstring CStartMenu::MergeKey(HTREEITEM parent, bool folder, const wchar_t* name) {
+    // Same parent, same kind, and the name compared without regard to case: upper-cased here, and every
+    // hit checked with lstrcmpiW as the comparison itself.
+    std::wstring key = std::to_wstring(reinterpret_cast<UINT_PTR>(parent));
+    key += folder ? L"|D|" : L"|F|";
+    const size_t start = key.size();
+    key += name;
+    CharUpperBuffW(&key[start], static_cast<DWORD>(key.size() - start));
+    return key;
+}
+
+int CStartMenu::FindMergeRecord(HTREEITEM parent, bool folder, const wchar_t* name) const {
+    const auto range = m_mergeIndex.equal_range(MergeKey(parent, folder, name));
+    // The first record in insertion order wins, as a search from the first record would find it.
+    int found = -1;
+    for (auto at = range.first; at != range.second; ++at) {
+        if (lstrcmpiW(m_entries.ElementAt(at->second).Name, name) == 0 && (found < 0 || at->second < found)) {
+            found = at->second;
+        }
+    }
+    return found;
 }
 
 int CStartMenu::CancelAndClear() {
@@ -357,7 +389,8 @@ int CStartMenu::ScanFolder(const wchar_t* folder, int* counter, HTREEITEM parent
         }
         const DWORD attributes = found.dwFileAttributes;
         const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if ((attributes & FILE_ATTRIBUTE_HIDDEN) || (isFolder && IsDotName(found.cFileName))) {
+        if ((attributes & FILE_ATTRIBUTE_HIDDEN) || (isFolder && IsDotName(found.cFileName)) ||
+            (isFolder && !IsFolderToEnter(attributes, m_depth))) {
             continue;
         }
         SHFILEINFOW info = {};
@@ -366,20 +399,16 @@ int CStartMenu::ScanFolder(const wchar_t* folder, int* counter, HTREEITEM parent
         const wchar_t* name = info.szDisplayName[0] ? info.szDisplayName : found.cFileName;
 
         HTREEITEM item = nullptr;
-        bool known = false;
-        if (merge) {
-            for (int i = 0; i < m_entries.GetSize(); ++i) {
-                const CStartMenuData& record = m_entries.ElementAt(i);
-                const bool recordIsFolder = (record.Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-                if (recordIsFolder == isFolder && record.ParentItem == parent && lstrcmpiW(record.Name, name) == 0) {
-                    // A folder of the same name is reused; a file of the same name is the user's copy.
-                    known = true;
-                    item = record.Item;
-                    break;
-                }
+        const int known = merge ? FindMergeRecord(parent, isFolder, name) : -1;
+        if (known >= 0) {
+            // A folder of the same name is reused; a file of the same name is the user's copy.
+            item = m_entries.ElementAt(known).Item;
+        } else {
+            // The tree is bounded as the catalogue is: past the limit the fill ends.
+            if (m_entries.GetSize() >= static_cast<int>(kCatalogueLimit)) {
+                result = 0;
+                break;
             }
-        }
-        if (!known) {
             item = InsertItem(parent, info.iIcon, *counter, name);
             if (!item) {
                 result = 0;
@@ -392,15 +421,20 @@ int CStartMenu::ScanFolder(const wchar_t* folder, int* counter, HTREEITEM parent
             record.ParentItem = parent;
             lstrcpynW(record.Name, name, kStartMenuTextChars);
             wmemcpy(record.Path, full, kStartMenuTextChars);
-            m_entries.Add(record);
+            m_mergeIndex.emplace(MergeKey(parent, isFolder, record.Name), m_entries.Add(record));
         }
         if (m_owner) {
             SendMessageW(m_owner, kStartMenuProgressMessage, 0, 0);
         }
         ++*counter;
-        if (isFolder && !ScanFolder(full, counter, item, merge)) {
-            result = 0;
-            break;
+        if (isFolder) {
+            ++m_depth;
+            const int scanned = ScanFolder(full, counter, item, merge);
+            --m_depth;
+            if (!scanned) {
+                result = 0;
+                break;
+            }
         }
     } while (FindNextFileW(listing, &found));
     FindClose(listing);

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string>
+#include <unordered_map>
+
 #include "CcArray.h"
 
 // The two catalogues of the Start Menu behind the button assignment dialog's program views.
@@ -25,6 +28,8 @@ struct CatalogueEntry {
 
 inline constexpr unsigned kCatalogueSlots = 2024;
 inline constexpr unsigned kCatalogueLimit = 2022;
+// Both scans list a Start Menu's folder and its subfolders down to this many levels below it.
+inline constexpr int kStartMenuDepthLimit = 16;
 
 struct ProgramCatalogue {
     CatalogueEntry entries[kCatalogueSlots];
@@ -44,8 +49,9 @@ int ScanStartMenuPrograms();
 // ScanStartMenuPrograms starts one itself).
 int BeginStartMenuScan();
 // Lists the files matching `pattern` in `folder`, then those of its subfolders, into the catalogue.
-// 1 when everything was scanned, 0 when the scan stopped at the entry limit.
-int ScanProgramFolder(const wchar_t* folder, const wchar_t* pattern);
+// 1 when everything was scanned, 0 when the scan stopped at the entry limit. Folders that are junctions
+// or links are not entered, nor folders `depth` + 1 levels below the Start Menu at kStartMenuDepthLimit.
+int ScanProgramFolder(const wchar_t* folder, const wchar_t* pattern, int depth = 0);
 // Appends one entry with a copy of `path`. The caller keeps the count below the limit. Always 1.
 int AddCatalogueEntry(const wchar_t* path);
 // Empties the catalogue (the main dialog does so when it is destroyed).
@@ -99,7 +105,8 @@ public:
     // Inserts one item, sorted among its siblings; null on failure.
     virtual HTREEITEM InsertItem(HTREEITEM parent, int image, LPARAM parameter, const wchar_t* text);
     // Adds the entries of `folder` under `parent`, recursively; with `merge` same-named folders are
-    // reused and same-named files left out. 0 when the fill must stop.
+    // reused and same-named files left out. Junctions and links are left out, and so is everything
+    // kStartMenuDepthLimit levels down. 0 when the fill must stop, also at kCatalogueLimit records.
     virtual int ScanFolder(const wchar_t* folder, int* counter, HTREEITEM parent, int merge);
     // The user's Start Menu, then the common one merged in. 1 on success.
     virtual int Fill(int* counter);
@@ -112,6 +119,10 @@ public:
 private:
     // The record of the selected item, or null.
     const CStartMenuData* FindSelectedRecord();
+    // The merge's question: the first record of that kind and name (without regard to case) under
+    // `parent`, or -1. Answered from an index, not by searching all records for every entry.
+    static std::wstring MergeKey(HTREEITEM parent, bool folder, const wchar_t* name);
+    int FindMergeRecord(HTREEITEM parent, bool folder, const wchar_t* name) const;
     int CopySelected(bool name, wchar_t* out);
 
     HRESULT m_comResult;
@@ -119,4 +130,8 @@ private:
     HWND m_owner = nullptr;
     HWND m_tree = nullptr;
     CcArray<CStartMenuData, CStartMenuData&> m_entries;
+    // Merge key -> record position, for every record.
+    std::unordered_multimap<std::wstring, int> m_mergeIndex;
+    // Levels below the Start Menu folder that ScanFolder is listing.
+    int m_depth = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "StartMenu.h"
 #include "StartMenuFixture.h"
+#include "StartMenuLayouts.h"
 #include "TestSupport.h"
 
 namespace {
@@ -230,3 +231,24 @@ TEST(ProgramCatalogue, AddCatalogueEntryCopiesThePathAndRefusesPastTheLimit) {
 }
 
 }  // namespace
+
+TEST(ProgramCatalogue, AFolderLinkedToItsOwnStartMenuIsNotEnteredAndTheDepthIsBounded) {
+    StartMenuFixture menus;
+    settingstest::LoopAndDepth layout(menus);
+    ASSERT_TRUE(layout.link->Made());
+
+    EmptyCatalogue();
+    ScanStartMenuPrograms();  // without the bound and the link test this never ends
+    const std::vector<std::wstring> paths = CataloguePaths();
+    size_t plainSeen = 0;
+    for (const std::wstring& path : paths) {
+        plainSeen += path == layout.plain ? 1 : 0;
+        EXPECT_EQ(path.find(L"\\Loop\\"), std::wstring::npos) << "listed through the link: "
+                                                                 << testing::PrintToString(path);
+    }
+    EXPECT_EQ(plainSeen, 1u);
+    for (size_t k = 1; k <= layout.levels.size(); ++k) {
+        const bool listed = static_cast<int>(k) < kStartMenuDepthLimit;
+        EXPECT_EQ(Contains(paths, layout.levels[k - 1]), listed) << "level " << k;
+    }
+}
