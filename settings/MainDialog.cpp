@@ -156,8 +156,18 @@ void CMainDialog::OnRestoreDefaults() {
 void CMainDialog::OnOk() {
     const int sound =
         SendDlgItemMessageW(GetWindow(), IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
-    m_program.GetStore().SaveButtonConfigs(m_program.Records, sound);
-    SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (!m_program.GetStore().SaveButtonConfigs(m_program.Records, sound)) {
+        // Closing now would lose the user's choices without a word: say so and stay open.
+        m_program.GetTexts().SetSection(textkey::kDefaultSection);
+        wchar_t message[kUiTextChars];
+        wchar_t caption[kUiTextChars];
+        m_program.CopyText(textkey::kMsgSaveFailed, message, kUiTextChars);
+        m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
+        MessageBoxW(GetWindow(), message, caption, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    DestroyIcons();
+    End(IDOK);
 }
 
 void CMainDialog::DestroyIcons() {

@@ -13,6 +13,7 @@
 #include "DevicePicture.h"
 #include "MainDialog.h"
 #include "SettingsTestSupport.h"
+#include "StartMenuFixture.h"
 #include "StartMenu.h"
 #include "TestSupport.h"
 #include "TextKeys.h"
@@ -360,6 +361,57 @@ TEST_F(MainDialog, ItsDestructionEmptiesTheCatalogue) {
     }
     Click(IDCANCEL);
     EXPECT_EQ(g_programCatalogue.count, 0u);
+}
+
+TEST_F(MainDialog, AStartMenuWithAFolderLinkedToItselfStillOpensAndListsTheRest) {
+    testsupport::StartMenuFixture menus;
+    menus.MakeFolder(menus.Common(), L"Programs");
+    const std::wstring tool = menus.MakeFile(menus.Common(), L"Programs\\Tool.lnk");
+    const std::wstring mine = menus.MakeFile(menus.User(), L"Mine.lnk");
+    // Two links: each level of the loop doubles the folders to list, so an unbounded scan never ends.
+    testsupport::FolderLink loop(menus.Common() + L"\\Programs\\Loop", menus.Common());
+    testsupport::FolderLink again(menus.Common() + L"\\Again", menus.Common());
+    ASSERT_TRUE(loop.Made() && again.Made());
+    ClearProgramCatalogue();
+    Open();
+    ASSERT_TRUE(IsWindow(window_));
+    std::vector<std::wstring> listed;
+    for (unsigned i = 0; i < g_programCatalogue.count; ++i) {
+        listed.push_back(g_programCatalogue.entries[i].Path);
+    }
+    EXPECT_EQ(listed, (std::vector<std::wstring>{tool, mine}));
+    Click(IDCANCEL);
+}
+
+// The working records' values that a failed save must leave as the user chose them.
+TEST_F(MainDialog, AFailedSaveSaysSoAndKeepsTheDialogOpenWithTheChoices) {
+    for (int button = 1; button <= 5; ++button) {
+        StoreButton(button, 1, 0, L"C:\\Apps\\Tool.exe", L"Tool");
+    }
+    key_.SetDword(L"SoundModeSet", 0);
+    Open();
+    Click(IDC_CHECK2);
+    Click(IDC_CHECK_SOUND_MODE_SET);
+    const auto before = Registry();
+    {
+        settingstest::ReadOnlyKey readOnly(key_.SubKey());
+        ASSERT_TRUE(readOnly.Applied());
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDOK);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(answer.text, TextFor(L"MSG_SAVE_FAILED"));
+        EXPECT_EQ(answer.caption, TextFor(L"IDC_MSGBOX_TITLE"));
+        ASSERT_TRUE(IsWindow(window_)) << "the dialog stays open";
+        EXPECT_FALSE(Checked(IDC_CHECK2));
+        EXPECT_TRUE(Checked(IDC_CHECK_SOUND_MODE_SET));
+        EXPECT_EQ(program_->Records[1].EnableButton, 0);
+        EXPECT_EQ(Registry(), before);
+    }
+    // Writable again, the same OK saves what the dialog still shows.
+    Click(IDOK);
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(key_.Get(L"Btn2EnableButton").AsDword(), 0u);
+    EXPECT_EQ(key_.Get(L"SoundModeSet").AsDword(), 1u);
 }
 
 // The colour at (x, y) of a drawable 24-bit image, top row 0.
