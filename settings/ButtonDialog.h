@@ -140,6 +140,9 @@ private:
 // Copies into `path` the full path of the first catalogue entry whose display name is `name`: 1, or 0
 // with `path` unchanged when none has it (or its path does not fit).
 int FindPathByDisplayName(const wchar_t* name, wchar_t (&path)[kTextChars]);
+// True when `drop` is a drop block as the shell makes it (a global block with a DROPFILES header and a
+// list of names that ends inside the block); WM_DROPFILES handles are read and freed only then.
+bool IsValidDropBlock(HDROP drop);
 // Replaces the entry's display name by a copy of `text`. Always 1.
 int SetEntryDisplayName(const wchar_t* text, CatalogueEntry& entry);
 

@@ -3,8 +3,11 @@
 // and files dropped on the command-line field.
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
+#include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "ButtonDialog.h"
 #include "CcString.h"
@@ -164,10 +167,10 @@ void CButtonDialog::CycleViewStyle() {
     HWND list = GetItem(IDC_PROGRAM_LIST);
     HWND tree = GetItem(IDC_PROGRAM_TREE);
     HWND button = GetItem(IDC_BTNXXDLG_CHG_VIEWSTYLE);
-    wchar_t explanation[kTextChars];
-    wchar_t commandLine[kTextChars];
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation, kTextChars);
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine, kTextChars);
+    // The command line whole: a stored record shows up to kCommandLineChars - 1 characters there, and a
+    // cut text put back would be saved cut by OK.
+    const std::wstring explanation = WindowText(GetItem(IDC_BTNXXDLG_EXPLANATION));
+    const std::wstring commandLine = WindowText(GetItem(IDC_BTNXXDLG_CMDLINE));
     // The selections below rewrite the state as they report: look for a copy.
     wchar_t program[kTextChars];
     CopyField(program, m_state.SelectedProgram);
@@ -216,8 +219,8 @@ void CButtonDialog::CycleViewStyle() {
         break;
     }
     }
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation);
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine);
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation.c_str());
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine.c_str());
 }
 
 void CButtonDialog::UpdateExplanationFromCommandLine() {
@@ -273,7 +276,47 @@ void CButtonDialog::TakeDroppedFile(const wchar_t* path) {
     SetFocus(GetItem(IDC_BTNXXDLG_CMDLINE));
 }
 
+bool IsValidDropBlock(HDROP drop) {
+    // What the shell sends: a global memory block that starts with a DROPFILES header, whose offset
+    // leads to a list of names inside the block that ends with an empty name. Anything else is left
+    // alone, not read and not freed.
+    if (!drop) {
+        return false;
+    }
+    const SIZE_T size = GlobalSize(drop);
+    if (size < sizeof(DROPFILES)) {
+        return false;
+    }
+    const auto* block = static_cast<const BYTE*>(GlobalLock(drop));
+    if (!block) {
+        return false;
+    }
+    const auto* header = reinterpret_cast<const DROPFILES*>(block);
+    bool valid = false;
+    const SIZE_T offset = header->pFiles;
+    if (offset >= sizeof(DROPFILES) && offset < size) {
+        const SIZE_T charSize = header->fWide ? sizeof(wchar_t) : sizeof(char);
+        // Two characters of zero in a row (or a zero at the start: no names) end the list.
+        bool previousZero = false;
+        for (SIZE_T at = offset; at + charSize <= size; at += charSize) {
+            wchar_t character = 0;
+            memcpy(&character, block + at, charSize);  // an odd offset is allowed: no aligned read
+            const bool zero = character == 0;
+            if (zero && (previousZero || at == offset)) {
+                valid = true;
+                break;
+            }
+            previousZero = zero;
+        }
+    }
+    GlobalUnlock(drop);
+    return valid;
+}
+
 void CButtonDialog::OnDropFiles(HDROP drop) {
+    if (!IsValidDropBlock(drop)) {
+        return;
+    }
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     if (count >= 2) {
         wchar_t text[kUiTextChars];

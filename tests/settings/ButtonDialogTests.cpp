@@ -259,6 +259,36 @@ TEST_F(StoreTest, TheApplicationModeStoresTheSplitCommandLineAndTheEventValue) {
     EXPECT_STREQ(record.CurrentDir, L"D:\\Kept Folder");
 }
 
+TEST_F(StoreTest, ACommandLineOfTheLongestRecordSurvivesThreeStyleSwitchesAndOk) {
+    // The longest a record holds: a 259-character program (shown quoted) and 259 characters of
+    // arguments, 521 characters in the field.
+    const std::wstring folder = folder_.MakeDir(L"Long");
+    const size_t nameLength = static_cast<size_t>(kTextChars - 1) - folder.size() - 1;
+    ASSERT_LT(nameLength, 250u);
+    const std::wstring program = folder + L"\\" + std::wstring(nameLength - 4, L'p') + L".exe";
+    ASSERT_EQ(program.size(), static_cast<size_t>(kTextChars - 1));
+    testsupport::WriteUtf16File(program, L"");
+    std::wstring arguments;
+    while (arguments.size() < static_cast<size_t>(kTextChars - 1)) {
+        arguments += L"--arg" + std::to_wstring(arguments.size()) + L" ";
+    }
+    arguments.resize(kTextChars - 1);
+    arguments.back() = L'z';
+    SetRecord(1, 1, 0, program, arguments, L"Long one", 1000, 0);
+    Open(1);
+    const std::wstring shown = Quoted(program) + L" " + arguments;
+    ASSERT_EQ(shown.size(), 521u);
+    ASSERT_EQ(Text(IDC_BTNXXDLG_CMDLINE), shown);
+    for (int style : {1, 2, 0}) {
+        Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+        ASSERT_EQ(dialog_->GetState().CurrentViewStyle, style);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), shown) << "after switching to style " << style;
+    }
+    OkCloses();
+    EXPECT_EQ(Record(1).Program, program);
+    EXPECT_EQ(Record(1).CmdLine, arguments);
+}
+
 TEST_F(StoreTest, TheKeyboardModeKeepsProgramAndCommandLine) {
     SetRecord(3, 1, 0, tool_, L"--kept", L"Before", 1000, 1, L"D:\\Kept");
     Open(3);
