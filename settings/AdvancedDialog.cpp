@@ -49,7 +49,7 @@ BOOL CAdvancedDialog::OnCommand(int id, int, HWND) {
     case IDOK: {
         // Setting the multi-line field sends it no change notification: the explanation stays.
         SetWindowTextW(GetOwnerCommandLine(), WindowText(GetItem(IDC_ASDLG_CMDLINE)).c_str());
-        SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        End(IDOK);
         return TRUE;
     }
     case IDCANCEL:

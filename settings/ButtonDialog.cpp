@@ -142,8 +142,7 @@ int CButtonDialog::LoadButtonDialog(int index) {
     HWND applicationRadio = GetItem(IDC_BTNXXDLG_RADIO_APP);
     if (record.EnableAction != 0) {
         CheckRadioButton(dialog, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_RADIO_KBEVENT);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_RADIO_KBEVENT, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(keyboardRadio));
+        OnKeyboardMode();
         SetFocus(keyboardRadio);
         m_state.SelectedDisplayName[0] = L'\0';
     } else {
@@ -161,8 +160,7 @@ int CButtonDialog::LoadButtonDialog(int index) {
         }
         SetFocus(focus);
         CheckRadioButton(dialog, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_RADIO_APP);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_RADIO_APP, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(applicationRadio));
+        OnApplicationMode();
     }
 
     // The keyboard event of the record: the first entry with its value; a value of 0 (or none) ends the
@@ -210,8 +208,7 @@ void CButtonDialog::OnKeyboardMode() {
     for (int id : kApplicationControls) {
         EnableWindow(GetItem(id), FALSE);
     }
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_KBEVENT_LIST, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(GetItem(IDC_BTNXXDLG_KBEVENT_LIST)));
+    OnKeyboardEventSelected();
 }
 
 void CButtonDialog::OnApplicationMode() {
@@ -370,22 +367,13 @@ INT_PTR CButtonDialog::RunAdvancedDialog() {
 }
 
 void CButtonDialog::OnOk() {
+    // Store, then end: what the dialog holds is let go in WM_DESTROY, whichever way it ends.
     if (StoreButtonDialog(m_program.CurrentButton - 1)) {
-        SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        End(IDOK);
     }
 }
 
-void CButtonDialog::OnCancel() {
-    if (m_state.StartMenu) {
-        m_state.StartMenu->CancelAndClear();
-        m_state.StartMenu.reset();
-    }
-    UninitializeCom();
-    m_state.SelectedDisplayName[0] = L'\0';
-    m_state.SavedExplanation[0] = L'\0';
-    m_state.SelectedProgram[0] = L'\0';
-    End(0);
-}
+void CButtonDialog::OnCancel() { End(0); }
 
 BOOL CButtonDialog::OnCommand(int id, int code, HWND) {
     switch (id) {
@@ -446,6 +434,10 @@ BOOL CButtonDialog::OnNotify(int id, NMHDR* header) {
 void CButtonDialog::OnDestroy() {
     m_destroying = true;
     HWND dialog = GetWindow();
+    if (m_subscribed) {
+        m_program.GetCatalogue().Unsubscribe(dialog);
+        m_subscribed = false;
+    }
     SendDlgItemMessageW(dialog, IDC_PROGRAM_LIST, LVM_DELETEALLITEMS, 0, 0);
     // The tree lets go of the system's image list; the list view destroys its own two lists itself.
     SendDlgItemMessageW(dialog, IDC_PROGRAM_TREE, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
@@ -456,6 +448,14 @@ void CButtonDialog::OnDestroy() {
                           reinterpret_cast<LONG_PTR>(m_state.PreviousCommandLineProc));
         m_state.PreviousCommandLineProc = nullptr;
     }
+    if (m_state.StartMenu) {
+        m_state.StartMenu->CancelAndClear();
+        m_state.StartMenu.reset();
+    }
+    UninitializeCom();
+    m_state.SelectedDisplayName[0] = L'\0';
+    m_state.SavedExplanation[0] = L'\0';
+    m_state.SelectedProgram[0] = L'\0';
     m_state.Window = nullptr;
 }
 

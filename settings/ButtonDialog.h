@@ -72,9 +72,11 @@ public:
     int CreateProgramViews();
     int CreateProgramListView(int index);
     void InsertNameColumn(const wchar_t* title);
-    // Appends the catalogue entry's large and small icon to the image lists and takes its display name.
-    // 0 when the file does not exist or an image list is missing.
-    int LoadEntryIcons(const wchar_t* path, int index);
+    // Copies the icons that the catalogue loaded for entries [from, to) into the dialog's image lists
+    // and redraws their items; an entry without icons gets an item without image. 0 without lists.
+    int LoadEntryIcons(unsigned from, unsigned to);
+    // Entries whose icons are in the dialog's image lists so far.
+    unsigned GetIconsShown() const { return m_iconsShown; }
 
     // The program choice (ProgramChoice.cpp).
     void PlaceProgramView(int viewId);
@@ -97,6 +99,7 @@ protected:
     BOOL OnCommand(int id, int code, HWND control) override;
     BOOL OnNotify(int id, NMHDR* header) override;
     void OnDestroy() override;
+    BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Runs the advanced settings dialog modally over this one (button IDC_BTNXXDLG_ADVANCED).
     virtual INT_PTR RunAdvancedDialog();
@@ -132,6 +135,10 @@ private:
     HIMAGELIST m_largeImages = nullptr;  // owned by the list view once set on it
     HIMAGELIST m_smallImages = nullptr;
     std::vector<int> m_entryImages;
+    // The catalogue's entries as the list shows them, and how many of them have their icons here.
+    unsigned m_listedEntries = 0;
+    unsigned m_iconsShown = 0;
+    bool m_subscribed = false;
     bool m_comInitialized = false;
     // From WM_DESTROY on, what the dying views report is not followed.
     bool m_destroying = false;
@@ -139,7 +146,7 @@ private:
 
 // Copies into `path` the full path of the first catalogue entry whose display name is `name`: 1, or 0
 // with `path` unchanged when none has it (or its path does not fit).
-int FindPathByDisplayName(const wchar_t* name, wchar_t (&path)[kTextChars]);
+int FindPathByDisplayName(const CProgramCatalogue& catalogue, const wchar_t* name, wchar_t (&path)[kTextChars]);
 // True when `drop` is a drop block as the shell makes it (a global block with a DROPFILES header and a
 // list of names that ends inside the block); WM_DROPFILES handles are read and freed only then.
 bool IsValidDropBlock(HDROP drop);

@@ -84,7 +84,7 @@ BOOL CMainDialog::OnInitDialog() {
     SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_SETCHECK, soundMode == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
 
     // The dialog shows once the whole Start Menu is in the catalogue.
-    ScanStartMenuPrograms();
+    m_program.GetCatalogue().ScanStartMenuPrograms();
 
     // The main dialog has no owner: nothing to centre over, and DS_CENTER has already placed it.
     CenterWindowOver(GetParent(dialog), dialog, 1);
@@ -213,7 +213,7 @@ BOOL CMainDialog::OnCommand(int id, int, HWND) {
 }
 
 void CMainDialog::OnDestroy() {
-    ClearProgramCatalogue();
+    m_program.GetCatalogue().ClearProgramCatalogue();
     RestoreDevicePicture(GetWindow(), IDC_DEVICE_PICTURE);
 }
 

@@ -23,9 +23,9 @@ bool SameText(const wchar_t* a, const wchar_t* b) { return a && b && lstrcmpW(a,
 
 }  // namespace
 
-int FindPathByDisplayName(const wchar_t* name, wchar_t (&path)[kTextChars]) {
-    for (unsigned i = 0; i < g_programCatalogue.count; ++i) {
-        const CatalogueEntry& entry = g_programCatalogue.entries[i];
+int FindPathByDisplayName(const CProgramCatalogue& catalogue, const wchar_t* name, wchar_t (&path)[kTextChars]) {
+    for (unsigned i = 0; i < catalogue.GetCount(); ++i) {
+        const CatalogueEntry& entry = catalogue.GetEntry(i);
         if (SameText(entry.DisplayName, name)) {
             // A path cut to the buffer would name another file.
             if (!entry.Path || wcslen(entry.Path) >= static_cast<size_t>(kTextChars)) {
@@ -71,21 +71,22 @@ int CButtonDialog::SelectProgramInList(const wchar_t* path) {
     const CcStringPath wantedPath(wanted);
     const CcStringPath title = wantedPath.GetFileTitle();
     const CcStringPath name = wantedPath.GetFileName();
-    const unsigned count = g_programCatalogue.count;
+    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const unsigned count = m_listedEntries;
 
     int found = -1;
     for (unsigned i = 0; i < count && found < 0; ++i) {
-        if (SameText(g_programCatalogue.entries[i].Path, wanted)) {
+        if (SameText(catalogue.GetEntry(i).Path, wanted)) {
             found = static_cast<int>(i);
         }
     }
     for (unsigned i = 0; i < count && found < 0; ++i) {
-        if (SameText(g_programCatalogue.entries[i].DisplayName, title.GetString())) {
+        if (SameText(catalogue.GetEntry(i).DisplayName, title.GetString())) {
             found = static_cast<int>(i);
         }
     }
     for (unsigned i = 0; i < count && found < 0; ++i) {
-        const wchar_t* entryPath = g_programCatalogue.entries[i].Path;
+        const wchar_t* entryPath = catalogue.GetEntry(i).Path;
         if (entryPath && lstrcmpW(CcStringPath(entryPath).GetFileName().GetString(), name.GetString()) == 0) {
             found = static_cast<int>(i);
         }
@@ -135,7 +136,7 @@ void CButtonDialog::OnListNotify(int item) {
     CopyField(m_state.SelectedDisplayName, name);
     // Two entries of one name both lead to the first one's path.
     wchar_t path[kTextChars] = L"";
-    FindPathByDisplayName(name, path);
+    FindPathByDisplayName(m_program.GetCatalogue(), name, path);
     ShowChosenProgram(name, path);
 }
 
@@ -244,8 +245,8 @@ void CButtonDialog::UpdateExplanationFromCommandLine() {
 }
 
 void CButtonDialog::SendCommandLineChanged() {
-    SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_CMDLINE, EN_CHANGE),
-                 reinterpret_cast<LPARAM>(GetItem(IDC_BTNXXDLG_CMDLINE)));
+    // What the field's change notification does, called directly.
+    UpdateExplanationFromCommandLine();
 }
 
 void CButtonDialog::TakeDroppedFile(const wchar_t* path) {

@@ -116,9 +116,10 @@ int RunSettingsProgram(HINSTANCE instance) {
         return 0;
     }
     // The Start Menu listing needs no window: it runs while Wine brings up the dialog's window, and the
-    // dialog waits for it where it would otherwise have scanned.
-    BeginStartMenuScan();
+    // dialog waits for it where it would otherwise have scanned. The names and icons follow on the same
+    // thread, ready before a user opens an assignment dialog.
     CSettingsProgram program(instance, texts, settingsPath);
+    program.GetCatalogue().BeginStartMenuScan();
     CMainDialog dialog(program);
     dialog.RunModal(instance, IDD_DIALOG1, nullptr);
     return 0;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "ButtonStore.h"
+#include "StartMenu.h"
 #include "TextMgr.h"
 
 // The settings program's process-wide state and its entry.
@@ -37,6 +38,9 @@ public:
     HINSTANCE GetModule() const { return m_module; }
     CTextMgr& GetTexts() { return m_texts; }
     CButtonStore& GetStore() { return m_store; }
+    // The Start Menu catalogue, scanned from the program's start and loaded in the background.
+    CProgramCatalogue& GetCatalogue() { return m_catalogue; }
+    const CProgramCatalogue& GetCatalogue() const { return m_catalogue; }
     // The language settings file the text manager reads; integer keys are read from it directly.
     const wchar_t* GetSettingsPath() const { return m_settingsPath; }
 
@@ -61,6 +65,7 @@ private:
     CTextMgr& m_texts;
     CButtonStore m_store;
     wchar_t m_settingsPath[kTextChars];
+    CProgramCatalogue m_catalogue;
 };
 
 // Makes a top-level window of another process the foreground window, also while another program holds

@@ -233,7 +233,7 @@ protected:
         Click(IDOK);
         EXPECT_EQ(answer.shown, 0) << testing::PrintToString(answer.text);
         EXPECT_FALSE(IsOpen());
-        EXPECT_EQ(dialog_->GetResult(), 0);
+        EXPECT_EQ(dialog_->GetResult(), IDOK);
     }
     std::wstring tools_;
     std::wstring tool_;

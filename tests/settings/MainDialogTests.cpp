@@ -356,11 +356,12 @@ TEST_F(MainDialog, ItsDestructionEmptiesTheCatalogue) {
     Open();
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GetDlgItem(window_, IDC_DEVICE_PICTURE), GWLP_WNDPROC)),
               DevicePictureProc);
-    if (g_programCatalogue.count == 0) {
-        AddCatalogueEntry(L"C:\\stand-in.lnk");  // the prefix's own Start Menu may well be empty
+    CProgramCatalogue& catalogue = program_->GetCatalogue();
+    if (catalogue.GetCount() == 0) {
+        catalogue.AddCatalogueEntry(L"C:\\stand-in.lnk");  // the prefix's own Start Menu may well be empty
     }
     Click(IDCANCEL);
-    EXPECT_EQ(g_programCatalogue.count, 0u);
+    EXPECT_EQ(catalogue.GetCount(), 0u);
 }
 
 TEST_F(MainDialog, AStartMenuWithAFolderLinkedToItselfStillOpensAndListsTheRest) {
@@ -372,12 +373,11 @@ TEST_F(MainDialog, AStartMenuWithAFolderLinkedToItselfStillOpensAndListsTheRest)
     testsupport::FolderLink loop(menus.Common() + L"\\Programs\\Loop", menus.Common());
     testsupport::FolderLink again(menus.Common() + L"\\Again", menus.Common());
     ASSERT_TRUE(loop.Made() && again.Made());
-    ClearProgramCatalogue();
     Open();
     ASSERT_TRUE(IsWindow(window_));
     std::vector<std::wstring> listed;
-    for (unsigned i = 0; i < g_programCatalogue.count; ++i) {
-        listed.push_back(g_programCatalogue.entries[i].Path);
+    for (unsigned i = 0; i < program_->GetCatalogue().GetCount(); ++i) {
+        listed.push_back(program_->GetCatalogue().GetEntry(i).Path);
     }
     EXPECT_EQ(listed, (std::vector<std::wstring>{tool, mine}));
     Click(IDCANCEL);
