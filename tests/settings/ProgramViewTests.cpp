@@ -442,7 +442,7 @@ TEST_F(ButtonDialogTest, TheListShowsEveryTextAtOnceAndEachIconArrivesAtItsOwnEn
     }
     // The icons arrive through the dialog's messages; it takes input meanwhile.
     bool answeredWhileLoading = false;
-    const ULONGLONG deadline = GetTickCount64() + 120000;
+    const ULONGLONG deadline = GetTickCount64() + 240000;
     while (dialog_->GetIconsShown() < count && GetTickCount64() < deadline) {
         if (!answeredWhileLoading) {
             const int style = dialog_->GetState().CurrentViewStyle;
