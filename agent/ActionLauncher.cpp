@@ -31,32 +31,26 @@ bool CActionLauncher::ToolPath(const wchar_t* name, wchar_t (&out)[kTextChars]) 
 }
 
 void CActionLauncher::RunButtonAction(int button) {
-    wchar_t name[kTextChars];
-    int enableButton = kUnsetNumber;
-    if (!ButtonValueName(button, ButtonValue::EnableButton, name)) {
-        return;
-    }
-    m_store.ReadButtonDword(name, enableButton);
-    if (enableButton == 0) {
-        return;
-    }
-    int enableAction = kUnsetNumber;
-    ButtonValueName(button, ButtonValue::EnableAction, name);
-    m_store.ReadButtonDword(name, enableAction);
+    ButtonActionSettings settings;
+    m_store.ReadButtonAction(button, settings);
+    RunButtonAction(button, settings);
+}
 
+void CActionLauncher::RunButtonAction(int button, const ButtonActionSettings& settings) {
+    if (button < 1 || button > kButtonCount || settings.EnableButton == 0) {
+        return;
+    }
+    const auto isUnset = [](const wchar_t* text) { return wcscmp(text, kUnsetText) == 0; };
     wchar_t file[kTextChars] = L"";
     wchar_t parameters[kTextChars] = L"";
     wchar_t directory[kTextChars] = L"";
-    if (enableAction == kStartProgram) {
-        wchar_t program[kTextChars] = L"";
-        ButtonValueName(button, ButtonValue::Program, name);
-        m_store.ReadButtonString(name, program);
-        if (!program[0]) {
+    if (settings.EnableAction == kStartProgram) {
+        const wchar_t* program = settings.Program;
+        if (!program[0] || isUnset(program) || isUnset(settings.CmdLine) || isUnset(settings.CurrentDir)) {
             return;
         }
-        ButtonValueName(button, ButtonValue::CmdLine, name);
-        m_store.ReadButtonString(name, parameters);
-        ReadButtonCurrentDir(button, directory);
+        wcscpy(parameters, settings.CmdLine);
+        ChooseCurrentDir(button, settings.CurrentDir, directory);
 
         // The tool names count only as the whole value, in this exact spelling.
         if (wcscmp(program, kSecondDisplayTool) == 0) {
@@ -76,18 +70,12 @@ void CActionLauncher::RunButtonAction(int button) {
         } else {
             wcscpy(file, program);
         }
-    } else if (enableAction == kKeyboardEvent) {
-        if (!ToolPath(kKeyboardTool, file)) {
+    } else if (settings.EnableAction == kKeyboardEvent) {
+        if (settings.ScanCode == kUnsetNumber || isUnset(settings.CurrentDir) || !ToolPath(kKeyboardTool, file)) {
             return;
         }
-        int scanCode = kUnsetNumber;
-        ButtonValueName(button, ButtonValue::ScanCode, name);
-        m_store.ReadButtonDword(name, scanCode);
-        ReadButtonCurrentDir(button, directory);
-        if (scanCode == kUnsetNumber) {
-            return;
-        }
-        swprintf(parameters, kTextChars, L"%d", scanCode);
+        ChooseCurrentDir(button, settings.CurrentDir, directory);
+        swprintf(parameters, kTextChars, L"%d", settings.ScanCode);
     } else {
         return;
     }
@@ -96,16 +84,22 @@ void CActionLauncher::RunButtonAction(int button) {
 
 bool CActionLauncher::ReadButtonCurrentDir(int button, wchar_t (&out)[kTextChars]) {
     out[0] = L'\0';
-    wchar_t name[kTextChars];
-    if (!ButtonValueName(button, ButtonValue::CurrentDir, name) || !m_store.ReadButtonString(name, out)) {
-        out[0] = L'\0';
+    ButtonActionSettings settings;
+    if (button < 1 || button > kButtonCount ||
+        m_store.ReadButtonAction(button, settings) == CButtonStore::ActionRead::KeyNotOpened) {
         return false;
     }
+    ChooseCurrentDir(button, settings.CurrentDir, out);
+    return true;
+}
+
+void CActionLauncher::ChooseCurrentDir(int button, const wchar_t* stored, wchar_t (&out)[kTextChars]) {
     // Only this start uses the default; what is stored stays as the user left it.
-    if (!out[0]) {
+    if (stored[0]) {
+        wcscpy(out, stored);
+    } else {
         m_store.GetButtonDefault(button, textkey::kCurrentDir, out);
     }
-    return true;
 }
 
 void CActionLauncher::LaunchProgram(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory) {

@@ -20,7 +20,11 @@ public:
     CActionLauncher& operator=(const CActionLauncher&) = delete;
     virtual ~CActionLauncher() = default;
 
+    // Reads the button's settings (without seeding them) and acts on them.
     void RunButtonAction(int button);
+    // Acts on settings read for this action. A text still at its unset marker (seeding could not store
+    // a default) starts nothing: the marker is no program, parameter or folder.
+    void RunButtonAction(int button, const ButtonActionSettings& settings);
     // The stored working folder, or the button's default when that is empty. False when the settings
     // key cannot be opened (`out` is then empty).
     bool ReadButtonCurrentDir(int button, wchar_t (&out)[kTextChars]);
@@ -31,6 +35,8 @@ public:
     static void ShellLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory);
 
 private:
+    // `stored`, or the button's default working folder when that is empty.
+    void ChooseCurrentDir(int button, const wchar_t* stored, wchar_t (&out)[kTextChars]);
     // <agent folder><name>; false when it does not fit.
     bool ToolPath(const wchar_t* name, wchar_t (&out)[kTextChars]) const;
 

@@ -1,6 +1,5 @@
 #include "Agent.h"
 
-#include <mmsystem.h>
 #include <wtsapi32.h>
 
 #include <cwchar>
@@ -8,6 +7,7 @@
 #include <new>
 
 #include "AgentNames.h"
+#include "SoundPlayer.h"
 #include "TextKeys.h"
 
 namespace agent {
@@ -18,18 +18,15 @@ namespace {
 
 CAgent* g_agent = nullptr;
 
-// How long the end of the agent waits for action threads that are still starting a program.
-constexpr DWORD kActionDrainMs = 10000;
-
-struct ActionCell {
-    CAgent* agent;
-    int button;
-    bool firstOfHold;  // the first action since the button's last release
-};
+// How long the end of the agent waits for actions that are still starting a program; one that takes
+// longer is left to the end of the process.
+constexpr DWORD kActionDrainMs = 1500;
+// How long "/E" waits for the running agent to take the stop request.
+constexpr UINT kStopRequestMs = 5000;
 
 }  // namespace
 
-void AgentPlatform::PlayHoldSound(const wchar_t* path) { PlaySoundW(path, nullptr, SND_FILENAME | SND_ASYNC); }
+void AgentPlatform::PlayHoldSound(const wchar_t* path) { CSoundPlayer::ProcessPlayer().Request(path); }
 
 CAgent::CAgent(const wchar_t* settingsPath, const wchar_t* programFolder, const AgentPlatform& platform,
                const wchar_t* settingsKey)
@@ -38,7 +35,7 @@ CAgent::CAgent(const wchar_t* settingsPath, const wchar_t* programFolder, const 
       m_store(m_texts, settingsKey),
       m_launcher(m_store, programFolder, platform.launch),
       m_events(*this, settingsPath),
-      m_actionsDone(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {
+      m_workers(*this) {
     m_programFolder[0] = L'\0';
     if (programFolder && wcslen(programFolder) < static_cast<size_t>(kTextChars)) {
         wcscpy(m_programFolder, programFolder);
@@ -47,6 +44,7 @@ CAgent::CAgent(const wchar_t* settingsPath, const wchar_t* programFolder, const 
 }
 
 CAgent::~CAgent() {
+    m_workers.Stop(INFINITE);
     if (g_agent == this) {
         g_agent = nullptr;
     }
@@ -99,6 +97,8 @@ LRESULT CALLBACK CAgent::HiddenWindowProc(HWND window, UINT message, WPARAM wPar
 
 void CAgent::OnCreate(HWND window) {
     m_window = window;
+    // The worker that stays is ready (COM included) before the first press.
+    m_workers.Start();
     WTSRegisterSessionNotification(window, NOTIFY_FOR_ALL_SESSIONS);
     if (!m_driver.IsBound() && !m_driver.BindTouchPanelDriver(window, m_texts)) {
         // Without the driver no button message can come: the agent ends as soon as its loop starts.
@@ -110,6 +110,8 @@ void CAgent::OnDestroy() {
     WTSUnRegisterSessionNotification(m_window);
     m_driver.ReleaseTouchPanelDriver();
     m_events.StopRepeatTimers();
+    // Presses still queued to the window, and actions not started, are dropped: the agent is ending.
+    m_workers.Close();
     PostQuitMessage(0);
 }
 
@@ -119,6 +121,9 @@ LRESULT CAgent::OnPowerBroadcast(WPARAM event) {
     }
     switch (event) {
     case PBT_APMSUSPEND:
+        // No release message comes while the machine sleeps: a held button's repeats end here, as at a
+        // session lock.
+        m_events.StopRepeatTimers();
         m_driver.ReleaseTouchPanelDriver();
         return 0;
     case PBT_APMRESUMECRITICAL:
@@ -158,24 +163,10 @@ LRESULT CAgent::OnSessionChange(WPARAM event) {
 
 void CAgent::StartAction(int button) {
     const bool firstOfHold = !m_holdHasAction[button - 1];
-    auto* cell = new (std::nothrow) ActionCell{this, button, firstOfHold};
-    if (!cell) {
-        return;
+    // A lost action (the agent is ending, or no worker can run) leaves the hold's sound to the next one.
+    if (m_workers.Queue(button, firstOfHold)) {
+        m_holdHasAction[button - 1] = true;
     }
-    if (InterlockedIncrement(&m_runningActions) == 1) {
-        ResetEvent(m_actionsDone.Get());
-    }
-    HANDLE thread = CreateThread(nullptr, 0, ButtonActionThread, cell, 0, nullptr);
-    if (!thread) {
-        // This one action is lost; the next press or repeat tries again, with the hold's sound.
-        delete cell;
-        if (InterlockedDecrement(&m_runningActions) == 0) {
-            SetEvent(m_actionsDone.Get());
-        }
-        return;
-    }
-    CloseHandle(thread);
-    m_holdHasAction[button - 1] = true;
 }
 
 // Only the window's thread marks holds; an action thread reads what its cell carries.
@@ -193,34 +184,18 @@ ULONGLONG CAgent::NowMs() {
     return static_cast<ULONGLONG>(now.QuadPart / (frequency.QuadPart / 1000));
 }
 
-DWORD WINAPI CAgent::ButtonActionThread(void* parameter) {
-    const ActionCell cell = *static_cast<ActionCell*>(parameter);
-    delete static_cast<ActionCell*>(parameter);
-    cell.agent->RunAction(cell.button, cell.firstOfHold);
-    if (InterlockedDecrement(&cell.agent->m_runningActions) == 0) {
-        SetEvent(cell.agent->m_actionsDone.Get());
-    }
-    return 0;
-}
-
 void CAgent::RunAction(int button, bool firstOfHold) {
-    // Missing values get their defaults before anything uses them.
-    m_store.SeedButtonSettings(button, false, true);
-    m_texts.SetSection(textkey::kDefaultSection);
-    PlaySoundOncePerHold(firstOfHold);
-    m_texts.SetSection(textkey::kDefaultSection);
-    m_launcher.RunButtonAction(button);
+    // One read of the button; missing values get their defaults first, when there are any.
+    ButtonActionSettings settings;
+    m_store.LoadButtonAction(button, settings);
+    PlaySoundOncePerHold(firstOfHold, settings);
+    m_launcher.RunButtonAction(button, settings);
 }
 
-void CAgent::PlaySoundOncePerHold(bool firstOfHold) {
-    // The hold's first action plays it, whenever its thread gets here: threads need not run in the
-    // order they were started, and one may come after its button's release.
-    if (!firstOfHold) {
-        return;
-    }
-    int soundMode = 0;
-    m_store.ReadButtonDword(kSoundModeValue, soundMode);
-    if (soundMode != 1) {
+void CAgent::PlaySoundOncePerHold(bool firstOfHold, const ButtonActionSettings& settings) {
+    // The hold's first action asks for it, whenever its worker gets here: actions of quick taps may run
+    // after their button's release, and several at once.
+    if (!firstOfHold || settings.SoundMode != 1) {
         return;
     }
     wchar_t flag[kTextChars];
@@ -235,27 +210,19 @@ void CAgent::PlaySoundOncePerHold(bool firstOfHold) {
     }
 }
 
-bool CAgent::WaitForActions(DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (m_runningActions == 0) {
-            return true;
-        }
-        const ULONGLONG now = GetTickCount64();
-        if (now >= deadline) {
-            return false;
-        }
-        WaitForSingleObject(m_actionsDone.Get(), static_cast<DWORD>(deadline - now));
-    }
-}
+bool CAgent::WaitForActions(DWORD timeoutMs) { return m_workers.WaitUntilIdle(timeoutMs); }
+
+bool CAgent::StopActions(DWORD timeoutMs) { return m_workers.Stop(timeoutMs); }
 
 namespace {
 
 void StopRunningAgent() {
     HWND window = FindWindowW(kWindowClassName, nullptr);
     if (window) {
-        // The running agent shuts down in its WM_DESTROY handler; this waits until it has.
-        SendMessageW(window, WM_DESTROY, 0, 0);
+        // The running agent shuts down in its WM_DESTROY handler; this waits until it has, but never
+        // longer than a bound, nor at all for an agent that hangs.
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(window, WM_DESTROY, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, kStopRequestMs, &result);
     }
 }
 
@@ -299,9 +266,9 @@ int RunAgent(HINSTANCE instance, const wchar_t* commandLine) {
         DispatchMessageW(&message);
     }
     const int exitCode = message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
-    // Action threads still at work use the agent; if one does not end in time, the agent is left to
-    // the end of the process rather than freed under it.
-    if (!agent->WaitForActions(kActionDrainMs)) {
+    // Actions still at work use the agent; if one does not end in time, the agent is left to the end
+    // of the process rather than freed under it.
+    if (!agent->StopActions(kActionDrainMs)) {
         CAgent* leftRunning = agent.release();
         (void)leftRunning;
     }

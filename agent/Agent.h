@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "ActionLauncher.h"
+#include "ActionWorkers.h"
 #include "ButtonEvents.h"
 #include "ButtonStore.h"
 #include "CcHandles.h"
@@ -21,13 +22,14 @@ struct AgentPlatform {
     bool (*isConsoleSession)() = IsConsoleSession;
     DWORD (*resumeNeedsNoPassword)() = ResumeNeedsNoPassword;
 
-    // PlaySoundW of the file, asynchronously.
+    // Hands the file to the process's sound player (PlaySoundW, asynchronously, on a thread of its
+    // own); never waits for it.
     static void PlayHoldSound(const wchar_t* path);
 };
 
-// The agent: its hidden window, the per-button repeat state, the action threads that the presses
-// start, and the binding of the touch-panel driver's library. One per process.
-class CAgent : private CButtonEvents::Host {
+// The agent: its hidden window, the per-button repeat state, the workers that run the actions of the
+// presses, and the binding of the touch-panel driver's library. One per process.
+class CAgent : private CButtonEvents::Host, private CActionWorkers::Runner {
 public:
     // `settingsPath` is the per-language settings file (empty when none was found); `programFolder`,
     // with its trailing backslash, is where the tools and the sound file are.
@@ -35,6 +37,7 @@ public:
            const wchar_t* settingsKey = kButtonSettingsKey);
     CAgent(const CAgent&) = delete;
     CAgent& operator=(const CAgent&) = delete;
+    // Waits for running actions however long they take (see StopActions for a bounded end).
     virtual ~CAgent();
 
     // Registers the window class and creates the hidden window, which binds the driver's library (a
@@ -46,12 +49,16 @@ public:
     LRESULT OnPowerBroadcast(WPARAM event);
     LRESULT OnSessionChange(WPARAM event);
 
-    // Waits until no action thread runs any more; false when the time ran out first.
+    // Waits until no action is queued or running any more; false when the time ran out first.
     bool WaitForActions(DWORD timeoutMs);
+    // The end of the run: drops the actions that have not started and waits up to `timeoutMs` for the
+    // running ones. False when one still runs: the agent must then not be freed.
+    bool StopActions(DWORD timeoutMs);
 
     const CButtonEvents& GetEvents() const { return m_events; }
     const CTouchPanelDriver& GetDriver() const { return m_driver; }
-    LONG GetRunningActions() const { return m_runningActions; }
+    LONG GetRunningActions() { return m_workers.GetPendingActions(); }
+    const CActionWorkers& GetWorkers() const { return m_workers; }
 
 private:
     void StartAction(int button) override;
@@ -59,9 +66,8 @@ private:
     void SetRepeatTimer(UINT timerId, UINT milliseconds) override;
     void KillRepeatTimer(UINT timerId) override;
     ULONGLONG NowMs() override;
-    static DWORD WINAPI ButtonActionThread(void* cell);
-    void RunAction(int button, bool firstOfHold);
-    void PlaySoundOncePerHold(bool firstOfHold);
+    void RunAction(int button, bool firstOfHold) override;
+    void PlaySoundOncePerHold(bool firstOfHold, const ButtonActionSettings& settings);
 
     void OnCreate(HWND window);
     void OnDestroy();
@@ -76,9 +82,8 @@ private:
     HWND m_window = nullptr;
     // True once the button's current hold started an action; the window's thread alone uses it.
     bool m_holdHasAction[kButtonCount] = {};
-    volatile LONG m_runningActions = 0;
-    // Set whenever the last running action ends.
-    CcScopedHandle m_actionsDone;
+    // Last, so that it goes first: its workers use everything above.
+    CActionWorkers m_workers;
 };
 
 // The program: single instance, "/E" to stop a running agent, the hidden window and its message loop.

@@ -2,13 +2,15 @@
 
 #include <windows.h>
 
+#include "AgentFacts.h"
+
 // Names that other processes use to find the agent, and the files it looks for.
 namespace agent {
 
-// Its existence is the single-instance test.
-inline constexpr wchar_t kMutexName[] = L"SENTRELBTNCTRLHIDEWINDOWF6EE98D546FD4ff29FB22557E836F4E8";
+// Its existence is the single-instance test (common/AgentFacts.h, shared with the settings program).
+using agentfacts::kMutexName;
 // Class and title of the hidden window; the touch-panel driver and a stopping instance find it by class.
-inline constexpr wchar_t kWindowClassName[] = L"NVSENTREL055E5F32E1C649A70820940AC";
+using agentfacts::kWindowClassName;
 // The touch-panel driver's registered message: wParam = button 1 to 5, lParam = 1 press, else release.
 inline constexpr wchar_t kButtonMessageName[] = L"WMTPADBUTTON477828A80F174cbeA115CAA50FC4C2C7";
 // The switch that stops a running agent; matched case-sensitively anywhere in the command line.
@@ -24,9 +26,9 @@ inline constexpr wchar_t kKeyboardTool[] = L"KeyPulse.exe";
 inline constexpr wchar_t kSecondDisplayTool[] = L"ViewRouter.exe";
 
 // The touch-panel driver library below the Program Files folder; the USBRTP one is chosen when the
-// settings file's "SECOND_DISP_FLAG" is exactly "1".
-inline constexpr wchar_t kDriverLibraryTab[] = L"\\NVC\\RTP\\USBTab\\TpadApi.dll";
-inline constexpr wchar_t kDriverLibraryRtp[] = L"\\NVC\\RTP\\USBRTP\\TpadApi.dll";
-inline constexpr const char* kDriverExports[] = {"SetRTPOutputMode", "GetRTPOutputMode", "GetRTPButtonData"};
+// settings file's "SECOND_DISP_FLAG" is exactly "1". The settings program checks the same file.
+using agentfacts::kDriverExports;
+using agentfacts::kDriverLibraryRtp;
+using agentfacts::kDriverLibraryTab;
 
 }  // namespace agent

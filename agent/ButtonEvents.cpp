@@ -24,9 +24,16 @@ void CButtonEvents::OnButtonMessage(WPARAM button, LPARAM state) {
 }
 
 void CButtonEvents::OnTimer(UINT_PTR timerId) {
-    if (timerId >= kFirstTimerId && timerId < kFirstTimerId + kButtonCount) {
-        OnButtonEvent(static_cast<int>(timerId - kFirstTimerId) + 1, 1);
+    if (timerId < kFirstTimerId || timerId >= kFirstTimerId + kButtonCount) {
+        return;
     }
+    // Only a held button's timer is armed. A message for any other (one queued before a release or a
+    // stop, or one that another program posted) starts nothing.
+    const int button = static_cast<int>(timerId - kFirstTimerId) + 1;
+    if (m_states[button - 1].RepeatCount == 0) {
+        return;
+    }
+    OnButtonEvent(button, 1);
 }
 
 void CButtonEvents::OnButtonEvent(int button, LPARAM state) {

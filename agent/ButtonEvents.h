@@ -15,8 +15,9 @@ struct ButtonRepeatState {
 // "TimeUntilSecondMessage" milliseconds and then one every "TimeUntilThirdMessage" milliseconds until
 // the release. Repeats keep to that schedule counted from the press: a timer message that comes a few
 // milliseconds late shortens the next wait by as much, so small delays do not add up over a long hold
-// (a delay longer than a whole interval is not made up with a burst of repeats). Runs on the window's thread only; the actions themselves run elsewhere (StartAction),
-// so the window never waits for the registry, the shell or the sound.
+// (a delay longer than a whole interval is not made up with a burst of repeats). Runs on the window's
+// thread only; the actions themselves run elsewhere (StartAction), so the window never waits for the
+// registry, the shell or the sound.
 class CButtonEvents {
 public:
     class Host {
@@ -42,7 +43,8 @@ public:
 
     // The driver's message: a press (state 1) or a release (anything else) of button 1 to 5.
     void OnButtonMessage(WPARAM button, LPARAM state);
-    // WM_TIMER; identifiers that are not the buttons' are left alone.
+    // WM_TIMER: the next repeat of a held button. Identifiers of timers that are not armed (not the
+    // buttons', or a button not held) are left alone.
     void OnTimer(UINT_PTR timerId);
     void OnButtonEvent(int button, LPARAM state);
     // Ends every hold without a release (session lock, console disconnect, the agent's end).

@@ -16,10 +16,8 @@ bool CTouchPanelDriver::DriverLibraryPath(HWND window, CTextMgr& texts, wchar_t 
     if (!SHGetSpecialFolderPathW(window, programFiles, CSIDL_PROGRAM_FILES, TRUE)) {
         return false;
     }
-    wchar_t flag[kTextChars];
-    texts.CopySectionText(textkey::kDefaultSection, textkey::kSecondDisplayFlag, flag, kTextChars);
-    const wchar_t* relative = wcscmp(flag, L"1") == 0 ? kDriverLibraryRtp : kDriverLibraryTab;
-    return JoinText(out, programFiles, relative) == 1;
+    // The same choice of folder as the settings program's status line makes (common/AgentFacts.h).
+    return agentfacts::DriverLibraryPathIn(programFiles, texts, out) == 1;
 }
 
 bool CTouchPanelDriver::BindTouchPanelDriver(HWND window, CTextMgr& texts) {
@@ -28,8 +26,10 @@ bool CTouchPanelDriver::BindTouchPanelDriver(HWND window, CTextMgr& texts) {
     if (!DriverLibraryPath(window, texts, path)) {
         return false;
     }
-    // A full path: the library is taken from that folder alone.
-    CcScopedModule library(LoadLibraryW(path));
+    // A full path: the library is taken from that folder alone, and what it imports from its own folder
+    // or the system folder, never from the current directory or PATH.
+    CcScopedModule library(
+        LoadLibraryExW(path, nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32));
     if (!library) {
         return false;
     }

@@ -1,15 +1,22 @@
 // Figures for the button agent, all taken in one run under the same Wine. Nothing is asserted.
 //
-//   agent_bench [rounds] [idle seconds]
+//   agent_bench [rounds] [idle seconds] [another agent program]
 //
-//  1. press to program start: from posting the button message to the probe's entry, against starting
+//  1. repeat schedule: a 5 s hold with 500 ms / 100 ms, the agent's own window, timers and workers in
+//     this process (its starts recorded the moment they happen), the lateness of every repeat, and the
+//     agent's own share of a press (message to the shell start call);
+//  2. press to program start: from posting the button message to the probe's entry, against starting
 //     the same probe with ShellExecuteW from this minimal program;
-//  2. press to key stroke: from posting the message to the key seen by a low-level hook (the agent starts
+//  3. press to key stroke: from posting the message to the key seen by a low-level hook (the agent starts
 //     KeyPulse), against starting KeyPulse directly;
-//  3. repeat schedule: a 5 s hold with 500 ms / 100 ms, the agent's own window, timers and action threads
-//     in this process (its starts recorded the moment they happen), the lateness of every repeat;
-//  4. flood drain: 2000 presses without pause, until the agent's threads are gone;
-//  5. idle cost: the agent's processor time while no button is held.
+//  4. floods: 2000 taps of a button that starts nothing, with the sound off and on, and 500 taps of a
+//     button that starts a program, until a last press's probe shows every earlier one handled: the
+//     drain time and the peak thread count;
+//  5. "/E" in the middle of a flood: until the agent's process has ended;
+//  6. idle cost: the agent's processor time while no button is held.
+//
+// Parts 2 to 6 run the real program; given another agent program (an earlier build), they run it too,
+// each figure of both in the same run.
 #include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
@@ -77,24 +84,29 @@ bool WaitForKeys(size_t count, DWORD timeoutMs) {
     return true;
 }
 
-// The installed agent for parts 1, 2, 4 and 5.
+// The installed agent for parts 2 to 6.
 struct AgentSetup {
     testsupport::TempDir temp;
     std::wstring folder = temp.MakeDir(L"Sentrel Agent");
     std::wstring agentPath = folder + L"\\SentrelBtnCtrlHideWindow.exe";
     PROCESS_INFORMATION process = {};
     HWND window = nullptr;
+    std::wstring syncProbe;
 
-    bool Start() {
-        testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe"), agentPath);
+    bool Start(const std::wstring& agentProgram) {
+        testsupport::CopyFileOrFail(agentProgram, agentPath);
         testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"KeyPulse.exe"), folder + L"\\KeyPulse.exe");
+        testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"2nd_display.wav"), folder + L"\\2nd_display.wav");
         testsupport::WriteUtf16File(folder + L"\\Language.ini", L"[Folder]\r\nDefault=Test\r\n");
         temp.MakeDir(L"Sentrel Agent\\Test");
         testsupport::WriteUtf16File(folder + L"\\Test\\ShortcutButton.ini",
                                     L"[NVWSGUI]\r\nSoundModeSet=0\r\nTimeUntilSecondMessage=500\r\n"
                                     L"TimeUntilThirdMessage=100\r\n");
-        DWORD off = 0;
-        WriteValue(L"SoundModeSet", REG_DWORD, &off, sizeof off);
+        SetSound(false);
+        // Button 5 marks a point in the agent's work: once its probe starts, every earlier press has
+        // been handled.
+        syncProbe = testsupport::InstallProbe(folder, L"Sync.exe");
+        SetButton(5, 0, syncProbe, 255);
         std::wstring commandLine = L"\"" + agentPath + L"\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
@@ -117,7 +129,19 @@ struct AgentSetup {
         CloseHandle(process.hProcess);
         process = {};
     }
+    void SetSound(bool on) {
+        const DWORD value = on ? 1 : 0;
+        WriteValue(L"SoundModeSet", REG_DWORD, &value, sizeof value);
+    }
     void Post(int button, LPARAM state) const { PostMessageW(window, agent::ButtonMessage, button, state); }
+    // Presses button 5 and waits for its probe: everything posted before has been handled.
+    bool Sync() const {
+        testsupport::ProbeLog log(syncProbe);
+        const size_t before = log.Read().size();
+        Post(5, 1);
+        Post(5, 0);
+        return log.WaitForRecords(before + 1, 120000);
+    }
 };
 
 void PressToProgramStart(AgentSetup& setup, int rounds) {
@@ -139,7 +163,7 @@ void PressToProgramStart(AgentSetup& setup, int rounds) {
         if (!log.WaitForRecords(before + 1, kWait, &records)) break;
         if (round > 0) floorTimes.push_back(bench::Milliseconds(started, records.back().counter));
     }
-    std::printf("press to program start: agent median %.1f ms, ShellExecuteW from a minimal program %.1f ms, "
+    std::printf("  press to program start: agent median %.1f ms, ShellExecuteW from a minimal program %.1f ms, "
                 "ratio %.3f (goal: at most 1.05), %zu rounds\n",
                 bench::Median(agentTimes), bench::Median(floorTimes), bench::Median(agentTimes) / bench::Median(floorTimes), agentTimes.size());
 }
@@ -165,7 +189,7 @@ void PressToKeyStroke(AgentSetup& setup, int rounds) {
         testsupport::PumpUntilSignalled(nullptr, 150);
     }
     UnhookWindowsHookEx(hook);
-    std::printf("press to key stroke: agent median %.1f ms, KeyPulse started directly %.1f ms, ratio %.3f "
+    std::printf("  press to key stroke: agent median %.1f ms, KeyPulse started directly %.1f ms, ratio %.3f "
                 "(goal: at most 1.05), %zu rounds\n",
                 bench::Median(agentTimes), bench::Median(floorTimes), bench::Median(agentTimes) / bench::Median(floorTimes), agentTimes.size());
 }
@@ -193,7 +217,9 @@ void RepeatSchedule() {
     key.SetDword(L"Btn1EnableAction", 0);
     key.SetString(L"Btn1Program", L"C:\\NotStarted.exe");
     key.SetString(L"Btn1CmdLine", L"");
-    key.SetString(L"Btn1CurrentDir", L"");
+    key.SetString(L"Btn1CurrentDir", L"C:\\");
+    key.SetString(L"Btn1Explanation", L"");
+    key.SetDword(L"Btn1ScanCode", 65);
     agent::AgentPlatform platform;
     platform.launch = StampLaunch;
     platform.playSound = NoSound;
@@ -204,6 +230,25 @@ void RepeatSchedule() {
         std::printf("repeat schedule: the agent could not bind the stand-in library\n");
         return;
     }
+    // The agent's own share of a press: taps one at a time, each from the message to the shell start
+    // call (the worker takes it, reads the button's settings, picks what to start). The first few warm
+    // up what every later press uses.
+    std::vector<double> shares;
+    double firstShare = 0.0;
+    for (int tap = 0; tap < 25; ++tap) {
+        const size_t before = g_actionTimes.size();
+        const LONGLONG posted = bench::CounterNow();
+        SendMessageW(window, agent::ButtonMessage, 1, 1);
+        SendMessageW(window, agent::ButtonMessage, 1, 0);
+        agent.WaitForActions(kWait);
+        if (g_actionTimes.size() > before) {
+            const double share = bench::Milliseconds(posted, g_actionTimes[before]);
+            if (tap == 0) firstShare = share;
+            if (tap >= 5) shares.push_back(share);
+        }
+    }
+    g_actionTimes.clear();
+
     const LONGLONG pressed = bench::CounterNow();
     SendMessageW(window, agent::ButtonMessage, 1, 1);
     testsupport::PumpUntilSignalled(nullptr, kHoldMs);
@@ -224,32 +269,81 @@ void RepeatSchedule() {
     std::printf("repeat schedule (500/100 ms, 5 s hold): %zu actions for %d due; latest repeat %.1f ms behind the "
                 "schedule from the press, latest single interval %.1f ms long (goal: none later than 20 ms)\n",
                 g_actionTimes.size(), expected, worst, worstStep);
-    if (!g_actionTimes.empty()) {
-        std::printf("  the agent's own share of a press: %.2f ms from the message to the shell start call "
-                    "(a new thread, the settings read and seeded)\n", bench::Milliseconds(pressed, g_actionTimes[0]));
-    }
+    std::printf("the agent's own share of a press: median %.2f ms from the message to the shell start call over "
+                "%zu taps (goal: at most 1 ms); the first press after the window was made %.2f ms\n", bench::Median(shares),
+                shares.size(), firstShare);
 }
 
-void FloodDrain(AgentSetup& setup) {
-    SetButton(3, 0, L"ViewRouter.exe", 255);
+// Taps of `button` without pause until the last press's probe has started; the drain time and the
+// most threads the agent had meanwhile.
+void Flood(AgentSetup& setup, const char* what, int button, int taps) {
     const DWORD agentId = setup.process.dwProcessId;
     const long idle = testsupport::CountProcessThreads(agentId);
     long peak = idle;
     const LONGLONG start = bench::CounterNow();
+    for (int i = 0; i < taps; ++i) {
+        setup.Post(button, 1);
+        setup.Post(button, 0);
+        if (i % 50 == 0) peak = std::max(peak, testsupport::CountProcessThreads(agentId));
+    }
+    testsupport::ProbeLog log(setup.syncProbe);
+    const size_t before = log.Read().size();
+    setup.Post(5, 1);
+    setup.Post(5, 0);
+    while (!log.WaitForRecords(before + 1, 20) && bench::Milliseconds(start, bench::CounterNow()) < 300000) {
+        peak = std::max(peak, testsupport::CountProcessThreads(agentId));
+    }
+    const double drained = bench::Milliseconds(start, bench::CounterNow());
+    std::printf("    %s: %d taps handled in %.2f s, peak %ld threads (idle %ld)\n", what, taps, drained / 1000.0,
+                peak, idle);
+    // Let the threads of the flood end before the next figure.
+    testsupport::WaitForThreadCountAtMost(agentId, idle, 120000);
+}
+
+void Floods(AgentSetup& setup) {
+    std::printf("  floods (goal: 2000 taps that start nothing in under 3 s, sound off and on):\n");
+    SetButton(3, 0, L"ViewRouter.exe", 255);
+    Flood(setup, "2000 taps, nothing started, sound off", 3, 2000);
+    setup.SetSound(true);
+    // The first sound starts the sound system; it is not what the flood measures.
+    setup.Post(3, 1);
+    setup.Post(3, 0);
+    setup.Sync();
+    Flood(setup, "2000 taps, nothing started, sound on", 3, 2000);
+    setup.SetSound(false);
+    const std::wstring probe = testsupport::InstallProbe(setup.folder, L"Flood Tool.exe");
+    SetButton(4, 0, probe, 255);
+    Flood(setup, "500 taps of a button that starts a program", 4, 500);
+}
+
+// "/E" while a flood of taps waits in the agent's queue, until the agent's process has ended.
+void StopDuringFlood(const std::wstring& agentProgram) {
+    AgentSetup setup;
+    if (!setup.Start(agentProgram)) {
+        std::printf("  stop during a flood: the agent did not start\n");
+        return;
+    }
+    setup.SetSound(true);
+    SetButton(3, 0, L"ViewRouter.exe", 255);
     for (int i = 0; i < 2000; ++i) {
         setup.Post(3, 1);
+        setup.Post(3, 0);
     }
-    setup.Post(3, 0);
-    LONGLONG end = bench::CounterNow();
-    for (;;) {
-        const long threads = testsupport::CountProcessThreads(agentId);
-        peak = std::max(peak, threads);
-        end = bench::CounterNow();
-        if (threads <= idle || bench::Milliseconds(start, end) > 120000) break;
-        Sleep(2);
+    const LONGLONG asked = bench::CounterNow();
+    testsupport::RunProgram(setup.agentPath, L"/E");
+    const DWORD waited = WaitForSingleObject(setup.process.hProcess, 60000);
+    const double gone = bench::Milliseconds(asked, bench::CounterNow());
+    if (waited == WAIT_OBJECT_0) {
+        std::printf("  \"/E\" during a flood of 2000 taps (sound on): agent gone %.2f s after the stop was asked "
+                    "for (goal: under 2 s)\n", gone / 1000.0);
+    } else {
+        std::printf("  \"/E\" during a flood of 2000 taps (sound on): agent still running after 60 s\n");
+        TerminateProcess(setup.process.hProcess, 1);
     }
-    std::printf("flood of 2000 presses: peak %ld threads (idle %ld), all ended %.2f s after the first post "
-                "(goal: under 10 s)\n", peak, idle, bench::Milliseconds(start, end) / 1000.0);
+    CloseHandle(setup.process.hThread);
+    CloseHandle(setup.process.hProcess);
+    setup.process = {};
+    setup.SetSound(false);
 }
 
 void IdleCost(AgentSetup& setup, int seconds) {
@@ -262,7 +356,28 @@ void IdleCost(AgentSetup& setup, int seconds) {
     };
     const double used = static_cast<double>(ticks(kernelAfter) - ticks(kernelBefore) + ticks(userAfter) -
                                             ticks(userBefore)) / 10000.0;
-    std::printf("idle cost: %.1f ms of processor time in %d s with no button held (goal: 0 ms)\n", used, seconds);
+    std::printf("  idle cost: %.1f ms of processor time in %d s with no button held (goal: 0 ms)\n", used, seconds);
+}
+
+
+// Parts 2 to 6 for one agent program.
+void MeasureProgram(const wchar_t* label, const std::wstring& agentProgram, int rounds, int idleSeconds) {
+    std::printf("== %ls (%ls)\n", label, agentProgram.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
+    {
+        AgentSetup setup;
+        if (!setup.Start(agentProgram)) {
+            std::printf("  the agent did not start\n");
+            return;
+        }
+        PressToProgramStart(setup, rounds);
+        PressToKeyStroke(setup, rounds);
+        Floods(setup);
+        IdleCost(setup, idleSeconds);
+        setup.Stop();
+    }
+    StopDuringFlood(agentProgram);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
 }
 
 }  // namespace
@@ -275,16 +390,12 @@ int main(int argc, char** argv) {
     RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
 
     RepeatSchedule();
-    AgentSetup setup;
-    if (!setup.Start()) {
-        std::fprintf(stderr, "agent_bench: the agent did not start\n");
-        return 1;
+    if (argc > 3) {
+        wchar_t other[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, argv[3], -1, other, MAX_PATH);
+        MeasureProgram(L"the other agent", other, rounds, idleSeconds);
     }
-    PressToProgramStart(setup, rounds);
-    PressToKeyStroke(setup, rounds);
-    FloodDrain(setup);
-    IdleCost(setup, idleSeconds);
-    setup.Stop();
-    RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
+    MeasureProgram(L"this build's agent", testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe"), rounds,
+                   idleSeconds);
     return 0;
 }

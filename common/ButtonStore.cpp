@@ -68,11 +68,20 @@ bool CButtonStore::ReadButtonString(const wchar_t* name, wchar_t (&out)[kTextCha
     if (!m_subKey[0] || !key.Create(m_subKey, KEY_ALL_ACCESS)) {
         return false;
     }
-    const CcString text = key.QueryString(name);
-    if (text.GetLength() >= kTextChars) {
-        out[0] = L'\0';
-    } else {
-        wmemcpy(out, text.GetString(), static_cast<size_t>(text.GetLength()) + 1);
+    // Read into a record-sized buffer: a corrupted value of any size costs no allocation.
+    wchar_t text[kTextChars];
+    switch (key.PeekString(name, text, kTextChars)) {
+    case CcRegistry::ValueRead::Found:
+        wcscpy(out, text);
+        break;
+    case CcRegistry::ValueRead::TooLong:
+        out[0] = L'\0';  // a path cut short could name another program
+        break;
+    case CcRegistry::ValueRead::Missing:
+    case CcRegistry::ValueRead::WrongType:
+        key.SetString(name, kUnsetText);
+        wcscpy(out, kUnsetText);
+        break;
     }
     return true;
 }
@@ -91,6 +100,133 @@ bool CButtonStore::WriteButtonString(const wchar_t* name, const wchar_t* text) {
         return false;
     }
     return key.SetString(name, text) == 1;
+}
+
+CButtonStore::ActionRead CButtonStore::ReadButtonAction(int button, ButtonActionSettings& out) {
+    CcRegistry key;
+    if (!IsButton(button) || !m_subKey[0] || !key.Open(m_subKey, KEY_QUERY_VALUE)) {
+        return ActionRead::KeyNotOpened;
+    }
+    bool unset = false;
+    wchar_t name[kTextChars];
+    const auto number = [&](const wchar_t* valueName, int& field) {
+        DWORD value = 0;
+        // Anything but a 4-byte REG_DWORD reads as the marker, as ReadButtonDword returns it.
+        field = key.PeekDword(valueName, value) == CcRegistry::ValueRead::Found ? static_cast<int>(value & 0xFFFF)
+                                                                                 : kUnsetNumber;
+        unset = unset || field == kUnsetNumber;
+    };
+    const auto text = [&](ButtonValue value, wchar_t (&field)[kTextChars]) {
+        ButtonValueName(button, value, name);
+        switch (key.PeekString(name, field, kTextChars)) {
+        case CcRegistry::ValueRead::Found:
+            break;
+        case CcRegistry::ValueRead::TooLong:
+            field[0] = L'\0';
+            return;
+        case CcRegistry::ValueRead::Missing:
+        case CcRegistry::ValueRead::WrongType:
+            wcscpy(field, kUnsetText);
+            break;
+        }
+        unset = unset || wcscmp(field, kUnsetText) == 0;
+    };
+    const auto buttonNumber = [&](ButtonValue value, int& field) {
+        ButtonValueName(button, value, name);
+        number(name, field);
+    };
+    buttonNumber(ButtonValue::EnableButton, out.EnableButton);
+    buttonNumber(ButtonValue::EnableAction, out.EnableAction);
+    text(ButtonValue::Program, out.Program);
+    text(ButtonValue::CmdLine, out.CmdLine);
+    buttonNumber(ButtonValue::ScanCode, out.ScanCode);
+    text(ButtonValue::Explanation, out.Explanation);
+    text(ButtonValue::CurrentDir, out.CurrentDir);
+    number(kSoundModeValue, out.SoundMode);
+    return unset ? ActionRead::NeedsSeeding : ActionRead::Complete;
+}
+
+bool CButtonStore::LoadButtonAction(int button, ButtonActionSettings& out) {
+    // Nearly every press finds everything set: one open for reading, no write access asked for.
+    const ActionRead first = ReadButtonAction(button, out);
+    if (first == ActionRead::Complete) {
+        return true;
+    }
+    if (!IsButton(button)) {
+        return false;
+    }
+    SeedButtonSettings(button, false, true);
+    // What seeding could not store (the key cannot be written) stays at its marker.
+    return ReadButtonAction(button, out) != ActionRead::KeyNotOpened;
+}
+
+bool CButtonStore::ReadStoredValue(const wchar_t* name, StoredValue& out) const {
+    out = StoredValue();
+    if (!name || !name[0] || !m_subKey[0]) {
+        return false;
+    }
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_subKey, 0, KEY_QUERY_VALUE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND) {
+        return true;  // no key: no value
+    }
+    if (opened != ERROR_SUCCESS) {
+        return false;
+    }
+    bool read = false;
+    // Another writer may grow the value between the two queries; size the buffer again then.
+    for (int attempt = 0; attempt < 4 && !read; ++attempt) {
+        DWORD type = REG_NONE;
+        DWORD bytes = 0;
+        LONG result = RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes);
+        if (result == ERROR_FILE_NOT_FOUND) {
+            read = true;
+            break;
+        }
+        if (result != ERROR_SUCCESS) {
+            break;
+        }
+        out.data.resize(bytes);
+        result = RegQueryValueExW(key, name, nullptr, &type, out.data.empty() ? nullptr : out.data.data(), &bytes);
+        if (result == ERROR_SUCCESS) {
+            out.data.resize(bytes);
+            out.type = type;
+            out.exists = true;
+            read = true;
+        } else if (result != ERROR_MORE_DATA) {
+            break;
+        }
+    }
+    RegCloseKey(key);
+    if (!read) {
+        out = StoredValue();
+    }
+    return read;
+}
+
+bool CButtonStore::RestoreStoredValue(const wchar_t* name, const StoredValue& value) {
+    if (!name || !name[0] || !m_subKey[0]) {
+        return false;
+    }
+    if (!value.exists) {
+        HKEY key = nullptr;
+        const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_subKey, 0, KEY_SET_VALUE, &key);
+        if (opened == ERROR_FILE_NOT_FOUND) {
+            return true;
+        }
+        if (opened != ERROR_SUCCESS) {
+            return false;
+        }
+        const LONG deleted = RegDeleteValueW(key, name);
+        RegCloseKey(key);
+        return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
+    }
+    CcRegistry key;
+    if (!key.Create(m_subKey, KEY_WRITE)) {
+        return false;
+    }
+    return key.SetRaw(name, value.type, value.data.empty() ? nullptr : value.data.data(),
+                      static_cast<DWORD>(value.data.size())) == 1;
 }
 
 void CButtonStore::GetButtonDefault(int button, const wchar_t* key, wchar_t (&out)[kTextChars]) {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "TextMgr.h"
 
 // What each of the five buttons does, and whether the confirmation sound is on, kept per user under one
@@ -32,6 +34,19 @@ struct ButtonConfig {
     wchar_t CurrentDir[kTextChars];
 };
 
+// What one action of a button needs (the agent, at every press and repeat). The initial values are what
+// an action sees when the key cannot be opened at all: enabled but no action kind, so nothing happens.
+struct ButtonActionSettings {
+    int EnableButton = kUnsetNumber;
+    int EnableAction = kUnsetNumber;
+    wchar_t Program[kTextChars] = L"";
+    wchar_t CmdLine[kTextChars] = L"";
+    int ScanCode = kUnsetNumber;
+    wchar_t Explanation[kTextChars] = L"";
+    wchar_t CurrentDir[kTextChars] = L"";
+    int SoundMode = 0;
+};
+
 // The per-button values, in the order their names are listed in ButtonValueName.
 enum class ButtonValue { EnableButton, EnableAction, Program, CmdLine, ScanCode, Explanation, CurrentDir, ViewStyle };
 
@@ -39,6 +54,13 @@ enum class ButtonValue { EnableButton, EnableAction, Program, CmdLine, ScanCode,
 int ButtonValueName(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
 // Number from a settings-file text, read like wcstol with base 10: empty or non-numeric text gives 0.
 int ParseSettingNumber(const wchar_t* text);
+
+// A value exactly as the registry holds it: type and bytes, or that there is none.
+struct StoredValue {
+    bool exists = false;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
 
 class CButtonStore {
 public:
@@ -57,8 +79,26 @@ public:
     // path cut short could name another program.
     bool ReadButtonString(const wchar_t* name, wchar_t (&out)[kTextChars]);
     // False for an empty name, when the key cannot be opened, or when the value cannot be stored.
-    bool WriteButtonDword(const wchar_t* name, DWORD value);
-    bool WriteButtonString(const wchar_t* name, const wchar_t* text);
+    // Virtual so that tests can make writes fail part way (the import's restore is tested that way).
+    virtual bool WriteButtonDword(const wchar_t* name, DWORD value);
+    virtual bool WriteButtonString(const wchar_t* name, const wchar_t* text);
+
+    // Reads a value as it is stored, without marking anything: for the settings export and for the
+    // import's copy of what it replaces. A missing key or value gives `exists` false and true; false
+    // only when the key exists but cannot be read.
+    bool ReadStoredValue(const wchar_t* name, StoredValue& out) const;
+    // Puts back a value read by ReadStoredValue: the same type and bytes, or no value when there was none.
+    virtual bool RestoreStoredValue(const wchar_t* name, const StoredValue& value);
+
+    // One button's values and "SoundModeSet" through one open of the key with read access, writing
+    // nothing. A value that is missing or of a wrong type reads as its unset marker, as the single reads
+    // above would return it; a text too long for a record reads as empty. KeyNotOpened leaves `out`
+    // as it was; NeedsSeeding says that some value is unset.
+    enum class ActionRead { KeyNotOpened, NeedsSeeding, Complete };
+    ActionRead ReadButtonAction(int button, ButtonActionSettings& out);
+    // The agent's read before an action: seeds the button and "SoundModeSet" (with write access) only
+    // when something is unset, then reads again. False when the key cannot be opened.
+    bool LoadButtonAction(int button, ButtonActionSettings& out);
 
     // The default text of `key` for `button` from the settings file (empty when missing).
     void GetButtonDefault(int button, const wchar_t* key, wchar_t (&out)[kTextChars]);

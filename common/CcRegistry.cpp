@@ -15,6 +15,17 @@ int CcRegistry::Create(const wchar_t* subKey, REGSAM access) {
     return 1;
 }
 
+int CcRegistry::Open(const wchar_t* subKey, REGSAM access) {
+    Close();
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey, 0, access, &key) != ERROR_SUCCESS) {
+        return 0;
+    }
+    m_key = key;
+    m_access = access;
+    return 1;
+}
+
 int CcRegistry::OpenReadOnly(const wchar_t* subKey) {
     Close();
     HKEY key = nullptr;
@@ -111,6 +122,58 @@ CcString CcRegistry::QueryStringOrEmpty(const wchar_t* name) {
     return CcString();
 }
 
+CcRegistry::ValueRead CcRegistry::PeekDword(const wchar_t* name, DWORD& out) const {
+    out = 0;
+    if (!m_key) {
+        return ValueRead::Missing;
+    }
+    DWORD type = REG_NONE;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS) {
+        return ValueRead::Missing;  // QueryDword would store the marker here
+    }
+    if (type != REG_DWORD || size != sizeof value) {
+        return ValueRead::WrongType;
+    }
+    out = value;
+    return ValueRead::Found;
+}
+
+CcRegistry::ValueRead CcRegistry::PeekString(const wchar_t* name, wchar_t* out, int capacity) const {
+    if (!out || capacity < 1) {
+        return ValueRead::Missing;
+    }
+    out[0] = L'\0';
+    if (!m_key) {
+        return ValueRead::Missing;
+    }
+    // One character more than the caller's room: a value stored without its terminator still gets one,
+    // and a text that fills the room is told from one that fits.
+    wchar_t local[kPeekChars + 1];
+    const int room = capacity < kPeekChars ? capacity : kPeekChars;
+    DWORD type = REG_NONE;
+    DWORD bytes = static_cast<DWORD>(room) * sizeof(wchar_t);
+    const LONG result = RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(local), &bytes);
+    const bool isText = type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+    if (result == ERROR_MORE_DATA) {
+        return isText ? ValueRead::TooLong : ValueRead::WrongType;
+    }
+    if (result != ERROR_SUCCESS) {
+        return ValueRead::Missing;
+    }
+    if (!isText) {
+        return ValueRead::WrongType;
+    }
+    local[bytes / sizeof(wchar_t)] = L'\0';
+    const size_t length = wcslen(local);
+    if (length >= static_cast<size_t>(capacity)) {
+        return ValueRead::TooLong;
+    }
+    wmemcpy(out, local, length + 1);
+    return ValueRead::Found;
+}
+
 int CcRegistry::SetString(const wchar_t* name, const wchar_t* text) {
     if (!m_key) {
         return 0;
@@ -131,4 +194,11 @@ int CcRegistry::SetDword(const wchar_t* name, DWORD value) {
                    ERROR_SUCCESS
                ? 1
                : 0;
+}
+
+int CcRegistry::SetRaw(const wchar_t* name, DWORD type, const BYTE* data, DWORD bytes) {
+    if (!m_key) {
+        return 0;
+    }
+    return RegSetValueExW(m_key, name, 0, type, data, bytes) == ERROR_SUCCESS ? 1 : 0;
 }

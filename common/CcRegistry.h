@@ -23,6 +23,9 @@ public:
     // Opens or creates a sub-key of HKEY_CURRENT_USER. Readers pass KEY_ALL_ACCESS (a read may store
     // a marker), writers KEY_WRITE. 1 on success, 0 on failure (the key then stays closed).
     int Create(const wchar_t* subKey, REGSAM access);
+    // Opens an existing sub-key of HKEY_CURRENT_USER with `access`, creating nothing. 1 on success, 0 on
+    // failure (a missing key among them).
+    int Open(const wchar_t* subKey, REGSAM access);
     // Opens an existing sub-key of HKEY_LOCAL_MACHINE for reading. 1 on success, 0 on failure.
     int OpenReadOnly(const wchar_t* subKey);
     // 1 when there was no key or it closed cleanly, else 0.
@@ -35,8 +38,22 @@ public:
     CcString QueryString(const wchar_t* name);
     CcString QueryStringOrEmpty(const wchar_t* name);
 
+    // Reads that store nothing, into fixed buffers: nothing is allocated, whatever size the stored value
+    // has. Missing: the value is missing or cannot be queried. WrongType: it holds another type (a
+    // number: anything but a 4-byte REG_DWORD; a text: anything but REG_SZ, REG_EXPAND_SZ and
+    // REG_MULTI_SZ). TooLong: a text of `capacity` characters or more, terminator excluded (`capacity`
+    // counts the terminator, at most kPeekChars).
+    enum class ValueRead { Found, Missing, WrongType, TooLong };
+    static constexpr int kPeekChars = 1024;
+    ValueRead PeekDword(const wchar_t* name, DWORD& out) const;
+    // `out` gets the text (a REG_MULTI_SZ's first string, a REG_EXPAND_SZ unexpanded) when Found and
+    // is empty otherwise.
+    ValueRead PeekString(const wchar_t* name, wchar_t* out, int capacity) const;
+
     int SetString(const wchar_t* name, const wchar_t* text);
     int SetDword(const wchar_t* name, DWORD value);
+    // Any type, the bytes as given (the settings import puts back what it replaced this way).
+    int SetRaw(const wchar_t* name, DWORD type, const BYTE* data, DWORD bytes);
 
 private:
     enum class StringRead { Found, NotAString, Failed };

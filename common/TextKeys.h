@@ -43,6 +43,34 @@ inline constexpr int kButtonCount = 5;
     X(kCancel, L"IDCANCEL")                                                            \
     X(kActionApplication, L"STATIC_APP")                                               \
     X(kActionKeyboardEvent, L"STATIC_KBEVENT")                                         \
+    /* main dialog: the agent's status line, back up and restore */                    \
+    X(kAgentRunning, L"IDS_AGENT_RUNNING")                                             \
+    X(kAgentNotRunning, L"IDS_AGENT_NOT_RUNNING")                                      \
+    X(kAgentNoLibrary, L"IDS_AGENT_NO_LIBRARY")                                        \
+    X(kStartAgent, L"IDB_START_AGENT")                                                 \
+    X(kMsgAgentStartFailed, L"MSG_AGENT_START_FAILED")                                 \
+    X(kExportButton, L"IDB_EXPORT")                                                    \
+    X(kImportButton, L"IDB_IMPORT")                                                    \
+    X(kExportTitle, L"IDS_EXPORT_TITLE")                                               \
+    X(kImportTitle, L"IDS_IMPORT_TITLE")                                               \
+    X(kTransferFilter, L"IDS_TRANSFER_FILTER")                                         \
+    X(kMsgTransferUsage, L"MSG_TRANSFER_USAGE")                                        \
+    X(kMsgTransferFileNotFound, L"MSG_TRANSFER_FILE_NOT_FOUND")                        \
+    X(kMsgTransferFileEmpty, L"MSG_TRANSFER_FILE_EMPTY")                               \
+    X(kMsgTransferFileTooLarge, L"MSG_TRANSFER_FILE_TOO_LARGE")                        \
+    X(kMsgTransferNotRegistryScript, L"MSG_TRANSFER_NOT_REGISTRY_SCRIPT")              \
+    X(kMsgTransferMalformed, L"MSG_TRANSFER_MALFORMED")                                \
+    X(kMsgTransferOtherKey, L"MSG_TRANSFER_OTHER_KEY")                                 \
+    X(kMsgTransferUnknownValue, L"MSG_TRANSFER_UNKNOWN_VALUE")                         \
+    X(kMsgTransferWrongType, L"MSG_TRANSFER_WRONG_TYPE")                               \
+    X(kMsgTransferBadValue, L"MSG_TRANSFER_BAD_VALUE")                                 \
+    X(kMsgTransferEmbeddedNul, L"MSG_TRANSFER_EMBEDDED_NUL")                           \
+    X(kMsgTransferDuplicateValue, L"MSG_TRANSFER_DUPLICATE_VALUE")                     \
+    X(kMsgTransferNoSettings, L"MSG_TRANSFER_NO_SETTINGS")                             \
+    X(kMsgTransferReadFailed, L"MSG_TRANSFER_READ_FAILED")                             \
+    X(kMsgTransferWriteFileFailed, L"MSG_TRANSFER_WRITE_FILE_FAILED")                  \
+    X(kMsgTransferRegistryWriteFailed, L"MSG_TRANSFER_REGISTRY_WRITE_FAILED")          \
+    X(kMsgTransferRestoreFailed, L"MSG_TRANSFER_RESTORE_FAILED")                       \
     /* button assignment dialog */                                                     \
     X(kButtonDialogTitle1, L"IDD_BTNXXDLG_TITLE1")                                     \
     X(kButtonDialogTitle2, L"IDD_BTNXXDLG_TITLE2")                                     \

@@ -1,8 +1,13 @@
 #include "MainDialog.h"
 
-#include <cwchar>
+#include <commdlg.h>
 
+#include <cwchar>
+#include <string>
+
+#include "AgentFacts.h"
 #include "ButtonDialog.h"
+#include "CcHandles.h"
 #include "DevicePicture.h"
 #include "StartMenu.h"
 #include "TextKeys.h"
@@ -38,9 +43,37 @@ const wchar_t* const kButtonCaptionKeys[kButtonCount] = {
     textkey::kButton4Caption, textkey::kButton5Caption,
 };
 
+// The additions, in dialog units. The template's controls keep their places: Export and Import sit
+// between Default and OK, and the dialog grows by kAdditionsHeight for the status line below OK and Cancel,
+// which takes two text lines (the longer translations wrap) beside the agent's start button.
+constexpr int kAdditionsHeight = 22;
+struct AddedControl {
+    int id;
+    const wchar_t* className;
+    DWORD style;
+    int x, y, cx, cy;
+    const wchar_t* key;
+};
+const AddedControl kAddedControls[] = {
+    {IDC_EXPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 101, 274, 60, 14, textkey::kExportButton},
+    {IDC_IMPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 165, 274, 60, 14, textkey::kImportButton},
+    {IDC_AGENT_STATUS, L"Static", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 7, 296, 288, 18, nullptr},
+    {IDC_START_AGENT, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 300, 297, 84, 14, textkey::kStartAgent},
+};
+
 }  // namespace
 
-CMainDialog::~CMainDialog() { DestroyIcons(); }
+CMainDialog::CMainDialog(CSettingsProgram& program, const MainDialogAdditions* additions) : m_program(program) {
+    if (additions) {
+        m_hasAdditions = true;
+        m_additions = *additions;
+    }
+}
+
+CMainDialog::~CMainDialog() {
+    m_agentWatch.Stop();
+    DestroyIcons();
+}
 
 BOOL CMainDialog::OnInitDialog() {
     HWND dialog = GetWindow();
@@ -82,6 +115,10 @@ BOOL CMainDialog::OnInitDialog() {
     int soundMode = 0;
     m_program.GetStore().ReadButtonDword(kSoundModeValue, soundMode);
     SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_SETCHECK, soundMode == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+
+    if (m_hasAdditions) {
+        CreateAdditions();
+    }
 
     // The dialog shows once the whole Start Menu is in the catalogue.
     m_program.GetCatalogue().ScanStartMenuPrograms();
@@ -156,7 +193,17 @@ void CMainDialog::OnRestoreDefaults() {
 void CMainDialog::OnOk() {
     const int sound =
         SendDlgItemMessageW(GetWindow(), IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
-    if (!m_program.GetStore().SaveButtonConfigs(m_program.Records, sound)) {
+    CButtonStore& store = m_program.GetStore();
+    bool saved = store.SaveButtonConfigs(m_program.Records, sound) != 0;
+    // SaveButtonConfigs keeps every stored working folder; an imported one is saved here.
+    for (int index = 0; saved && index < kButtonCount; ++index) {
+        if (m_importedDir[index]) {
+            wchar_t name[kTextChars];
+            ButtonValueName(index + 1, ButtonValue::CurrentDir, name);
+            saved = store.WriteButtonString(name, m_program.Records[index].CurrentDir) != 0;
+        }
+    }
+    if (!saved) {
         // Closing now would lose the user's choices without a word: say so and stay open.
         m_program.GetTexts().SetSection(textkey::kDefaultSection);
         wchar_t message[kUiTextChars];
@@ -166,7 +213,6 @@ void CMainDialog::OnOk() {
         MessageBoxW(GetWindow(), message, caption, MB_OK | MB_ICONWARNING);
         return;
     }
-    DestroyIcons();
     End(IDOK);
 }
 
@@ -182,7 +228,6 @@ void CMainDialog::DestroyIcons() {
 }
 
 void CMainDialog::OnCancel() {
-    DestroyIcons();
     End(0);
 }
 
@@ -208,12 +253,231 @@ BOOL CMainDialog::OnCommand(int id, int, HWND) {
         OnCancel();
         return TRUE;
     default:
+        break;
+    }
+    if (!m_hasAdditions) {
+        return FALSE;
+    }
+    wchar_t path[MAX_PATH] = L"";
+    switch (id) {
+    case IDC_START_AGENT:
+        StartAgent();
+        return TRUE;
+    case IDC_EXPORT:
+        if (ChooseTransferFile(true, path)) {
+            ExportSettingsTo(path);
+        }
+        return TRUE;
+    case IDC_IMPORT:
+        if (ChooseTransferFile(false, path)) {
+            ImportSettingsFrom(path);
+        }
+        return TRUE;
+    default:
         return FALSE;
     }
 }
 
+BOOL CMainDialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+    if (!m_hasAdditions) {
+        return FALSE;
+    }
+    if (message == kAgentChangedMessage) {
+        RefreshAgentStatus();
+        return TRUE;
+    }
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
+        // The user comes back: the driver library may have been installed or removed meanwhile.
+        RefreshAgentStatus();
+    }
+    return FALSE;
+}
+
+void CMainDialog::CreateAdditions() {
+    HWND dialog = GetWindow();
+    if (!m_additions.AgentProgram[0]) {
+        MakeModulePath(m_additions.AgentProgram, agentfacts::kAgentProgram);
+    }
+    if (!m_additions.DriverLibrary[0]) {
+        AgentDriverLibraryPath(m_program.GetTexts(), m_additions.DriverLibrary);
+    }
+    // Room below OK and Cancel.
+    RECT grow = {0, 0, 0, kAdditionsHeight};
+    MapDialogRect(dialog, &grow);
+    RECT frame = {};
+    GetWindowRect(dialog, &frame);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + grow.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    HWND after = GetItem(IDC_DEFAULT);  // the tab order: Default, Export, Import, OK, Cancel, ..., start
+    for (const AddedControl& added : kAddedControls) {
+        RECT place = {added.x, added.y, added.x + added.cx, added.y + added.cy};
+        MapDialogRect(dialog, &place);
+        HWND control = CreateWindowExW(0, added.className, L"", WS_CHILD | WS_VISIBLE | added.style, place.left,
+                                       place.top, place.right - place.left, place.bottom - place.top, dialog,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(added.id)), m_program.GetModule(),
+                                       nullptr);
+        if (!control) {
+            continue;
+        }
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (added.key) {
+            SetItemTextFor(added.id, added.key);
+        }
+        if (added.id == IDC_EXPORT || added.id == IDC_IMPORT) {
+            SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            after = control;
+        }
+    }
+    // First the watch, then the first look: an agent starting in between is not missed.
+    m_agentWatch.Start(dialog, kAgentChangedMessage);
+    RefreshAgentStatus();
+}
+
+void CMainDialog::RefreshAgentStatus() {
+    if (!m_hasAdditions) {
+        return;
+    }
+    const bool runs = m_agentWatch.Follow(FindAgentWindow());
+    if (runs || !m_agentWatch.StartedProcessRuns()) {
+        m_agentStarting = false;
+    }
+    m_agentState = AgentStateFor(runs, m_additions.DriverLibrary);
+    const wchar_t* key = m_agentState == AgentState::Running      ? textkey::kAgentRunning
+                         : m_agentState == AgentState::NotRunning ? textkey::kAgentNotRunning
+                                                                  : textkey::kAgentNoLibrary;
+    SetItemTextFor(IDC_AGENT_STATUS, key);
+    HWND start = GetItem(IDC_START_AGENT);
+    const bool offered = m_agentState == AgentState::NotRunning;
+    EnableWindow(start, offered && !m_agentStarting);
+    ShowWindow(start, offered ? SW_SHOWNA : SW_HIDE);
+}
+
+bool CMainDialog::StartAgent() {
+    if (!m_hasAdditions) {
+        return false;
+    }
+    // By its full path, from its own folder: never a program of that name found elsewhere.
+    std::wstring folder = m_additions.AgentProgram;
+    const size_t slash = folder.find_last_of(L'\\');
+    folder.resize(slash == std::wstring::npos ? 0 : slash);
+    std::wstring commandLine = L"\"" + std::wstring(m_additions.AgentProgram) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!m_additions.AgentProgram[0] ||
+        !CreateProcessW(m_additions.AgentProgram, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+        ShowMessage(textkey::kMsgAgentStartFailed, MB_ICONWARNING);
+        return false;
+    }
+    // Its window announces it (the watch's hook); its end, also at once, is seen through its process.
+    m_agentWatch.FollowStartedProcess(process.hProcess);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    m_agentStarting = true;
+    RefreshAgentStatus();
+    return true;
+}
+
+void CMainDialog::ShowMessage(const wchar_t* key, UINT icon) {
+    wchar_t message[kUiTextChars];
+    wchar_t caption[kUiTextChars];
+    m_program.CopyText(key, message, kUiTextChars);
+    m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
+    MessageBoxW(GetWindow(), message, caption, MB_OK | icon);
+}
+
+void CMainDialog::ShowTransferProblem(transfer::Result result, const transfer::Problem& problem) {
+    const wchar_t* key = transfer::MessageKey(result);
+    if (!key) {
+        return;
+    }
+    wchar_t text[kUiTextChars];
+    m_program.CopyText(key, text, kUiTextChars);
+    std::wstring message = text;
+    if (!problem.value.empty()) {
+        // The value's name as the file wrote it, copied as it stands.
+        message += L"\r\n\r\n";
+        message += problem.value.substr(0, 260);
+    }
+    wchar_t caption[kUiTextChars];
+    m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
+    MessageBoxW(GetWindow(), message.c_str(), caption, MB_OK | MB_ICONWARNING);
+}
+
+transfer::Result CMainDialog::ExportSettingsTo(const wchar_t* path) {
+    const int sound =
+        SendDlgItemMessageW(GetWindow(), IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    transfer::Snapshot snapshot;
+    transfer::FromRecords(m_program.Records, sound, snapshot);
+    const transfer::Result result = transfer::WriteScript(path, snapshot);
+    if (result != transfer::Result::Done) {
+        ShowTransferProblem(result, transfer::Problem());
+    }
+    return result;
+}
+
+transfer::Result CMainDialog::ImportSettingsFrom(const wchar_t* path) {
+    transfer::Snapshot snapshot;
+    transfer::Problem problem;
+    const transfer::Result result = transfer::ReadScript(path, snapshot, &problem);
+    if (result != transfer::Result::Done) {
+        ShowTransferProblem(result, problem);
+        return result;
+    }
+    HWND dialog = GetWindow();
+    int sound = SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    transfer::ToRecords(snapshot, m_program.Records, sound);
+    SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_SETCHECK, sound == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
+    for (int index = 0; index < kButtonCount; ++index) {
+        if (snapshot.present[transfer::ValueIndex(index + 1, ButtonValue::CurrentDir)]) {
+            m_importedDir[index] = true;
+        }
+        RefreshButtonRow(index);
+        ApplyButtonCheck(index);
+    }
+    return result;
+}
+
+bool CMainDialog::ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]) {
+    // The filter: its name from the language file, the pattern, each ended by a zero, then one more.
+    wchar_t filter[kUiTextChars + 16] = L"";
+    m_program.CopyText(textkey::kTransferFilter, filter, kUiTextChars);
+    const size_t nameLength = wcslen(filter);
+    wmemcpy(filter + nameLength + 1, L"*.reg\0", 7);
+    wchar_t title[kUiTextChars];
+    m_program.CopyText(save ? textkey::kExportTitle : textkey::kImportTitle, title, kUiTextChars);
+    if (save && !path[0]) {
+        lstrcpynW(path, L"ButtonSettings.reg", MAX_PATH);
+    }
+    OPENFILENAMEW choice = {};
+    choice.lStructSize = sizeof choice;
+    choice.hwndOwner = GetWindow();
+    choice.lpstrFilter = filter;
+    choice.nFilterIndex = 1;
+    choice.lpstrFile = path;
+    choice.nMaxFile = MAX_PATH;
+    choice.lpstrTitle = title;
+    choice.lpstrDefExt = L"reg";
+    // A shortcut chosen for an import is taken as the file it is (and refused), never followed.
+    choice.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_DONTADDTORECENT |
+                   (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_NODEREFERENCELINKS);
+    // The common dialogs' library is loaded only for this rare path, from the system folder, and freed
+    // again: the program imports nothing for it, and its start pays nothing.
+    CcScopedModule dialogs(LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    using FileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+    const auto show = dialogs ? reinterpret_cast<FileDialog>(reinterpret_cast<void*>(
+                                    GetProcAddress(dialogs.Get(), save ? "GetSaveFileNameW" : "GetOpenFileNameW")))
+                              : nullptr;
+    return show && show(&choice) != FALSE;
+}
+
 void CMainDialog::OnDestroy() {
+    m_agentWatch.Stop();
     m_program.GetCatalogue().ClearProgramCatalogue();
+    DestroyIcons();
     RestoreDevicePicture(GetWindow(), IDC_DEVICE_PICTURE);
 }
 

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include "AgentStatus.h"
 #include "Dialog.h"
 #include "SettingsProgram.h"
+#include "SettingsTransfer.h"
 
 namespace settings {
 
@@ -16,12 +18,43 @@ struct ButtonRow {
 };
 extern const ButtonRow kButtonRows[kButtonCount];
 
+// What the program's main dialog shows besides its template (created at run time, so the template and
+// its published control table stay as they are): below the rows, the agent's status line with a button
+// that starts the agent, and "Export..."/"Import..." beside Default.
+struct MainDialogAdditions {
+    // The agent program that the start button starts: SentrelBtnCtrlHideWindow.exe beside the settings
+    // program, by its full path.
+    wchar_t AgentProgram[kTextChars] = L"";
+    // The touch-panel driver library whose presence the status line reports (the agent's choice of
+    // folder); empty: asked at start (AgentDriverLibraryPath).
+    wchar_t DriverLibrary[kTextChars] = L"";
+};
+
 // The main dialog (template IDD_DIALOG1): the five buttons with their check boxes and labels, the device
-// picture, the sound switch, Default, OK (saves) and Cancel (discards).
+// picture, the sound switch, Default, OK (saves) and Cancel (discards); with `additions` also the agent's
+// status line and the settings' export and import.
 class CMainDialog : public CDialog {
 public:
-    explicit CMainDialog(CSettingsProgram& program) : m_program(program) {}
+    explicit CMainDialog(CSettingsProgram& program, const MainDialogAdditions* additions = nullptr);
     ~CMainDialog() override;
+
+    // Posted by the agent watch when the agent may have started or ended.
+    static constexpr UINT kAgentChangedMessage = WM_APP + 16;
+
+    // The status line's state as last shown (NotRunning without additions).
+    AgentState GetAgentState() const { return m_agentState; }
+    // Asks the agent's state afresh and shows it (what the watch's message does).
+    void RefreshAgentStatus();
+    // Starts the agent from AgentProgram; false (and a message) when it cannot be started.
+    bool StartAgent();
+
+    // Export: the working records and the sound switch, as the dialog shows them, to `path`. On failure a
+    // message box says why. Done or the failure.
+    transfer::Result ExportSettingsTo(const wchar_t* path);
+    // Import: reads and checks the whole file; only when it is accepted are the working records and the
+    // sound switch filled and the rows refreshed (OK saves them, Cancel discards them). On refusal a
+    // message box says why and nothing changes.
+    transfer::Result ImportSettingsFrom(const wchar_t* path);
 
     // Shows record `index` (0..4) in its row; a record without a program first takes its defaults.
     void RefreshButtonRow(int index);
@@ -40,6 +73,9 @@ protected:
     // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, while CurrentButton is
     // that button.
     virtual INT_PTR RunButtonDialog(int button);
+    // The system's file dialog for the export (`save`) or the import; false when the user cancels.
+    virtual bool ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]);
+    BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CSettingsProgram& GetProgram() { return m_program; }
 
@@ -50,10 +86,22 @@ private:
     void OnOk();
     void OnCancel();
     void DestroyIcons();
+    void CreateAdditions();
+    void ShowTransferProblem(transfer::Result result, const transfer::Problem& problem);
+    void ShowMessage(const wchar_t* key, UINT icon);
 
     CSettingsProgram& m_program;
     HICON m_smallIcon = nullptr;
     HICON m_largeIcon = nullptr;
+    bool m_hasAdditions = false;
+    MainDialogAdditions m_additions;
+    AgentState m_agentState = AgentState::NotRunning;
+    CAgentWatch m_agentWatch;
+    // An agent started from the status line whose window has not appeared yet: its button stays greyed.
+    bool m_agentStarting = false;
+    // The CurrentDir values of an import, which OK writes besides what SaveButtonConfigs writes (it never
+    // writes CurrentDir).
+    bool m_importedDir[kButtonCount] = {};
 };
 
 }  // namespace settings

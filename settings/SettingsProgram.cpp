@@ -1,9 +1,14 @@
 #include "SettingsProgram.h"
 
-#include <cwchar>
+#include <shellapi.h>
 
+#include <cwchar>
+#include <string>
+
+#include "AgentFacts.h"
 #include "CcHandles.h"
 #include "MainDialog.h"
+#include "SettingsTransfer.h"
 #include "StartMenu.h"
 #include "TextKeys.h"
 #include "resource.h"
@@ -94,6 +99,114 @@ int CenterWindowOver(HWND reference, HWND window, int clamp) {
     return SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER) ? 1 : 0;
 }
 
+void WriteStandardErrorLine(const wchar_t* text) {
+    if (!text) {
+        return;
+    }
+    const std::wstring line = std::wstring(text) + L"\r\n";
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    HANDLE console = INVALID_HANDLE_VALUE;
+    bool attached = false;
+    if (!error || error == INVALID_HANDLE_VALUE) {
+        // A windowed program gets no standard error of its own: the console of a command prompt that
+        // started it is borrowed for the one line, and let go again.
+        if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
+            return;
+        }
+        attached = true;
+        console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+        error = console;
+    }
+    if (error && error != INVALID_HANDLE_VALUE) {
+        DWORD mode = 0;
+        DWORD written = 0;
+        if (GetConsoleMode(error, &mode)) {
+            WriteConsoleW(error, line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
+        } else {
+            // A file or a pipe: UTF-8.
+            const int bytes = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), nullptr, 0,
+                                                  nullptr, nullptr);
+            if (bytes > 0) {
+                std::string encoded(static_cast<size_t>(bytes), '\0');
+                WideCharToMultiByte(CP_UTF8, 0, line.c_str(), static_cast<int>(line.size()), &encoded[0], bytes,
+                                    nullptr, nullptr);
+                WriteFile(error, encoded.data(), static_cast<DWORD>(bytes), &written, nullptr);
+            }
+        }
+    }
+    if (console != INVALID_HANDLE_VALUE) {
+        CloseHandle(console);
+    }
+    if (attached) {
+        FreeConsole();
+    }
+}
+
+namespace {
+
+// The failure's text from the language file, with the value's name when one is known.
+void ReportSwitchFailure(CTextMgr& texts, transfer::Result result, const transfer::Problem& problem) {
+    const wchar_t* key = transfer::MessageKey(result);
+    if (!key) {
+        return;
+    }
+    wchar_t text[kUiTextChars];
+    texts.CopyText(key, text, kUiTextChars);
+    std::wstring line = text;
+    // One line: the language text's own line breaks become blanks.
+    for (wchar_t& c : line) {
+        if (c == L'\r' || c == L'\n') c = L' ';
+    }
+    if (!problem.value.empty()) {
+        line += L" (";
+        for (wchar_t c : problem.value.substr(0, 260)) {
+            line.push_back(c < 0x20 ? L' ' : c);
+        }
+        line += L")";
+    }
+    WriteStandardErrorLine(line.c_str());
+}
+
+}  // namespace
+
+int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t* settingsKey) {
+    int count = 0;
+    wchar_t** arguments = commandLine && commandLine[0] ? CommandLineToArgvW(commandLine, &count) : nullptr;
+    if (!arguments) {
+        return -1;
+    }
+    const bool isExport = count >= 2 && lstrcmpiW(arguments[1], L"/export") == 0;
+    const bool isImport = count >= 2 && lstrcmpiW(arguments[1], L"/import") == 0;
+    if (!isExport && !isImport) {
+        LocalFree(arguments);
+        return -1;
+    }
+    transfer::Result result = transfer::Result::Usage;
+    transfer::Problem problem;
+    if (count == 3 && arguments[2][0]) {
+        CButtonStore store(texts, settingsKey);
+        transfer::Snapshot snapshot;
+        if (isExport) {
+            // The key as it is, read only: nothing is seeded or marked.
+            result = transfer::FromStore(store, snapshot);
+            if (result == transfer::Result::Done) {
+                result = transfer::WriteScript(arguments[2], snapshot);
+            }
+        } else {
+            result = transfer::ReadScript(arguments[2], snapshot, &problem);
+            if (result == transfer::Result::Done) {
+                result = transfer::WriteToStore(store, snapshot, &problem);
+            }
+        }
+    }
+    LocalFree(arguments);
+    if (result != transfer::Result::Done) {
+        ReportSwitchFailure(texts, result, problem);
+    }
+    return static_cast<int>(result);
+}
+
 int RunSettingsProgram(HINSTANCE instance) {
     if (!instance) {
         return -1;
@@ -102,6 +215,12 @@ int RunSettingsProgram(HINSTANCE instance) {
     wchar_t settingsPath[kTextChars] = L"";
     FindLanguageFile(settingsPath);
     CTextMgr texts(settingsPath);
+
+    // The switches come before the single-instance test: they work while a dialog is open.
+    const int switchResult = RunSettingsSwitch(GetCommandLineW(), texts);
+    if (switchResult >= 0) {
+        return switchResult;
+    }
 
     SetLastError(ERROR_SUCCESS);
     CcScopedHandle mutex(CreateMutexW(nullptr, FALSE, kSettingsMutexName));
@@ -120,7 +239,10 @@ int RunSettingsProgram(HINSTANCE instance) {
     // thread, ready before a user opens an assignment dialog.
     CSettingsProgram program(instance, texts, settingsPath);
     program.GetCatalogue().BeginStartMenuScan();
-    CMainDialog dialog(program);
+    // The status line and export/import; the agent beside this program, its library where it looks.
+    MainDialogAdditions additions;
+    MakeModulePath(additions.AgentProgram, agentfacts::kAgentProgram);
+    CMainDialog dialog(program, &additions);
     dialog.RunModal(instance, IDD_DIALOG1, nullptr);
     return 0;
 }

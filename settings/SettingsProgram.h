@@ -77,7 +77,20 @@ int BringWindowToForeground(HWND target);
 // 0 when a rectangle cannot be read (no reference window, for one) or the move fails.
 int CenterWindowOver(HWND reference, HWND window, int clamp);
 
-// The program: single instance, then the main dialog. Exit code -1 without an instance handle, else 0.
+// The command-line switches for scripts and administrators, which show no window:
+//   SentrelBtnCtrlGuiDlg.exe /export FILE   writes the settings key's values to FILE (a registry script)
+//   SentrelBtnCtrlGuiDlg.exe /import FILE   checks FILE whole, then writes its values to the settings key
+// (switch names without regard to case). Returns the exit code, a transfer::Result (0 done), and writes a
+// one-line reason to standard error on failure; -1 when `commandLine` names neither switch (the dialog
+// then runs; any other command line is ignored as before). `settingsKey` is below HKEY_CURRENT_USER.
+int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t* settingsKey = kButtonSettingsKey);
+
+// Writes one line to the standard error the caller gave this program: an inherited handle (a redirect
+// or a pipe), else the console of the process that started it (a command prompt). Nothing when neither.
+void WriteStandardErrorLine(const wchar_t* text);
+
+// The program: the switches above, else single instance, then the main dialog. Exit code -1 without an
+// instance handle, the switch's exit code, else 0.
 int RunSettingsProgram(HINSTANCE instance);
 
 }  // namespace settings

@@ -87,6 +87,7 @@ TEST_F(ActionLauncherTest, StartsWhatTheButtonIsSetTo) {
         return std::vector<Setting>{Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 1),
                                     Number(L"Btn1ScanCode", code), Text(L"Btn1CurrentDir", dir)};
     };
+    const std::wstring tooLong(300, L'a');
     const struct {
         const char* what;
         std::vector<Setting> settings;
@@ -126,6 +127,17 @@ TEST_F(ActionLauncherTest, StartsWhatTheButtonIsSetTo) {
          {{L"\"" + keys + L"\"", L"66", L"C:\\Work"}}},
         {"a disabled button does nothing", {Number(L"Btn1EnableButton", 0), Number(L"Btn1EnableAction", 1),
                                             Number(L"Btn1ScanCode", 65)}, {}},
+        // Markers that seeding could not replace (the key cannot be written) are no program, parameter
+        // or folder.
+        {"a program at its unset marker starts nothing", program(L"Err", L"", L"C:\\Work"), {}},
+        {"a missing program starts nothing",
+         {Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 0), Text(L"Btn1CmdLine", L""),
+          Text(L"Btn1CurrentDir", L"")},
+         {}},
+        {"parameters at their marker start nothing", program(L"C:\\a.exe", L"Err", L"C:\\Work"), {}},
+        {"a working folder at its marker starts nothing", program(L"C:\\a.exe", L"", L"Err"), {}},
+        {"a keyboard event with its working folder at the marker starts nothing", keyboard(65, L"Err"), {}},
+        {"a program too long for a record starts nothing", program(tooLong.c_str(), L"", L""), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

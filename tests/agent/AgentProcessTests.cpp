@@ -6,10 +6,13 @@
 #include <pbt.h>
 #include <wtsapi32.h>
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AgentNames.h"
@@ -106,6 +109,55 @@ private:
     DWORD m_processId = 0;
 };
 
+// Full paths of the libraries loaded in a process, lower case.
+std::vector<std::wstring> LoadedLibraries(DWORD processId) {
+    std::vector<std::wstring> paths;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return paths;
+    }
+    MODULEENTRY32W module = {};
+    module.dwSize = sizeof module;
+    for (BOOL more = Module32FirstW(snapshot, &module); more; more = Module32NextW(snapshot, &module)) {
+        std::wstring path = module.szExePath;
+        CharLowerBuffW(&path[0], static_cast<DWORD>(path.size()));
+        paths.push_back(path);
+    }
+    CloseHandle(snapshot);
+    return paths;
+}
+
+// Windows looks for a library that is not one of its known ones in the program's folder first; Wine
+// prefers its own unless told otherwise. These per-program overrides make Wine look as Windows does.
+class NativeLibrariesFirst {
+public:
+    NativeLibrariesFirst(std::vector<std::wstring> programs, const std::vector<std::wstring>& libraries)
+        : m_programs(std::move(programs)) {
+        for (const std::wstring& program : m_programs) {
+            HKEY key = nullptr;
+            const std::wstring path = L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides";
+            EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                      nullptr),
+                      ERROR_SUCCESS);
+            for (const std::wstring& library : libraries) {
+                static const wchar_t kOrder[] = L"native,builtin";
+                RegSetValueExW(key, library.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(kOrder), sizeof kOrder);
+            }
+            RegCloseKey(key);
+        }
+    }
+    ~NativeLibrariesFirst() {
+        for (const std::wstring& program : m_programs) {
+            RegDeleteTreeW(HKEY_CURRENT_USER, (L"Software\\Wine\\AppDefaults\\" + program).c_str());
+        }
+    }
+    NativeLibrariesFirst(const NativeLibrariesFirst&) = delete;
+    NativeLibrariesFirst& operator=(const NativeLibrariesFirst&) = delete;
+
+private:
+    std::vector<std::wstring> m_programs;
+};
+
 class AgentProcess : public testing::Test {
 protected:
     AgentProcess() {
@@ -200,6 +252,19 @@ protected:
         ASSERT_EQ(Sim(L"tap 5"), 0);
         ASSERT_TRUE(sync.WaitForRecords(before + 1, kWait));
         EXPECT_LE(testsupport::WaitForThreadCountAtMost(m_agent->ProcessId(), m_idleThreads, kWait), m_idleThreads);
+    }
+
+    // Taps button 1, whose first action plays the sound. The first sound starts threads of the sound
+    // system's own in the agent (two under Wine), which stay to the end of the process: the agent's
+    // idle thread count is taken again from there.
+    void PlayFirstSound() {
+        ProbeLog sync(m_syncProbe);
+        const size_t before = sync.Read().size();
+        ASSERT_EQ(Sim(L"script \"tap 1; tap 5\""), 0);
+        ASSERT_TRUE(sync.WaitForRecords(before + 1, kWait));
+        constexpr long kSoundSystemThreads = 2;
+        m_idleThreads = testsupport::WaitForThreadCountAtMost(m_agent->ProcessId(), m_idleThreads + kSoundSystemThreads,
+                                                              kWait);
     }
 
     TpadApiMonitor m_monitor;
@@ -538,6 +603,168 @@ TEST_F(AgentProcess, FloodsAndBurstsLeaveNoThreadsOrHandlesBehind) {
     EXPECT_LE(threadsAfter, threadsBefore);
     EXPECT_LE(handlesAfter, handlesBefore);
     EXPECT_EQ(m_monitor.Read().loads - m_monitor.Read().unloads, 1);
+}
+
+// Floods of taps with the sound on, its file beside the agent and missing: the agent drains them on a
+// few threads, none is left behind, and each press is handled (the last one, a probe's, runs after all).
+TEST_F(AgentProcess, FloodsWithTheSoundOnDrainOnAFewThreads) {
+    for (const bool soundFile : {true, false}) {
+        SCOPED_TRACE(soundFile ? "sound file present" : "sound file missing");
+        const std::wstring wave = m_folder + L"\\2nd_display.wav";
+        DeleteFileW(wave.c_str());
+        if (soundFile) {
+            testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"2nd_display.wav"), wave);
+        }
+        const DWORD on = 1;
+        WriteValue(L"SoundModeSet", REG_DWORD, &on, sizeof on);
+        StartAgent();
+        SetButton(1, 0, L"ViewRouter.exe", L"");
+        PlayFirstSound();
+        const DWORD agentId = m_agent->ProcessId();
+        const long threadsBefore = testsupport::CountProcessThreads(agentId);
+        const long handlesBefore = testsupport::CountProcessHandles(agentId);
+        const UINT buttonMessage = RegisterWindowMessageW(agent::kButtonMessageName);
+        long peak = threadsBefore;
+        for (int i = 0; i < 2000; ++i) {
+            ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 1));
+            ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 0));
+            if (i % 50 == 0) {
+                peak = std::max(peak, testsupport::CountProcessThreads(agentId));
+            }
+        }
+        Sync();
+        const long threadsAfter = testsupport::CountProcessThreads(agentId);
+        const long handlesAfter = testsupport::CountProcessHandles(agentId);
+        std::printf("threads %ld -> %ld (peak %ld), handles %ld -> %ld\n", threadsBefore, threadsAfter, peak,
+                    handlesBefore, handlesAfter);
+        // The workers, the sound player and the sound system's own playing thread.
+        EXPECT_LE(peak - threadsBefore, 4 + 2);
+        EXPECT_LE(threadsAfter, threadsBefore);
+        EXPECT_LE(handlesAfter, handlesBefore);
+        EXPECT_TRUE(m_agent->IsRunning());
+        ASSERT_EQ(testsupport::RunProgram(m_agentPath, L"/E").exitCode, 0u);
+        DWORD exitCode = 1;
+        EXPECT_TRUE(m_agent->WaitForEnd(&exitCode));
+        EXPECT_EQ(exitCode, 0u);
+    }
+}
+
+// A flood of presses of a button that starts a real program: every press starts it exactly once.
+TEST_F(AgentProcess, AFloodOfPressesOfAProgramStartsItOncePerPress) {
+    const std::wstring tool = testsupport::InstallProbe(m_temp.MakeDir(L"Tools"), L"Flood Tool.exe");
+    ProbeLog log(tool);
+    StartAgent();
+    SetButton(1, 0, tool, L"flood");
+    const UINT buttonMessage = RegisterWindowMessageW(agent::kButtonMessageName);
+    const long threadsBefore = testsupport::CountProcessThreads(m_agent->ProcessId());
+    long peak = threadsBefore;
+    constexpr size_t kPresses = 200;
+    for (size_t i = 0; i < kPresses; ++i) {
+        ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 1));
+        ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 0));
+    }
+    std::vector<testsupport::ProbeRecord> starts;
+    const ULONGLONG deadline = GetTickCount64() + 120000;
+    while (log.Read().size() < kPresses && GetTickCount64() < deadline) {
+        peak = std::max(peak, testsupport::CountProcessThreads(m_agent->ProcessId()));
+        log.WaitForRecords(log.Read().size() + 1, 1000);
+    }
+    Sync();
+    starts = log.Read();
+    EXPECT_EQ(starts.size(), kPresses) << "presses were lost or doubled";
+    for (const testsupport::ProbeRecord& start : starts) {
+        EXPECT_EQ(start.arguments, L"flood");
+    }
+    std::printf("threads %ld, peak %ld during %zu starts\n", threadsBefore, peak, kPresses);
+    EXPECT_LE(peak - threadsBefore, 4);
+}
+
+// "/E" while thousands of presses wait in the agent's queue: the agent ends at once, in order.
+TEST_F(AgentProcess, TheStopSwitchEndsTheAgentInTheMiddleOfAFlood) {
+    const DWORD on = 1;
+    WriteValue(L"SoundModeSet", REG_DWORD, &on, sizeof on);
+    testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"2nd_display.wav"), m_folder + L"\\2nd_display.wav");
+    const testsupport::TpadApiRecord before = m_monitor.Read();
+    StartAgent();
+    SetButton(1, 0, L"ViewRouter.exe", L"");
+    const UINT buttonMessage = RegisterWindowMessageW(agent::kButtonMessageName);
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 1));
+        ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 0));
+    }
+    LARGE_INTEGER frequency, stopAsked, ended;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&stopAsked);
+    const testsupport::ProgramRun stop = testsupport::RunProgram(m_agentPath, L"/E");
+    EXPECT_TRUE(stop.finished);
+    EXPECT_EQ(stop.exitCode, 0u);
+    DWORD exitCode = 1;
+    ASSERT_TRUE(m_agent->WaitForEnd(&exitCode));
+    QueryPerformanceCounter(&ended);
+    std::printf("the agent ended %.2f s after the stop was asked for\n",
+                static_cast<double>(ended.QuadPart - stopAsked.QuadPart) / frequency.QuadPart);
+    EXPECT_EQ(exitCode, 0u);
+    const testsupport::TpadApiRecord record = m_monitor.Read();
+    EXPECT_EQ(record.unloads - before.unloads, 1) << TpadApiMonitor::Describe(record);
+    EXPECT_EQ(record.unloadsAtExit, before.unloadsAtExit) << "the agent ended without freeing the library";
+}
+
+// Libraries placed beside the agent under the names of system libraries it uses are never loaded: it
+// takes them from the system folder. An ordinary import in the same folder takes the planted ones,
+// which shows the check can fail.
+TEST_F(AgentProcess, LibrariesPlantedBesideTheAgentAreNeverLoaded) {
+    const std::vector<std::wstring> libraries = {L"winmm", L"wtsapi32", L"powrprof"};
+    for (const std::wstring& library : libraries) {
+        testsupport::CopyFileOrFail(testsupport::TestDoublePath(L"planted\\" + library + L".dll"),
+                                    m_folder + L"\\" + library + L".dll");
+    }
+    const std::wstring control = m_folder + L"\\ImportsSystemLibraries.exe";
+    testsupport::CopyFileOrFail(testsupport::TestDoublePath(L"imports_system_libraries.exe"), control);
+    NativeLibrariesFirst overrides({L"SentrelBtnCtrlHideWindow.exe", L"ImportsSystemLibraries.exe"}, libraries);
+    const auto loadRecord = [&](const std::wstring& library) { return m_folder + L"\\" + library + L".dll.loaded"; };
+
+    EXPECT_TRUE(testsupport::RunProgram(control, L"").finished);
+    for (const std::wstring& library : libraries) {
+        EXPECT_NE(GetFileAttributesW(loadRecord(library).c_str()), INVALID_FILE_ATTRIBUTES)
+            << "the control did not take the planted " << testing::PrintToString(library);
+        DeleteFileW(loadRecord(library).c_str());
+    }
+
+    // The agent registers for session events as it starts (wtsapi32), plays the sound of a press
+    // (winmm) and asks the power policy at a resume (powrprof).
+    const DWORD on = 1;
+    WriteValue(L"SoundModeSet", REG_DWORD, &on, sizeof on);
+    testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"2nd_display.wav"), m_folder + L"\\2nd_display.wav");
+    StartAgent();
+    SetButton(1, 0, L"ViewRouter.exe", L"");
+    PlayFirstSound();
+    EXPECT_EQ(SendMessageW(m_window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0), 0);
+    EXPECT_EQ(SendMessageW(m_window, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0), 0);
+    const testsupport::TpadApiRecord record = m_monitor.Read();
+    EXPECT_EQ(record.loads - record.unloads, 1) << "the resume did not bind again";
+    // Each library is loaded in the agent, from the system folder; the sound may take a moment.
+    wchar_t systemFolder[MAX_PATH];
+    GetSystemDirectoryW(systemFolder, MAX_PATH);
+    std::wstring system = systemFolder;
+    CharLowerBuffW(&system[0], static_cast<DWORD>(system.size()));
+    for (const std::wstring& library : libraries) {
+        SCOPED_TRACE(testing::PrintToString(library));
+        const std::wstring expected = system + L"\\" + library + L".dll";
+        const ULONGLONG deadline = GetTickCount64() + kWait;
+        std::vector<std::wstring> loaded;
+        do {
+            loaded = LoadedLibraries(m_agent->ProcessId());
+        } while (std::find(loaded.begin(), loaded.end(), expected) == loaded.end() && GetTickCount64() < deadline &&
+                 !testsupport::PumpUntilSignalled(nullptr, 20));
+        EXPECT_NE(std::find(loaded.begin(), loaded.end(), expected), loaded.end());
+    }
+    ASSERT_EQ(testsupport::RunProgram(m_agentPath, L"/E").exitCode, 0u);
+    DWORD exitCode = 1;
+    EXPECT_TRUE(m_agent->WaitForEnd(&exitCode));
+    for (const std::wstring& library : libraries) {
+        EXPECT_EQ(GetFileAttributesW(loadRecord(library).c_str()), INVALID_FILE_ATTRIBUTES)
+            << "the agent loaded the planted " << testing::PrintToString(library);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <pbt.h>
 #include <wtsapi32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -324,6 +325,94 @@ TEST_F(AgentTest, ALockDuringAHoldStopsTheRepeatsAndKeepsTheHoldsSound) {
     EXPECT_EQ(m_recorder.Sounds().size(), 1u);
     HoldFor(1);
     EXPECT_EQ(m_recorder.Sounds().size(), 2u);
+}
+
+// No release message comes while the machine sleeps: a hold ends at the suspend, as at a lock.
+TEST_F(AgentTest, ASuspendDuringAHoldStopsTheRepeats) {
+    StartAgent();
+    Press(1);
+    ASSERT_TRUE(m_recorder.WaitForLaunches(2, 10000));
+    EXPECT_EQ(SendMessageW(m_window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0), 0);
+    EXPECT_FALSE(RepeatTimerRuns(1));
+    EXPECT_EQ(m_agent->GetEvents().GetState(1).RepeatCount, 0u);
+    EXPECT_FALSE(Bound());
+    EXPECT_EQ(SendMessageW(m_window, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0), 0);
+    EXPECT_TRUE(Bound());
+    EXPECT_FALSE(RepeatTimerRuns(1)) << "the resume started the repeats again";
+}
+
+// Timer messages for timers that are not armed, sent or posted as another program could: nothing starts.
+TEST_F(AgentTest, TimerMessagesThatTheAgentDidNotArmStartNothing) {
+    StartAgent();
+    HoldFor(1);  // button 1's timer existed once; none runs now
+    const size_t before = m_recorder.Launches().size();
+    const UINT_PTR ids[] = {agent::kFirstTimerId, agent::kFirstTimerId + 1, agent::kFirstTimerId + 4, 1, 0x7FFF};
+    for (UINT_PTR id : ids) {
+        SendMessageW(m_window, WM_TIMER, id, 0);
+        PostMessageW(m_window, WM_TIMER, id, 0);
+    }
+    MSG message;
+    while (PeekMessageW(&message, m_window, 0, 0, PM_REMOVE)) {
+        DispatchMessageW(&message);
+    }
+    ASSERT_TRUE(m_agent->WaitForActions(10000));
+    EXPECT_EQ(m_recorder.Launches().size(), before);
+    for (int button = 1; button <= 5; ++button) {
+        EXPECT_EQ(m_agent->GetEvents().GetState(button).RepeatCount, 0u) << "button " << button;
+    }
+    EXPECT_FALSE(RepeatTimerRuns(1));
+}
+
+// A key that can be read but not written: a button whose values are all there still works (the read
+// asks for no write access), one whose program is missing starts nothing, not even its marker.
+TEST_F(AgentTest, AKeyThatCannotBeWrittenStartsOnlyWhatIsSet) {
+    m_key.SetDword(L"Btn2EnableButton", 1);
+    m_key.SetDword(L"Btn2EnableAction", 0);
+    m_key.SetString(L"Btn2CmdLine", L"");
+    m_key.SetString(L"Btn2CurrentDir", L"");
+    m_key.SetString(L"Btn3Program", L"Err");
+    m_key.SetDword(L"Btn3EnableButton", 1);
+    m_key.SetDword(L"Btn3EnableAction", 0);
+    m_key.SetString(L"Btn3CmdLine", L"");
+    m_key.SetString(L"Btn3CurrentDir", L"");
+    m_key.DenyWrites();
+    StartAgent();
+    for (int button : {2, 3, 1}) {
+        Press(button);
+        Release(button);
+    }
+    ASSERT_TRUE(m_recorder.WaitForLaunches(1, 10000));
+    ASSERT_TRUE(m_agent->WaitForActions(10000));
+    const std::vector<Launch> launches = m_recorder.Launches();
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].path, L"\"C:\\Tools\\Tool.exe\"");
+    EXPECT_FALSE(m_key.Get(L"Btn2Program").exists);
+    EXPECT_EQ(m_key.Get(L"Btn3Program").AsString(), L"Err");
+}
+
+// A flood of taps with the sound on: each runs its action and asks for its sound exactly once, on no
+// more threads than the agent's workers.
+TEST_F(AgentTest, AFloodOfTapsRunsEveryActionOnAFewWorkers) {
+    StartAgent();
+    const DWORD self = GetCurrentProcessId();
+    const long threadsBefore = testsupport::CountProcessThreads(self);
+    constexpr size_t kTaps = 2000;
+    long peak = threadsBefore;
+    for (size_t tap = 0; tap < kTaps; ++tap) {
+        PostMessageW(m_window, agent::ButtonMessage, 1, 1);
+        PostMessageW(m_window, agent::ButtonMessage, 1, 0);
+        if (tap % 200 == 0) {
+            peak = std::max(peak, testsupport::CountProcessThreads(self));
+        }
+    }
+    ASSERT_TRUE(m_recorder.WaitForLaunches(kTaps, 60000));
+    ASSERT_TRUE(m_agent->WaitForActions(10000));
+    EXPECT_EQ(m_recorder.Launches().size(), kTaps) << "taps were lost or doubled";
+    EXPECT_EQ(m_recorder.Sounds().size(), kTaps);
+    EXPECT_LE(m_agent->GetWorkers().GetPeakThreads(), agent::CActionWorkers::kMaxWorkers);
+    EXPECT_LE(peak - threadsBefore, agent::CActionWorkers::kMaxWorkers);
+    // The workers beyond the first end once idle.
+    EXPECT_LE(testsupport::WaitForThreadCountAtMost(self, threadsBefore, 10000), threadsBefore);
 }
 
 TEST_F(AgentTest, ButtonsOutsideOneToFiveAreIgnored) {

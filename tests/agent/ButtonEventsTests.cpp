@@ -110,6 +110,24 @@ TEST_F(ButtonEventsTest, EventsOutsideTheFiveButtonsChangeNothing) {
     }
 }
 
+TEST_F(ButtonEventsTest, TimerMessagesOfButtonsNotHeldStartNothing) {
+    // Button 1 is held; 2 was released; 3 to 5 never had an event. A timer message for any but 1, as
+    // another program could post it, must start nothing.
+    m_events.OnButtonMessage(1, 1);
+    m_events.OnButtonMessage(2, 1);
+    m_events.OnButtonMessage(2, 0);
+    Calls();
+    for (UINT button = 2; button <= 5; ++button) {
+        m_events.OnTimer(kFirstTimerId + button - 1);
+    }
+    EXPECT_EQ(Calls(), std::vector<Call>{});
+    for (int button = 2; button <= 5; ++button) {
+        EXPECT_EQ(m_events.GetState(button).RepeatCount, 0u);
+    }
+    Fire(1);
+    EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, kLater)}));
+}
+
 TEST_F(ButtonEventsTest, APressWithoutAReleaseStartsAFreshHold) {
     m_events.OnButtonMessage(3, 1);
     Fire(3);
@@ -160,9 +178,10 @@ TEST_F(ButtonEventsTest, StoppingTheRepeatsEndsEveryHoldButKeepsTheSoundState) {
     for (int button = 1; button <= 5; ++button) {
         EXPECT_EQ(m_events.GetState(button).RepeatCount, 0u);
     }
-    // A timer message already queued before the stop starts a fresh hold's first repeat, not a later one.
+    // A timer message already queued before the stop finds no armed timer: it starts nothing.
     m_events.OnTimer(kFirstTimerId);
-    EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, kFirst)}));
+    EXPECT_EQ(Calls(), std::vector<Call>{});
+    EXPECT_EQ(m_events.GetState(1).RepeatCount, 0u);
 }
 
 TEST_F(ButtonEventsTest, LateTimerMessagesDoNotDelayTheFollowingRepeats) {

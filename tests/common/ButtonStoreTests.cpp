@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ButtonStore.h"
@@ -35,6 +36,15 @@ DWORD DefaultScanCode(int button) { return 100 + button; }
 DWORD DefaultAction(int button) { return button % 2; }
 
 std::wstring Name(int button, const wchar_t* suffix) { return Format(L"Btn%d%ls", button, suffix); }
+
+std::vector<unsigned char> Dword(DWORD value) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(&value);
+    return std::vector<unsigned char>(begin, begin + sizeof value);
+}
+std::vector<unsigned char> Text(const std::wstring& value) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(value.c_str());
+    return std::vector<unsigned char>(begin, begin + (value.size() + 1) * sizeof(wchar_t));
+}
 
 class ButtonStoreTest : public testing::Test {
 protected:
@@ -183,6 +193,162 @@ TEST_F(ButtonStoreTest, ReadsAndHealsValuesOfEveryShape) {
     }
 }
 
+// Every value of the key, as it is stored: what a read must leave untouched.
+std::vector<std::pair<std::wstring, std::vector<unsigned char>>> Snapshot(const TestRegistryKey& key) {
+    std::vector<std::pair<std::wstring, std::vector<unsigned char>>> values;
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.SubKey().c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) {
+        return values;
+    }
+    std::vector<unsigned char> data(8 << 20);
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameChars = 256, type = 0, bytes = static_cast<DWORD>(data.size());
+        if (RegEnumValueW(handle, index, name, &nameChars, nullptr, &type, data.data(), &bytes) != ERROR_SUCCESS) {
+            break;
+        }
+        std::vector<unsigned char> value(data.begin(), data.begin() + bytes);
+        value.push_back(static_cast<unsigned char>(type));
+        values.emplace_back(name, value);
+    }
+    RegCloseKey(handle);
+    return values;
+}
+
+// Button 1 set completely, the sound off.
+void StoreCompleteButton(const TestRegistryKey& key) {
+    key.SetDword(L"Btn1EnableButton", 1);
+    key.SetDword(L"Btn1EnableAction", 0);
+    key.SetString(L"Btn1Program", L"C:\\Tools\\a.exe");
+    key.SetString(L"Btn1CmdLine", L"-x");
+    key.SetDword(L"Btn1ScanCode", 65);
+    key.SetString(L"Btn1Explanation", L"mine");
+    key.SetString(L"Btn1CurrentDir", L"C:\\Work");
+    key.SetDword(L"SoundModeSet", 0);
+}
+
+// The agent's one read per action: each shape of a stored value reads as the single reads return it,
+// the read writes nothing, and whatever is unset makes the agent seed.
+TEST_F(ButtonStoreTest, TheActionReadSeesEveryShapeAsTheSingleReadsDoAndWritesNothing) {
+    using Read = CButtonStore::ActionRead;
+    using Field = std::wstring (*)(const ButtonActionSettings&);
+    const Field enableButton = [](const ButtonActionSettings& s) { return std::to_wstring(s.EnableButton); };
+    const Field scanCode = [](const ButtonActionSettings& s) { return std::to_wstring(s.ScanCode); };
+    const Field soundMode = [](const ButtonActionSettings& s) { return std::to_wstring(s.SoundMode); };
+    const Field program = [](const ButtonActionSettings& s) { return std::wstring(s.Program); };
+    const Field cmdLine = [](const ButtonActionSettings& s) { return std::wstring(s.CmdLine); };
+    const Field explanation = [](const ButtonActionSettings& s) { return std::wstring(s.Explanation); };
+    const Field currentDir = [](const ButtonActionSettings& s) { return std::wstring(s.CurrentDir); };
+    const std::wstring huge(2 << 20, L'h');  // a corrupted value of 4 MB
+    static const wchar_t kMulti[] = L"first\0second\0";
+    const struct {
+        const char* what;
+        const wchar_t* name;
+        DWORD type;  // REG_NONE: the value is deleted
+        std::vector<unsigned char> bytes;
+        Field field;
+        std::wstring read;
+        Read result;
+        std::wstring afterSeeding;  // the field once the agent's load has seeded
+    } cases[] = {
+        {"everything set", L"Btn1EnableButton", REG_DWORD, Dword(1), enableButton, L"1", Read::Complete, L"1"},
+        {"a missing number", L"Btn1EnableButton", REG_NONE, {}, enableButton, L"255", Read::NeedsSeeding, L"1"},
+        {"number 255", L"Btn1ScanCode", REG_DWORD, Dword(255), scanCode, L"255", Read::NeedsSeeding, L"101"},
+        {"a long text where a number belongs", L"Btn1EnableButton", REG_SZ, Text(L"10"), enableButton, L"255",
+         Read::NeedsSeeding, L"1"},
+        {"a 4-byte text where a number belongs", L"Btn1ScanCode", REG_SZ, Text(L"1"), scanCode, L"255",
+         Read::NeedsSeeding, L"101"},
+        {"high bits dropped", L"Btn1ScanCode", REG_DWORD, Dword(0x10041), scanCode, L"65", Read::Complete, L"65"},
+        {"low bits 255", L"Btn1ScanCode", REG_DWORD, Dword(0x100FF), scanCode, L"255", Read::NeedsSeeding, L"101"},
+        {"a missing text", L"Btn1Program", REG_NONE, {}, program, L"Err", Read::NeedsSeeding, L"Program1.exe"},
+        {"Err", L"Btn1Program", REG_SZ, Text(L"Err"), program, L"Err", Read::NeedsSeeding, L"Program1.exe"},
+        {"a number where a text belongs", L"Btn1CmdLine", REG_DWORD, Dword(5), cmdLine, L"Err", Read::NeedsSeeding,
+         L"-arg 1"},
+        {"an empty text is a value", L"Btn1CurrentDir", REG_SZ, Text(L""), currentDir, L"", Read::Complete, L""},
+        {"259 characters fit", L"Btn1Program", REG_SZ, Text(std::wstring(259, L'p')), program,
+         std::wstring(259, L'p'), Read::Complete, std::wstring(259, L'p')},
+        {"260 characters do not", L"Btn1Program", REG_SZ, Text(std::wstring(260, L'p')), program, L"",
+         Read::Complete, L""},
+        {"a multi-megabyte text reads empty", L"Btn1Program", REG_SZ, Text(huge), program, L"", Read::Complete,
+         L""},
+        {"multi-string", L"Btn1CmdLine", REG_MULTI_SZ,
+         std::vector<unsigned char>(reinterpret_cast<const unsigned char*>(kMulti),
+                                    reinterpret_cast<const unsigned char*>(kMulti) + sizeof kMulti),
+         cmdLine, L"first", Read::Complete, L"first"},
+        {"expandable text", L"Btn1CurrentDir", REG_EXPAND_SZ, Text(L"%TEMP%"), currentDir, L"%TEMP%",
+         Read::Complete, L"%TEMP%"},
+        {"a missing explanation", L"Btn1Explanation", REG_NONE, {}, explanation, L"Err", Read::NeedsSeeding,
+         L"Explains 1\r\nmore"},
+        {"a missing sound switch", L"SoundModeSet", REG_NONE, {}, soundMode, L"255", Read::NeedsSeeding, L"1"},
+        {"sound switch 2 is a value", L"SoundModeSet", REG_DWORD, Dword(2), soundMode, L"2", Read::Complete, L"2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRegistryKey key;
+        StoreCompleteButton(key);
+        if (c.type == REG_NONE) {
+            HKEY handle = nullptr;
+            ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.SubKey().c_str(), 0, KEY_SET_VALUE, &handle),
+                      ERROR_SUCCESS);
+            RegDeleteValueW(handle, c.name);
+            RegCloseKey(handle);
+        } else {
+            key.SetRaw(c.name, c.type, c.bytes.data(), static_cast<DWORD>(c.bytes.size()));
+        }
+        CButtonStore store(m_texts, key.SubKey().c_str());
+        const auto before = Snapshot(key);
+        ButtonActionSettings settings;
+        EXPECT_EQ(store.ReadButtonAction(1, settings), c.result);
+        EXPECT_EQ(c.field(settings), c.read);
+        EXPECT_TRUE(Snapshot(key) == before) << "the read wrote to the key";
+
+        ButtonActionSettings loaded;
+        EXPECT_TRUE(store.LoadButtonAction(1, loaded));
+        EXPECT_EQ(c.field(loaded), c.afterSeeding);
+        if (c.result == Read::Complete) {
+            EXPECT_TRUE(Snapshot(key) == before) << "a complete button was seeded";
+        }
+        EXPECT_EQ(store.ReadButtonAction(1, settings), Read::Complete) << "seeding left a value unset";
+    }
+}
+
+TEST_F(ButtonStoreTest, TheActionLoadNeedsNoWriteAccessUnlessSomethingIsUnset) {
+    StoreCompleteButton(m_key);
+    m_key.SetDword(L"Btn2EnableButton", 1);  // button 2 has nothing else
+    m_key.DenyWrites();
+    ButtonActionSettings settings;
+    EXPECT_TRUE(m_store.LoadButtonAction(1, settings));
+    EXPECT_STREQ(settings.Program, L"C:\\Tools\\a.exe");
+    EXPECT_STREQ(settings.CmdLine, L"-x");
+    EXPECT_STREQ(settings.CurrentDir, L"C:\\Work");
+    EXPECT_EQ(settings.EnableAction, 0);
+    EXPECT_EQ(settings.SoundMode, 0);
+    // Seeding cannot store anything here: what is unset stays at its marker.
+    ButtonActionSettings unset;
+    EXPECT_TRUE(m_store.LoadButtonAction(2, unset));
+    EXPECT_EQ(unset.EnableButton, 1);
+    EXPECT_EQ(unset.EnableAction, kUnsetNumber);
+    EXPECT_STREQ(unset.Program, kUnsetText);
+    EXPECT_STREQ(unset.CurrentDir, kUnsetText);
+    EXPECT_FALSE(m_key.Get(L"Btn2Program").exists);
+}
+
+TEST_F(ButtonStoreTest, TheActionLoadSeedsAnEmptyKey) {
+    TestRegistryKey empty;
+    CButtonStore store(m_texts, empty.SubKey().c_str());
+    ButtonActionSettings settings;
+    EXPECT_EQ(store.ReadButtonAction(3, settings), CButtonStore::ActionRead::KeyNotOpened);
+    EXPECT_TRUE(store.LoadButtonAction(3, settings));
+    EXPECT_EQ(settings.EnableButton, 1);
+    EXPECT_EQ(settings.EnableAction, static_cast<int>(DefaultAction(3)));
+    EXPECT_EQ(std::wstring(settings.Program), DefaultProgram(3));
+    EXPECT_EQ(std::wstring(settings.CmdLine), DefaultCmdLine(3));
+    EXPECT_EQ(settings.ScanCode, static_cast<int>(DefaultScanCode(3)));
+    EXPECT_EQ(std::wstring(settings.CurrentDir), DefaultCurrentDir(3));
+    EXPECT_EQ(settings.SoundMode, 1);
+    EXPECT_FALSE(empty.Get(L"Btn3ViewStyle").exists) << "ViewStyle is the settings program's";
+}
+
 TEST_F(ButtonStoreTest, FirstSeedingWritesEveryDefault) {
     m_store.SeedButtonSettings(2, true, false);
     ExpectDefaultsStored(2);
@@ -252,6 +418,14 @@ TEST_F(ButtonStoreTest, AKeyThatCannotBeOpenedLeavesEverythingAsItWas) {
     EXPECT_STREQ(configs[0].Program, L"") << "a text whose read fails becomes empty";
     EXPECT_FALSE(store.SaveButtonConfigs(configs, 1));
     EXPECT_FALSE(m_key.Get(L"Btn1ScanCode").exists);
+
+    ButtonActionSettings settings;
+    wcscpy(settings.Program, L"kept");
+    settings.ScanCode = 77;
+    EXPECT_EQ(store.ReadButtonAction(1, settings), CButtonStore::ActionRead::KeyNotOpened);
+    EXPECT_FALSE(store.LoadButtonAction(1, settings));
+    EXPECT_STREQ(settings.Program, L"kept");
+    EXPECT_EQ(settings.ScanCode, 77);
 }
 
 TEST_F(ButtonStoreTest, WritesRefuseAnEmptyName) {

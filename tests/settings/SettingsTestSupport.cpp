@@ -8,9 +8,21 @@
 #include <utility>
 
 #include "TextKeys.h"
+#include "TextMgr.h"
 #include "TestSupport.h"
 
 namespace settingstest {
+
+std::wstring ProgramText(const wchar_t* key) {
+    const std::wstring program = testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe");
+    const std::wstring folder = program.substr(0, program.find_last_of(L'\\') + 1);
+    wchar_t settingsPath[kTextChars] = L"";
+    EXPECT_EQ(FindLanguageFileFor(GetSystemDefaultLangID(), folder.c_str(), settingsPath), 1);
+    CTextMgr texts(settingsPath);
+    wchar_t text[1024] = L"";
+    texts.CopyText(key, text, 1024);
+    return text;
+}
 
 std::wstring TextFor(const std::wstring& key) { return L"T:" + key; }
 

@@ -20,6 +20,10 @@ std::wstring TextFor(const std::wstring& key);
 // `overrides` gives keys of the section "NVWSGUI" other texts, or adds keys (the keyboard events, say).
 std::wstring SettingsFileText(int soundModeDefault, const std::map<std::wstring, std::wstring>& overrides = {});
 
+// The text of `key` that the built settings program reads, from the language file beside it in this
+// prefix's language.
+std::wstring ProgramText(const wchar_t* key);
+
 // Every value of a registry key below HKEY_CURRENT_USER: name -> type and bytes.
 struct RegistryValue {
     DWORD type = REG_NONE;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <objbase.h>
+#include <sddl.h>
 #include <shellapi.h>
 
 #include <cwchar>
@@ -126,6 +127,7 @@ constexpr wchar_t kTestsRoot[] = L"Software\\SentrelTests";
 TestRegistryKey::TestRegistryKey() : m_subKey(std::wstring(kTestsRoot) + L"\\" + NewGuidText()) {}
 
 TestRegistryKey::~TestRegistryKey() {
+    AllowWrites();
     RegDeleteTreeW(HKEY_CURRENT_USER, m_subKey.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, m_subKey.c_str());
 }
@@ -163,6 +165,27 @@ TestRegistryKey::Value TestRegistryKey::Get(const wchar_t* name) const {
     RegCloseKey(key);
     return value;
 }
+
+namespace {
+
+void SetKeyAccess(const std::wstring& subKey, const wchar_t* sddl) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, WRITE_DAC, &key) != ERROR_SUCCESS) {
+        return;
+    }
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+        EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor), ERROR_SUCCESS);
+        LocalFree(descriptor);
+    }
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+void TestRegistryKey::DenyWrites() const { SetKeyAccess(m_subKey, L"D:P(A;;KR;;;WD)"); }
+
+void TestRegistryKey::AllowWrites() const { SetKeyAccess(m_subKey, L"D:P(A;;KA;;;WD)"); }
 
 DWORD TestRegistryKey::Value::AsDword() const {
     DWORD result = 0;

@@ -73,6 +73,11 @@ public:
     };
     Value Get(const wchar_t* name) const;
 
+    // Lets everyone read the key but nobody write it (the owner may still change that); the key must
+    // exist. AllowWrites takes it back, as the destructor does before deleting the key.
+    void DenyWrites() const;
+    void AllowWrites() const;
+
 private:
     std::wstring m_subKey;
 };

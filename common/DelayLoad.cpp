@@ -1,6 +1,7 @@
-// Libraries that GlowAdjust imports with delayed loading (advapi32, for the registry in the checking
-// mode) are loaded from the system folder only, never from the current directory or PATH, when the
-// first call into them is made.
+// Libraries that a program imports with delayed loading (suite_delay_import in cmake/SuiteTargets.cmake)
+// are loaded from the system folder only, never from the program's own folder, the current directory or
+// PATH, when the first call into them is made. A program links this once, as the object library
+// suite_delay_load.
 #include <windows.h>
 
 #include <delayimp.h>

@@ -1,0 +1,187 @@
+#include "ActionWorkers.h"
+
+#include <objbase.h>
+
+#include <new>
+
+namespace agent {
+
+CActionWorkers::CActionWorkers(Runner& runner, int maxWorkers, DWORD idleMs)
+    : m_runner(runner),
+      m_maxWorkers(maxWorkers < 1 ? 1 : maxWorkers),
+      m_idleMs(idleMs),
+      m_idle(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
+      m_threadEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    InitializeCriticalSection(&m_lock);
+    InitializeConditionVariable(&m_workArrived);
+}
+
+CActionWorkers::~CActionWorkers() {
+    Stop(INFINITE);
+    DeleteCriticalSection(&m_lock);
+}
+
+bool CActionWorkers::Start() {
+    EnterCriticalSection(&m_lock);
+    const bool started = m_stayingWorker || (!m_closed && StartWorkerLocked(true));
+    LeaveCriticalSection(&m_lock);
+    return started;
+}
+
+bool CActionWorkers::Queue(int button, bool firstOfHold) {
+    EnterCriticalSection(&m_lock);
+    if (m_closed) {
+        LeaveCriticalSection(&m_lock);
+        return false;
+    }
+    m_queue.push_back(Action{button, firstOfHold});
+    if (m_pending++ == 0) {
+        ResetEvent(m_idle.Get());
+    }
+    // More actions waiting than idle workers to take them: another worker, up to the limit.
+    if (m_queue.size() > static_cast<size_t>(m_waiting) && m_workers < m_maxWorkers) {
+        StartWorkerLocked(false);
+    }
+    if (m_workers == 0) {
+        // No worker runs and none could be started: this one action is lost, as a press whose thread
+        // could not be created always was. The next press tries again.
+        m_queue.pop_back();
+        if (--m_pending == 0) {
+            SetEvent(m_idle.Get());
+        }
+        LeaveCriticalSection(&m_lock);
+        return false;
+    }
+    if (m_waiting > 0) {
+        WakeConditionVariable(&m_workArrived);
+    }
+    LeaveCriticalSection(&m_lock);
+    return true;
+}
+
+bool CActionWorkers::WaitUntilIdle(DWORD timeoutMs) {
+    return WaitForSingleObject(m_idle.Get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+void CActionWorkers::Close() {
+    EnterCriticalSection(&m_lock);
+    m_closed = true;
+    m_pending -= static_cast<LONG>(m_queue.size());
+    m_queue.clear();
+    if (m_pending == 0) {
+        SetEvent(m_idle.Get());
+    }
+    WakeAllConditionVariable(&m_workArrived);
+    LeaveCriticalSection(&m_lock);
+}
+
+bool CActionWorkers::Stop(DWORD timeoutMs) {
+    Close();
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        // Reset before looking: a thread that ends in between sets the event again.
+        ResetEvent(m_threadEnded.Get());
+        if (m_liveThreads == 0) {
+            return true;
+        }
+        DWORD wait = INFINITE;
+        if (timeoutMs != INFINITE) {
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline) {
+                return false;
+            }
+            wait = static_cast<DWORD>(deadline - now);
+        }
+        WaitForSingleObject(m_threadEnded.Get(), wait);
+    }
+}
+
+LONG CActionWorkers::GetPendingActions() {
+    EnterCriticalSection(&m_lock);
+    const LONG pending = m_pending;
+    LeaveCriticalSection(&m_lock);
+    return pending;
+}
+
+bool CActionWorkers::StartWorkerLocked(bool stays) {
+    auto* start = new (std::nothrow) WorkerStart{this, stays, nullptr};
+    if (!start) {
+        return false;
+    }
+    // The thread signals its end through a handle of its own, which stays valid after this object is gone.
+    if (!DuplicateHandle(GetCurrentProcess(), m_threadEnded.Get(), GetCurrentProcess(), &start->ended, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        delete start;
+        return false;
+    }
+    const LONG live = InterlockedIncrement(&m_liveThreads);
+    for (LONG peak = m_peakThreads; live > peak; peak = m_peakThreads) {
+        InterlockedCompareExchange(&m_peakThreads, live, peak);
+    }
+    HANDLE thread = CreateThread(nullptr, 0, WorkerThread, start, 0, nullptr);
+    if (!thread) {
+        InterlockedDecrement(&m_liveThreads);
+        CloseHandle(start->ended);
+        delete start;
+        return false;
+    }
+    CloseHandle(thread);
+    ++m_workers;
+    if (stays) {
+        m_stayingWorker = true;
+    }
+    return true;
+}
+
+DWORD WINAPI CActionWorkers::WorkerThread(void* parameter) {
+    const WorkerStart start = *static_cast<WorkerStart*>(parameter);
+    delete static_cast<WorkerStart*>(parameter);
+    start.workers->WorkLoop(start.stays);
+    // The count is the last thing this thread touches of the object: once it reaches zero, Stop may
+    // return and the object may go. The event is the thread's own handle.
+    InterlockedDecrement(&start.workers->m_liveThreads);
+    SetEvent(start.ended);
+    CloseHandle(start.ended);
+    return 0;
+}
+
+void CActionWorkers::WorkLoop(bool stays) {
+    // Once per worker: the shell may carry out a verb through a COM extension.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    EnterCriticalSection(&m_lock);
+    for (;;) {
+        bool retire = false;
+        while (m_queue.empty() && !m_closed) {
+            ++m_waiting;
+            const BOOL woken = SleepConditionVariableCS(&m_workArrived, &m_lock, stays ? INFINITE : m_idleMs);
+            --m_waiting;
+            if (!woken && m_queue.empty() && !m_closed) {
+                retire = true;  // idle long enough: the next flood starts workers again
+                break;
+            }
+        }
+        if (retire || m_closed) {
+            break;
+        }
+        const Action action = m_queue.front();
+        m_queue.pop_front();
+        LeaveCriticalSection(&m_lock);
+
+        m_runner.RunAction(action.button, action.firstOfHold);
+
+        EnterCriticalSection(&m_lock);
+        if (--m_pending == 0) {
+            SetEvent(m_idle.Get());
+        }
+    }
+    --m_workers;
+    if (stays) {
+        m_stayingWorker = false;
+    }
+    LeaveCriticalSection(&m_lock);
+    if (SUCCEEDED(com)) {
+        CoUninitialize();
+    }
+}
+
+}  // namespace agent

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <windows.h>
+
+#include <deque>
+
+#include "CcHandles.h"
+
+namespace agent {
+
+// Runs the button actions on a few worker threads of the agent's own, in the order they were queued,
+// several at once. A flood of presses therefore costs queue entries, not threads: at most `maxWorkers`
+// run (one more may be on its way out for a moment). The first worker stays for the whole run; the
+// others end after `idleMs` without work, so the thread count returns to where it was.
+//
+// Every worker initialises COM once (apartment-threaded, OLE1 DDE off) before its first action, so that
+// verbs which a shell extension carries out work through ShellExecuteW.
+class CActionWorkers {
+public:
+    class Runner {
+    public:
+        virtual void RunAction(int button, bool firstOfHold) = 0;
+
+    protected:
+        ~Runner() = default;
+    };
+
+    static constexpr int kMaxWorkers = 4;
+    static constexpr DWORD kIdleMs = 250;
+
+    explicit CActionWorkers(Runner& runner, int maxWorkers = kMaxWorkers, DWORD idleMs = kIdleMs);
+    CActionWorkers(const CActionWorkers&) = delete;
+    CActionWorkers& operator=(const CActionWorkers&) = delete;
+    // Drops what has not started and waits for the running actions, however long they take: nothing a
+    // worker touches may go before it.
+    virtual ~CActionWorkers();
+
+    // Starts the worker that stays, so that the first press finds it ready. False when it cannot start
+    // (actions then start workers as they come).
+    bool Start();
+    // Queues one action and wakes or starts a worker for it; never waits for the action. False when
+    // the action is lost: the workers are closed, or none runs and none can be started.
+    bool Queue(int button, bool firstOfHold);
+    // No action queued or running any more; false when the time ran out first.
+    bool WaitUntilIdle(DWORD timeoutMs);
+    // Takes no more actions and drops those that have not started; running ones go on. Never waits.
+    void Close();
+    // Close, then waits up to `timeoutMs` for every worker to end. True when none is left.
+    bool Stop(DWORD timeoutMs);
+
+    // Actions queued or running.
+    LONG GetPendingActions();
+    // Worker threads alive now, and the most that were alive at once.
+    LONG GetLiveThreads() const { return m_liveThreads; }
+    LONG GetPeakThreads() const { return m_peakThreads; }
+
+private:
+    struct Action {
+        int button;
+        bool firstOfHold;
+    };
+    struct WorkerStart {
+        CActionWorkers* workers;
+        bool stays;
+        HANDLE ended;  // the worker's own duplicate of m_threadEnded
+    };
+
+    // Called with the lock held.
+    bool StartWorkerLocked(bool stays);
+    static DWORD WINAPI WorkerThread(void* start);
+    void WorkLoop(bool stays);
+
+    Runner& m_runner;
+    const int m_maxWorkers;
+    const DWORD m_idleMs;
+
+    CRITICAL_SECTION m_lock;
+    CONDITION_VARIABLE m_workArrived;
+    std::deque<Action> m_queue;  // under m_lock
+    LONG m_pending = 0;          // queued or running, under m_lock
+    int m_workers = 0;           // workers that take actions (not on their way out), under m_lock
+    int m_waiting = 0;           // workers waiting for an action, under m_lock
+    bool m_closed = false;       // under m_lock
+    bool m_stayingWorker = false;  // the worker that stays runs, under m_lock
+
+    // Threads alive, counted down by each one as the last thing it does with this object.
+    volatile LONG m_liveThreads = 0;
+    volatile LONG m_peakThreads = 0;
+    CcScopedHandle m_idle;         // manual reset: set while nothing is pending
+    CcScopedHandle m_threadEnded;  // manual reset: set whenever a worker thread has ended
+};
+
+}  // namespace agent

@@ -1,0 +1,621 @@
+#include "SettingsTransfer.h"
+
+#include <cwchar>
+
+#include "TextKeys.h"
+
+namespace transfer {
+
+namespace {
+
+// The per-button values in the store's order (ButtonValue) with their rules. The ranges are what the
+// programs give each value: the settings program shows a button enabled for 1 only, knows two actions
+// and three view styles, and the store keeps the low 16 bits of a number (so a scan code above 65535
+// would not survive); the sound is on for exactly 1.
+constexpr ValueRule kButtonRules[kValuesPerButton] = {
+    {Kind::Number, 0, 1},      // EnableButton
+    {Kind::Number, 0, 1},      // EnableAction
+    {Kind::Text, 0, 0},        // Program
+    {Kind::Text, 0, 0},        // CmdLine
+    {Kind::Number, 0, 65535},  // ScanCode
+    {Kind::Text, 0, 0},        // Explanation
+    {Kind::Text, 0, 0},        // CurrentDir
+    {Kind::Number, 0, 2},      // ViewStyle
+};
+constexpr ValueRule kSoundRule = {Kind::Number, 0, 1};
+
+bool EqualNoCase(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength) {
+    if (aLength != bLength) {
+        return false;
+    }
+    if (aLength == 0) {
+        return true;
+    }
+    return CompareStringOrdinal(a, static_cast<int>(aLength), b, static_cast<int>(bLength), TRUE) == CSTR_EQUAL;
+}
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// One line of the file without its line break, with its 1-based number.
+struct Line {
+    std::wstring text;
+    int number;
+};
+
+std::wstring Trimmed(const std::wstring& text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && IsBlank(text[first])) {
+        ++first;
+    }
+    while (last > first && IsBlank(text[last - 1])) {
+        --last;
+    }
+    return text.substr(first, last - first);
+}
+
+bool StartsWithNoCase(const std::wstring& text, size_t at, const wchar_t* prefix) {
+    const size_t length = wcslen(prefix);
+    return text.size() - at >= length && EqualNoCase(text.c_str() + at, length, prefix, length);
+}
+
+// A quoted text from `at` (the opening quote) with the escapes \\ and \"; `at` ends after the closing
+// quote. False for any other escape or a missing closing quote.
+bool ReadQuoted(const std::wstring& text, size_t& at, std::wstring& out) {
+    out.clear();
+    if (at >= text.size() || text[at] != L'"') {
+        return false;
+    }
+    for (size_t i = at + 1; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'"') {
+            at = i + 1;
+            return true;
+        }
+        if (c == L'\\') {
+            if (i + 1 >= text.size() || (text[i + 1] != L'\\' && text[i + 1] != L'"')) {
+                return false;
+            }
+            out.push_back(text[++i]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return false;
+}
+
+int HexDigit(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
+
+// "xx,xx,..." (blanks around the commas allowed, nothing else) into bytes.
+bool ReadHexBytes(const std::wstring& text, std::vector<BYTE>& out) {
+    out.clear();
+    size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && IsBlank(text[i])) ++i;
+    };
+    skipBlanks();
+    if (i == text.size()) {
+        return true;  // no bytes
+    }
+    for (;;) {
+        skipBlanks();
+        if (i + 2 > text.size()) return false;
+        const int high = HexDigit(text[i]);
+        const int low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        out.push_back(static_cast<BYTE>(high * 16 + low));
+        i += 2;
+        skipBlanks();
+        if (i == text.size()) return true;
+        if (text[i] != L',') return false;
+        ++i;
+    }
+}
+
+const wchar_t* const kButtonSuffixes[kValuesPerButton] = {L"EnableButton", L"EnableAction", L"Program",
+                                                           L"CmdLine",      L"ScanCode",     L"Explanation",
+                                                           L"CurrentDir",   L"ViewStyle"};
+
+void Append(std::wstring& out, const wchar_t* text) { out.append(text); }
+
+bool NeedsHex(const std::wstring& text) {
+    for (wchar_t c : text) {
+        if (c < 0x20) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int Snapshot::Count() const {
+    int count = 0;
+    for (bool is : present) count += is ? 1 : 0;
+    return count;
+}
+
+int ValueIndex(int button, ButtonValue value) {
+    if (button < 1 || button > kButtonCount) return -1;
+    return (button - 1) * kValuesPerButton + static_cast<int>(value);
+}
+
+void ValueName(int index, wchar_t (&out)[kTextChars]) {
+    out[0] = L'\0';
+    if (index == kSoundModeIndex) {
+        wcscpy(out, kSoundModeValue);
+    } else if (index >= 0 && index < kSoundModeIndex) {
+        ButtonValueName(index / kValuesPerButton + 1, static_cast<ButtonValue>(index % kValuesPerButton), out);
+    }
+}
+
+ValueRule RuleOf(int index) {
+    return index == kSoundModeIndex ? kSoundRule : kButtonRules[index % kValuesPerButton];
+}
+
+int FindValue(const wchar_t* name, size_t length) {
+    wchar_t known[kTextChars];
+    for (int index = 0; index < kValueCount; ++index) {
+        ValueName(index, known);
+        if (EqualNoCase(name, length, known, wcslen(known))) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+Result CheckValue(int index, const Snapshot& snapshot) {
+    if (index < 0 || index >= kValueCount) {
+        return Result::UnknownValue;
+    }
+    const ValueRule rule = RuleOf(index);
+    if (rule.kind == Kind::Number) {
+        const DWORD number = snapshot.number[index];
+        return number >= rule.minimum && number <= rule.maximum ? Result::Done : Result::BadValue;
+    }
+    const std::wstring& text = snapshot.text[index];
+    if (text.find(L'\0') != std::wstring::npos) {
+        return Result::EmbeddedNul;
+    }
+    return text.size() <= static_cast<size_t>(kTextChars - 1) ? Result::Done : Result::BadValue;
+}
+
+std::vector<BYTE> Serialize(const Snapshot& snapshot) {
+    std::wstring text;
+    Append(text, kHeader);
+    Append(text, L"\r\n\r\n[");
+    Append(text, kHiveName);
+    Append(text, L"\\");
+    Append(text, kButtonSettingsKey);
+    Append(text, L"]\r\n");
+    wchar_t name[kTextChars];
+    for (int index = 0; index < kValueCount; ++index) {
+        if (!snapshot.present[index]) {
+            continue;
+        }
+        ValueName(index, name);
+        text.push_back(L'"');
+        Append(text, name);
+        Append(text, L"\"=");
+        if (RuleOf(index).kind == Kind::Number) {
+            wchar_t number[16];
+            swprintf(number, 16, L"dword:%08x", static_cast<unsigned>(snapshot.number[index]));
+            Append(text, number);
+        } else if (NeedsHex(snapshot.text[index])) {
+            Append(text, L"hex(1):");
+            const std::wstring& value = snapshot.text[index];
+            for (size_t i = 0; i <= value.size(); ++i) {  // the terminator too
+                const unsigned c = i < value.size() ? static_cast<unsigned>(value[i]) : 0u;
+                wchar_t bytes[8];
+                swprintf(bytes, 8, L"%02x,%02x", c & 0xFFu, (c >> 8) & 0xFFu);
+                if (i > 0) text.push_back(L',');
+                Append(text, bytes);
+            }
+        } else {
+            text.push_back(L'"');
+            for (wchar_t c : snapshot.text[index]) {
+                if (c == L'\\' || c == L'"') text.push_back(L'\\');
+                text.push_back(c);
+            }
+            text.push_back(L'"');
+        }
+        Append(text, L"\r\n");
+    }
+    Append(text, L"\r\n");
+
+    std::vector<BYTE> bytes;
+    bytes.reserve(2 + text.size() * 2);
+    bytes.push_back(0xFF);
+    bytes.push_back(0xFE);
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<BYTE>(c & 0xFF));
+        bytes.push_back(static_cast<BYTE>((c >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
+    out = Snapshot();
+    Problem local;
+    Problem& at = where ? *where : local;
+    at = Problem();
+    const auto fail = [&](Result result) {
+        out = Snapshot();
+        return result;
+    };
+    if (!data || bytes == 0) {
+        return Result::FileEmpty;
+    }
+    if (bytes > kMaxFileBytes) {
+        return Result::FileTooLarge;
+    }
+    // UTF-16 LE with its byte-order mark, and nothing else: UTF-8, ANSI ("REGEDIT4"), big-endian and
+    // files without the mark are another encoding.
+    if (bytes < 2 || bytes % 2 != 0 || data[0] != 0xFF || data[1] != 0xFE) {
+        return Result::NotRegistryScript;
+    }
+    std::wstring text((bytes - 2) / 2, L'\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        text[i] = static_cast<wchar_t>(data[2 + 2 * i] | (data[3 + 2 * i] << 8));
+    }
+
+    std::vector<Line> lines;
+    {
+        int number = 1;
+        size_t start = 0;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i == text.size() || text[i] == L'\n') {
+                std::wstring line = text.substr(start, i - start);
+                if (!line.empty() && line.back() == L'\r') line.pop_back();
+                if (line.find(L'\0') != std::wstring::npos) {
+                    at.line = number;
+                    return fail(Result::EmbeddedNul);
+                }
+                lines.push_back({line, number++});
+                start = i + 1;
+            }
+        }
+    }
+    if (lines.empty() || Trimmed(lines[0].text) != kHeader) {
+        at.line = 1;
+        return fail(Result::NotRegistryScript);
+    }
+
+    std::wstring settingsKey = kHiveName;
+    settingsKey += L"\\";
+    settingsKey += kButtonSettingsKey;
+    bool inKey = false;
+    bool keySeen = false;
+    for (size_t n = 1; n < lines.size(); ++n) {
+        const std::wstring line = Trimmed(lines[n].text);
+        at.line = lines[n].number;
+        at.value.clear();
+        if (line.empty() || line[0] == L';') {
+            continue;  // blank lines and comments
+        }
+        if (line[0] == L'[') {
+            if (line.back() != L']' || line.size() < 3) return fail(Result::Malformed);
+            const std::wstring key = line.substr(1, line.size() - 2);
+            if (key[0] == L'-') return fail(Result::Malformed);  // deletes a key
+            if (!EqualNoCase(key.c_str(), key.size(), settingsKey.c_str(), settingsKey.size())) {
+                return fail(Result::OtherKey);
+            }
+            if (keySeen) return fail(Result::Malformed);  // the key twice
+            keySeen = inKey = true;
+            continue;
+        }
+        if (line[0] == L'@') return fail(Result::UnknownValue);  // the key's default value
+        if (line[0] != L'"' || !inKey) return fail(Result::Malformed);
+        size_t pos = 0;
+        std::wstring name;
+        if (!ReadQuoted(line, pos, name)) return fail(Result::Malformed);
+        at.value = name;
+        while (pos < line.size() && IsBlank(line[pos])) ++pos;
+        if (pos >= line.size() || line[pos] != L'=') return fail(Result::Malformed);
+        ++pos;
+        while (pos < line.size() && IsBlank(line[pos])) ++pos;
+        const int index = FindValue(name.c_str(), name.size());
+        if (index < 0) return fail(Result::UnknownValue);
+        if (out.present[index]) return fail(Result::DuplicateValue);
+        const Kind kind = RuleOf(index).kind;
+
+        if (pos < line.size() && line[pos] == L'"') {
+            std::wstring value;
+            if (!ReadQuoted(line, pos, value) || pos != line.size()) return fail(Result::Malformed);
+            if (kind != Kind::Text) return fail(Result::WrongType);
+            out.text[index] = value;
+        } else if (StartsWithNoCase(line, pos, L"dword:")) {
+            const std::wstring digits = line.substr(pos + 6);
+            if (digits.size() != 8) return fail(Result::Malformed);
+            DWORD number = 0;
+            for (wchar_t c : digits) {
+                const int digit = HexDigit(c);
+                if (digit < 0) return fail(Result::Malformed);
+                number = number * 16 + static_cast<DWORD>(digit);
+            }
+            if (kind != Kind::Number) return fail(Result::WrongType);
+            out.number[index] = number;
+        } else if (StartsWithNoCase(line, pos, L"hex(1):")) {
+            // REG_SZ written as bytes; the registry editor wraps long ones with a backslash at the end
+            // of each line.
+            std::wstring hex = line.substr(pos + 7);
+            while (!hex.empty() && hex.back() == L'\\') {
+                hex.pop_back();
+                if (++n >= lines.size()) return fail(Result::Malformed);
+                hex += Trimmed(lines[n].text);
+            }
+            std::vector<BYTE> value;
+            if (!ReadHexBytes(hex, value) || value.size() % 2 != 0) return fail(Result::Malformed);
+            if (kind != Kind::Text) return fail(Result::WrongType);
+            std::wstring decoded;
+            for (size_t i = 0; i + 1 < value.size(); i += 2) {
+                decoded.push_back(static_cast<wchar_t>(value[i] | (value[i + 1] << 8)));
+            }
+            if (!decoded.empty() && decoded.back() == L'\0') decoded.pop_back();  // its terminator
+            out.text[index] = decoded;
+        } else if (StartsWithNoCase(line, pos, L"hex")) {
+            return fail(Result::WrongType);  // binary, expandable or multiple texts, a qword...
+        } else {
+            return fail(Result::Malformed);  // "-" deletes the value; anything else is not a value
+        }
+        out.present[index] = true;
+        const Result checked = CheckValue(index, out);
+        if (checked != Result::Done) return fail(checked);
+    }
+    at = Problem();
+    if (!keySeen || out.Count() == 0) {
+        return fail(Result::NoSettings);
+    }
+    return Result::Done;
+}
+
+Result ReadScript(const wchar_t* path, Snapshot& out, Problem* where) {
+    out = Snapshot();
+    if (where) *where = Problem();
+    if (!path || !path[0]) {
+        return Result::FileNotFound;
+    }
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Result::FileNotFound;
+    }
+    // A plain file only: no device, pipe or console, whose reads could block or never end.
+    Result result = Result::Done;
+    LARGE_INTEGER size = {};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+        result = Result::FileNotFound;
+    } else if (size.QuadPart == 0) {
+        result = Result::FileEmpty;
+    } else if (size.QuadPart > static_cast<LONGLONG>(kMaxFileBytes)) {
+        result = Result::FileTooLarge;
+    }
+    std::vector<BYTE> bytes;
+    if (result == Result::Done) {
+        // One more byte than the size asks for: a file that grew since is seen as too large.
+        bytes.resize(static_cast<size_t>(size.QuadPart) + 1);
+        DWORD total = 0;
+        for (;;) {
+            DWORD read = 0;
+            if (!::ReadFile(file, bytes.data() + total, static_cast<DWORD>(bytes.size()) - total, &read, nullptr)) {
+                result = Result::FileNotFound;
+                break;
+            }
+            if (read == 0) break;
+            total += read;
+            if (total > kMaxFileBytes) {
+                result = Result::FileTooLarge;
+                break;
+            }
+            if (total == bytes.size()) bytes.resize(bytes.size() + 1);
+        }
+        bytes.resize(total);
+    }
+    CloseHandle(file);
+    if (result != Result::Done) {
+        return result;
+    }
+    return Parse(bytes.data(), bytes.size(), out, where);
+}
+
+Result WriteScript(const wchar_t* path, const Snapshot& snapshot) {
+    if (!path || !path[0]) {
+        return Result::WriteFileFailed;
+    }
+    const std::vector<BYTE> bytes = Serialize(snapshot);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Result::WriteFileFailed;
+    }
+    DWORD written = 0;
+    bool ok = GetFileType(file) == FILE_TYPE_DISK &&
+              ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    ok = CloseHandle(file) && ok;
+    if (!ok) {
+        DeleteFileW(path);  // no half a file
+        return Result::WriteFileFailed;
+    }
+    return Result::Done;
+}
+
+void FromRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, Snapshot& out) {
+    out = Snapshot();
+    for (int button = 1; button <= kButtonCount; ++button) {
+        const ButtonConfig& record = records[button - 1];
+        const struct {
+            ButtonValue value;
+            int number;
+            const wchar_t* text;
+        } fields[] = {
+            {ButtonValue::EnableButton, record.EnableButton, nullptr},
+            {ButtonValue::EnableAction, record.EnableAction, nullptr},
+            {ButtonValue::Program, 0, record.Program},
+            {ButtonValue::CmdLine, 0, record.CmdLine},
+            {ButtonValue::ScanCode, record.ScanCode, nullptr},
+            {ButtonValue::Explanation, 0, record.Explanation},
+            {ButtonValue::CurrentDir, 0, record.CurrentDir},
+            {ButtonValue::ViewStyle, record.ViewStyle, nullptr},
+        };
+        for (const auto& field : fields) {
+            const int index = ValueIndex(button, field.value);
+            if (field.text) {
+                out.text[index].assign(field.text, wcsnlen(field.text, kTextChars - 1));
+            } else {
+                out.number[index] = static_cast<DWORD>(field.number);
+            }
+            // A number the program could not have stored (a negative one, say) is left out.
+            out.present[index] = CheckValue(index, out) == Result::Done;
+        }
+    }
+    out.number[kSoundModeIndex] = static_cast<DWORD>(soundMode);
+    out.present[kSoundModeIndex] = CheckValue(kSoundModeIndex, out) == Result::Done;
+}
+
+void ToRecords(const Snapshot& snapshot, ButtonConfig (&records)[kButtonCount], int& soundMode) {
+    for (int index = 0; index < kSoundModeIndex; ++index) {
+        if (!snapshot.present[index]) {
+            continue;
+        }
+        ButtonConfig& record = records[index / kValuesPerButton];
+        const int number = static_cast<int>(snapshot.number[index]);
+        wchar_t* text = nullptr;
+        switch (static_cast<ButtonValue>(index % kValuesPerButton)) {
+        case ButtonValue::EnableButton: record.EnableButton = number; break;
+        case ButtonValue::EnableAction: record.EnableAction = number; break;
+        case ButtonValue::ScanCode: record.ScanCode = number; break;
+        case ButtonValue::ViewStyle: record.ViewStyle = number; break;
+        case ButtonValue::Program: text = record.Program; break;
+        case ButtonValue::CmdLine: text = record.CmdLine; break;
+        case ButtonValue::Explanation: text = record.Explanation; break;
+        case ButtonValue::CurrentDir: text = record.CurrentDir; break;
+        }
+        if (text) {
+            const size_t length = snapshot.text[index].size() < static_cast<size_t>(kTextChars - 1)
+                                      ? snapshot.text[index].size()
+                                      : static_cast<size_t>(kTextChars - 1);
+            wmemcpy(text, snapshot.text[index].c_str(), length);
+            text[length] = L'\0';
+        }
+    }
+    if (snapshot.present[kSoundModeIndex]) {
+        soundMode = static_cast<int>(snapshot.number[kSoundModeIndex]);
+    }
+}
+
+Result FromStore(const CButtonStore& store, Snapshot& out) {
+    out = Snapshot();
+    wchar_t name[kTextChars];
+    for (int index = 0; index < kValueCount; ++index) {
+        ValueName(index, name);
+        StoredValue stored;
+        if (!store.ReadStoredValue(name, stored)) {
+            out = Snapshot();
+            return Result::ReadFailed;
+        }
+        if (!stored.exists) {
+            continue;
+        }
+        if (RuleOf(index).kind == Kind::Number) {
+            if (stored.type != REG_DWORD || stored.data.size() != sizeof(DWORD)) {
+                continue;
+            }
+            DWORD number = 0;
+            memcpy(&number, stored.data.data(), sizeof number);
+            out.number[index] = number;
+        } else {
+            if (stored.type != REG_SZ && stored.type != REG_EXPAND_SZ && stored.type != REG_MULTI_SZ) {
+                continue;
+            }
+            // As the store reads it: up to the first terminator (the first text of a REG_MULTI_SZ).
+            std::wstring text;
+            for (size_t i = 0; i + 1 < stored.data.size(); i += 2) {
+                const wchar_t c = static_cast<wchar_t>(stored.data[i] | (stored.data[i + 1] << 8));
+                if (c == L'\0') break;
+                text.push_back(c);
+            }
+            out.text[index] = text;
+        }
+        out.present[index] = CheckValue(index, out) == Result::Done;
+    }
+    return out.Count() > 0 ? Result::Done : Result::NoSettings;
+}
+
+Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* where) {
+    Problem local;
+    Problem& at = where ? *where : local;
+    at = Problem();
+    wchar_t name[kTextChars];
+    // Everything is checked before anything is written.
+    for (int index = 0; index < kValueCount; ++index) {
+        if (!snapshot.present[index]) continue;
+        const Result checked = CheckValue(index, snapshot);
+        if (checked != Result::Done) {
+            ValueName(index, name);
+            at.value = name;
+            return checked;
+        }
+    }
+    if (snapshot.Count() == 0) {
+        return Result::NoSettings;
+    }
+    // What each write replaces, read before the first write.
+    std::vector<StoredValue> before(kValueCount);
+    for (int index = 0; index < kValueCount; ++index) {
+        if (!snapshot.present[index]) continue;
+        ValueName(index, name);
+        if (!store.ReadStoredValue(name, before[index])) {
+            at.value = name;
+            return Result::ReadFailed;
+        }
+    }
+    std::vector<int> touched;
+    for (int index = 0; index < kValueCount; ++index) {
+        if (!snapshot.present[index]) continue;
+        ValueName(index, name);
+        touched.push_back(index);
+        const bool written = RuleOf(index).kind == Kind::Number
+                                 ? store.WriteButtonDword(name, snapshot.number[index])
+                                 : store.WriteButtonString(name, snapshot.text[index].c_str());
+        if (written) continue;
+        at.value = name;
+        // Put back every value touched so far, the failed one included, last first.
+        bool restored = true;
+        for (auto it = touched.rbegin(); it != touched.rend(); ++it) {
+            wchar_t touchedName[kTextChars];
+            ValueName(*it, touchedName);
+            restored = store.RestoreStoredValue(touchedName, before[*it]) && restored;
+        }
+        return restored ? Result::RegistryWriteFailed : Result::RestoreFailed;
+    }
+    return Result::Done;
+}
+
+const wchar_t* MessageKey(Result result) {
+    switch (result) {
+    case Result::Done: return nullptr;
+    case Result::Usage: return textkey::kMsgTransferUsage;
+    case Result::FileNotFound: return textkey::kMsgTransferFileNotFound;
+    case Result::FileEmpty: return textkey::kMsgTransferFileEmpty;
+    case Result::FileTooLarge: return textkey::kMsgTransferFileTooLarge;
+    case Result::NotRegistryScript: return textkey::kMsgTransferNotRegistryScript;
+    case Result::Malformed: return textkey::kMsgTransferMalformed;
+    case Result::OtherKey: return textkey::kMsgTransferOtherKey;
+    case Result::UnknownValue: return textkey::kMsgTransferUnknownValue;
+    case Result::WrongType: return textkey::kMsgTransferWrongType;
+    case Result::BadValue: return textkey::kMsgTransferBadValue;
+    case Result::EmbeddedNul: return textkey::kMsgTransferEmbeddedNul;
+    case Result::DuplicateValue: return textkey::kMsgTransferDuplicateValue;
+    case Result::NoSettings: return textkey::kMsgTransferNoSettings;
+    case Result::ReadFailed: return textkey::kMsgTransferReadFailed;
+    case Result::WriteFileFailed: return textkey::kMsgTransferWriteFileFailed;
+    case Result::RegistryWriteFailed: return textkey::kMsgTransferRegistryWriteFailed;
+    case Result::RestoreFailed: return textkey::kMsgTransferRestoreFailed;
+    }
+    return nullptr;
+}
+
+}  // namespace transfer

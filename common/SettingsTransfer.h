@@ -1,0 +1,126 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ButtonStore.h"
+
+// Backing up and restoring the button settings as a registry script in the registry editor's format
+// ("Windows Registry Editor Version 5.00", UTF-16 LE with a byte-order mark): exactly the settings key
+// (HKEY_CURRENT_USER\<kButtonSettingsKey>) and its known values, so that the system's own "reg import"
+// and the registry editor read it too.
+//
+// The parsing and checking are pure functions over bytes, so that tests can feed them hostile files; the
+// registry is reached only through CButtonStore. An import is all or nothing: the whole file is checked
+// before anything is written, and a failed write puts back every value it had replaced. Nothing named in
+// a file is ever started, opened or looked at: paths are texts like any other.
+namespace transfer {
+
+// How an export or import ended. The numbers are the exit codes of the settings program's "/export" and
+// "/import" switches, so they never change.
+enum class Result : int {
+    Done = 0,
+    Usage = 1,               // the switch without exactly one file name
+    FileNotFound = 2,        // the file is missing, cannot be opened, or is not a plain file
+    FileEmpty = 3,           // the file holds no byte
+    FileTooLarge = 4,        // more than kMaxFileBytes: not read at all
+    NotRegistryScript = 5,   // another format or encoding: no UTF-16 LE byte-order mark, or not the header
+    Malformed = 6,           // a line that is not a key, a value, a comment or blank; deletions; bad escapes
+    OtherKey = 7,            // a key other than the settings key (another hive, another path)
+    UnknownValue = 8,        // a value name that is not one of the settings (the default value "@" too)
+    WrongType = 9,           // a known value of another type than the store's
+    BadValue = 10,           // a number out of its range, or a text longer than 259 characters
+    EmbeddedNul = 11,        // a NUL character in the file or inside a text
+    DuplicateValue = 12,     // a value named twice
+    NoSettings = 13,         // no settings key, or the key without values
+    ReadFailed = 14,         // export: the settings key cannot be read
+    WriteFileFailed = 15,    // export: the file cannot be written
+    RegistryWriteFailed = 16,  // import: a write failed; what it had written was put back
+    RestoreFailed = 17,      // import: a write failed and putting back failed too: the key may be changed
+};
+inline constexpr int kResultCount = 18;
+
+// Files larger than this are refused before a byte is read. An export of all 41 values, each text at its
+// longest with every character escaped, stays below 50 KiB.
+inline constexpr DWORD kMaxFileBytes = 256 * 1024;
+
+inline constexpr wchar_t kHeader[] = L"Windows Registry Editor Version 5.00";
+inline constexpr wchar_t kHiveName[] = L"HKEY_CURRENT_USER";
+
+// The known values: "Btn<n>EnableButton" ... "Btn<n>CurrentDir" for buttons 1 to 5 (in the store's order
+// of ButtonValue), then "SoundModeSet".
+inline constexpr int kValuesPerButton = 8;
+inline constexpr int kValueCount = kButtonCount * kValuesPerButton + 1;
+inline constexpr int kSoundModeIndex = kValueCount - 1;
+
+enum class Kind { Number, Text };
+
+struct ValueRule {
+    Kind kind;
+    DWORD minimum;  // numbers: the range the program gives the value
+    DWORD maximum;
+};
+
+// Index of a known value (0..kValueCount-1), matched without regard to case as the registry does; -1
+// for any other name.
+int FindValue(const wchar_t* name, size_t length);
+int ValueIndex(int button, ButtonValue value);
+// The value's name as the store writes it, and its rule.
+void ValueName(int index, wchar_t (&out)[kTextChars]);
+ValueRule RuleOf(int index);
+
+// What a file holds or an export writes: for each known value, whether it is there, and its number or
+// text.
+struct Snapshot {
+    bool present[kValueCount] = {};
+    DWORD number[kValueCount] = {};
+    std::wstring text[kValueCount];
+    int Count() const;
+};
+
+// Where a check failed: the 1-based line of the file and the value's name (empty when none).
+struct Problem {
+    int line = 0;
+    std::wstring value;
+};
+
+// Pure: checks that the value of `index` may be stored. Done, WrongType, BadValue or EmbeddedNul.
+Result CheckValue(int index, const Snapshot& snapshot);
+
+// Pure: the file's bytes as a registry script of the snapshot's present values, in the order of the
+// known values: numbers as dword:xxxxxxxx, texts in double quotes with \ and " escaped, and texts with a
+// line break or another control character as hex(1) (UTF-16 LE bytes with the terminator), which the
+// registry editor writes for such texts and every reader takes.
+std::vector<BYTE> Serialize(const Snapshot& snapshot);
+
+// Pure: reads a whole file. Done with `out` filled, or the first problem found with `where` saying where;
+// `out` is then empty.
+Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where = nullptr);
+
+// The file at `path`, at most kMaxFileBytes, checked by Parse. Refuses anything but a plain file.
+Result ReadScript(const wchar_t* path, Snapshot& out, Problem* where = nullptr);
+// Writes `snapshot` to `path` (replacing a file there). WriteFileFailed when it cannot.
+Result WriteScript(const wchar_t* path, const Snapshot& snapshot);
+
+// The settings as the dialog holds them: the five records and the sound switch.
+void FromRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, Snapshot& out);
+// Copies the present values into the records; `soundMode` gets "SoundModeSet" when present, else stays.
+void ToRecords(const Snapshot& snapshot, ButtonConfig (&records)[kButtonCount], int& soundMode);
+
+// The known values as the key holds them, read without marking or seeding anything. A value that is
+// missing, of another type or that an import would refuse (a text too long, a number out of range) is
+// left out. ReadFailed when the key exists but cannot be read, NoSettings when it holds no known value.
+Result FromStore(const CButtonStore& store, Snapshot& out);
+
+// Writes the snapshot's present values through the store, all or nothing: each value it replaces is read
+// first (ReadStoredValue); when a write fails, every value written so far, the failed one included, is put
+// back (RestoreStoredValue). Done, RegistryWriteFailed (restored) or RestoreFailed. The snapshot must have
+// passed Parse or CheckValue: it is checked again and refused as a whole otherwise.
+Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* where = nullptr);
+
+// The text key of the message for a result (textkey::kMsgTransfer...); null for Done.
+const wchar_t* MessageKey(Result result);
+
+}  // namespace transfer

@@ -1,0 +1,327 @@
+#include "AgentStatus.h"
+
+#include <shlobj.h>
+
+#include <cstring>
+#include <vector>
+
+#include "AgentFacts.h"
+
+namespace settings {
+
+namespace {
+
+// Reads a little-endian field at `offset` when it lies wholly inside the image.
+template <typename T>
+bool Field(const BYTE* image, size_t bytes, size_t offset, T& out) {
+    if (offset > bytes || bytes - offset < sizeof(T)) {
+        return false;
+    }
+    memcpy(&out, image + offset, sizeof(T));
+    return true;
+}
+
+struct Section {
+    DWORD virtualAddress;
+    DWORD virtualSize;
+    DWORD rawSize;
+    DWORD rawOffset;
+};
+
+// The file offset of a relative virtual address, through the section that holds it in the file.
+bool RvaToOffset(const std::vector<Section>& sections, DWORD rva, size_t& offset) {
+    for (const Section& section : sections) {
+        const DWORD extent = section.rawSize;  // only what the file holds can be read
+        if (rva >= section.virtualAddress && rva - section.virtualAddress < extent) {
+            offset = static_cast<size_t>(section.rawOffset) + (rva - section.virtualAddress);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The zero-terminated name at `offset` equals `name`, all of it inside the image.
+bool NameAt(const BYTE* image, size_t bytes, size_t offset, const char* name) {
+    const size_t length = strlen(name);
+    if (offset > bytes || bytes - offset < length + 1) {
+        return false;
+    }
+    return memcmp(image + offset, name, length) == 0 && image[offset + length] == 0;
+}
+
+}  // namespace
+
+bool ImageExportsAll(const BYTE* image, size_t bytes, const char* const* names, int count, WORD machine) {
+    if (!image || !names || count < 0) {
+        return false;
+    }
+    WORD magic = 0;
+    LONG peOffset = 0;
+    if (!Field(image, bytes, 0, magic) || magic != IMAGE_DOS_SIGNATURE ||
+        !Field(image, bytes, offsetof(IMAGE_DOS_HEADER, e_lfanew), peOffset) || peOffset < 0) {
+        return false;
+    }
+    const size_t pe = static_cast<size_t>(peOffset);
+    DWORD signature = 0;
+    IMAGE_FILE_HEADER header = {};
+    if (!Field(image, bytes, pe, signature) || signature != IMAGE_NT_SIGNATURE ||
+        !Field(image, bytes, pe + sizeof(DWORD), header)) {
+        return false;
+    }
+    if (header.Machine != machine || !(header.Characteristics & IMAGE_FILE_DLL)) {
+        return false;  // the agent could not load it
+    }
+    const size_t optional = pe + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER);
+    WORD optionalMagic = 0;
+    if (!Field(image, bytes, optional, optionalMagic)) {
+        return false;
+    }
+    // The export directory: where it sits in the optional header depends on 32 or 64 bits.
+    size_t directoryCountAt = 0;
+    size_t directoriesAt = 0;
+    if (optionalMagic == IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+        directoryCountAt = optional + offsetof(IMAGE_OPTIONAL_HEADER64, NumberOfRvaAndSizes);
+        directoriesAt = optional + offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory);
+    } else if (optionalMagic == IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+        directoryCountAt = optional + offsetof(IMAGE_OPTIONAL_HEADER32, NumberOfRvaAndSizes);
+        directoriesAt = optional + offsetof(IMAGE_OPTIONAL_HEADER32, DataDirectory);
+    } else {
+        return false;
+    }
+    DWORD directoryCount = 0;
+    IMAGE_DATA_DIRECTORY exportDirectory = {};
+    if (!Field(image, bytes, directoryCountAt, directoryCount) || directoryCount <= IMAGE_DIRECTORY_ENTRY_EXPORT ||
+        !Field(image, bytes, directoriesAt + IMAGE_DIRECTORY_ENTRY_EXPORT * sizeof(IMAGE_DATA_DIRECTORY),
+               exportDirectory) ||
+        exportDirectory.VirtualAddress == 0) {
+        return false;
+    }
+    const size_t sectionsAt = optional + header.SizeOfOptionalHeader;
+    std::vector<Section> sections;
+    for (WORD i = 0; i < header.NumberOfSections; ++i) {
+        IMAGE_SECTION_HEADER entry = {};
+        if (!Field(image, bytes, sectionsAt + i * sizeof(IMAGE_SECTION_HEADER), entry)) {
+            return false;
+        }
+        sections.push_back({entry.VirtualAddress, entry.Misc.VirtualSize, entry.SizeOfRawData, entry.PointerToRawData});
+    }
+    size_t exportsAt = 0;
+    IMAGE_EXPORT_DIRECTORY exports = {};
+    if (!RvaToOffset(sections, exportDirectory.VirtualAddress, exportsAt) || !Field(image, bytes, exportsAt, exports)) {
+        return false;
+    }
+    size_t namesAt = 0;
+    if (exports.NumberOfNames > 0 && !RvaToOffset(sections, exports.AddressOfNames, namesAt)) {
+        return false;
+    }
+    // Each wanted name among the exported names (a table of at most as many entries as the file holds).
+    if (exports.NumberOfNames > bytes / sizeof(DWORD)) {
+        return false;
+    }
+    for (int wanted = 0; wanted < count; ++wanted) {
+        bool found = false;
+        for (DWORD i = 0; i < exports.NumberOfNames && !found; ++i) {
+            DWORD nameRva = 0;
+            size_t nameAt = 0;
+            if (!Field(image, bytes, namesAt + i * sizeof(DWORD), nameRva)) {
+                return false;
+            }
+            found = RvaToOffset(sections, nameRva, nameAt) && NameAt(image, bytes, nameAt, names[wanted]);
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
+WORD OwnMachine() {
+    const BYTE* self = reinterpret_cast<const BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(self);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(self + dos->e_lfanew);
+    return nt->FileHeader.Machine;
+}
+
+bool IsDriverLibraryComplete(const wchar_t* path) {
+    if (!path || !path[0]) {
+        return false;
+    }
+    // Read as data only: the library's code never runs in this process (LoadLibrary would run its entry).
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    bool complete = false;
+    LARGE_INTEGER size = {};
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
+        size.QuadPart <= kMaxLibraryBytes) {
+        std::vector<BYTE> image(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        if (ReadFile(file, image.data(), static_cast<DWORD>(image.size()), &read, nullptr)) {
+            complete = ImageExportsAll(image.data(), read, agentfacts::kDriverExports, agentfacts::kDriverExportCount,
+                                       OwnMachine());
+        }
+    }
+    CloseHandle(file);
+    return complete;
+}
+
+bool AgentDriverLibraryPath(CTextMgr& texts, wchar_t (&out)[kTextChars]) {
+    out[0] = L'\0';
+    wchar_t programFiles[MAX_PATH];
+    // As the agent asks (without a window; creating the folder if missing, as the agent does).
+    if (!SHGetSpecialFolderPathW(nullptr, programFiles, CSIDL_PROGRAM_FILES, TRUE)) {
+        return false;
+    }
+    return agentfacts::DriverLibraryPathIn(programFiles, texts, out) == 1;
+}
+
+HWND FindAgentWindow() { return FindWindowW(agentfacts::kWindowClassName, nullptr); }
+
+AgentState AgentStateFor(bool agentRuns, const wchar_t* libraryPath) {
+    if (agentRuns) {
+        return AgentState::Running;
+    }
+    return IsDriverLibraryComplete(libraryPath) ? AgentState::NotRunning : AgentState::LibraryMissing;
+}
+
+// The hook procedure has no context: the watches of this process, by hook (one per main dialog).
+namespace {
+struct HookEntry {
+    HWINEVENTHOOK hook;
+    CAgentWatch* watch;
+};
+std::vector<HookEntry> g_hooks;  // touched only by the threads that own the hooks, in their own entries
+CRITICAL_SECTION* HookLock() {
+    static CRITICAL_SECTION lock;
+    static const bool initialised = (InitializeCriticalSection(&lock), true);
+    (void)initialised;
+    return &lock;
+}
+}  // namespace
+
+CAgentWatch::~CAgentWatch() { Stop(); }
+
+bool CAgentWatch::Start(HWND window, UINT message) {
+    Stop();
+    m_window = window;
+    m_message = message;
+    m_hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, &CAgentWatch::OnWinEvent, 0, 0,
+                             WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    if (!m_hook) {
+        return false;
+    }
+    EnterCriticalSection(HookLock());
+    g_hooks.push_back({m_hook, this});
+    LeaveCriticalSection(HookLock());
+    return true;
+}
+
+void CAgentWatch::StopWait(HANDLE& wait, HANDLE& process) {
+    if (wait) {
+        // Waits for a callback that is running: after this, none can post any more.
+        UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
+        wait = nullptr;
+    }
+    if (process) {
+        CloseHandle(process);
+        process = nullptr;
+    }
+}
+
+void CAgentWatch::Stop() {
+    if (m_hook) {
+        UnhookWinEvent(m_hook);
+        EnterCriticalSection(HookLock());
+        for (size_t i = 0; i < g_hooks.size(); ++i) {
+            if (g_hooks[i].hook == m_hook) {
+                g_hooks.erase(g_hooks.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+        LeaveCriticalSection(HookLock());
+        m_hook = nullptr;
+    }
+    StopWait(m_agentWait, m_agentProcess);
+    StopWait(m_startedWait, m_startedProcess);
+    m_agentWindow = nullptr;
+    m_window = nullptr;
+}
+
+void CAgentWatch::Notify() const {
+    if (m_window) {
+        PostMessageW(m_window, m_message, 0, 0);
+    }
+}
+
+void CALLBACK CAgentWatch::OnWinEvent(HWINEVENTHOOK hook, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (object != OBJID_WINDOW || child != CHILDID_SELF || !window) {
+        return;
+    }
+    wchar_t className[64] = L"";
+    if (!GetClassNameW(window, className, 64) || lstrcmpW(className, agentfacts::kWindowClassName) != 0) {
+        return;
+    }
+    CAgentWatch* watch = nullptr;
+    EnterCriticalSection(HookLock());
+    for (const HookEntry& entry : g_hooks) {
+        if (entry.hook == hook) {
+            watch = entry.watch;
+        }
+    }
+    LeaveCriticalSection(HookLock());
+    if (watch) {
+        watch->Notify();
+    }
+}
+
+void CALLBACK CAgentWatch::OnProcessEnded(void* context, BOOLEAN) { static_cast<CAgentWatch*>(context)->Notify(); }
+
+bool CAgentWatch::Follow(HWND agentWindow) {
+    // Armed afresh every time: a wait that has fired is spent, and the window may belong to a new agent.
+    StopWait(m_agentWait, m_agentProcess);
+    m_agentWindow = agentWindow;
+    if (!agentWindow) {
+        return false;
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(agentWindow, &processId);
+    m_agentProcess = processId ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr;
+    if (!m_agentProcess) {
+        // Cannot be followed (another user's agent): it runs; the state is asked again at the next event.
+        return true;
+    }
+    if (WaitForSingleObject(m_agentProcess, 0) == WAIT_OBJECT_0) {
+        // Ended already; its window goes with it in a moment.
+        CloseHandle(m_agentProcess);
+        m_agentProcess = nullptr;
+        return false;
+    }
+    if (!RegisterWaitForSingleObject(&m_agentWait, m_agentProcess, &CAgentWatch::OnProcessEnded, this, INFINITE,
+                                     WT_EXECUTEONLYONCE)) {
+        m_agentWait = nullptr;
+    }
+    return true;
+}
+
+bool CAgentWatch::StartedProcessRuns() const {
+    return m_startedProcess && WaitForSingleObject(m_startedProcess, 0) == WAIT_TIMEOUT;
+}
+
+void CAgentWatch::FollowStartedProcess(HANDLE process) {
+    StopWait(m_startedWait, m_startedProcess);
+    if (!process || !DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &m_startedProcess,
+                                     SYNCHRONIZE, FALSE, 0)) {
+        m_startedProcess = nullptr;
+        return;
+    }
+    if (!RegisterWaitForSingleObject(&m_startedWait, m_startedProcess, &CAgentWatch::OnProcessEnded, this, INFINITE,
+                                     WT_EXECUTEONLYONCE)) {
+        m_startedWait = nullptr;
+        CloseHandle(m_startedProcess);
+        m_startedProcess = nullptr;
+    }
+}
+
+}  // namespace settings

@@ -1,0 +1,295 @@
+// The agent's action workers and its sound player, with runners and players that the tests hold at
+// will: how many threads a flood costs, that every queued action runs once, what a stop drops and
+// waits for, and which sounds play when requests come faster than sounds start.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ActionWorkers.h"
+#include "SoundPlayer.h"
+
+using agent::CActionWorkers;
+using agent::CSoundPlayer;
+
+namespace {
+
+constexpr DWORD kWait = 10000;
+
+// Waits until `done` holds, looking again whenever `changed` is set; false at the deadline.
+template <typename Done>
+bool WaitFor(HANDLE changed, DWORD timeoutMs, Done done) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        ResetEvent(changed);
+        if (done()) {
+            return true;
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) {
+            return false;
+        }
+        WaitForSingleObject(changed, static_cast<DWORD>(deadline - now));
+    }
+}
+
+// Looks at a state that signals nothing (how many threads are alive) until it holds; false at the deadline.
+template <typename Done>
+bool PollFor(DWORD timeoutMs, Done done) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!done()) {
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
+// Records every action; while the gate is closed each action waits at it.
+class GatedRunner : public CActionWorkers::Runner {
+public:
+    GatedRunner() {
+        InitializeCriticalSection(&m_lock);
+        m_gate = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        m_changed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    }
+    ~GatedRunner() {
+        CloseHandle(m_changed);
+        CloseHandle(m_gate);
+        DeleteCriticalSection(&m_lock);
+    }
+
+    void CloseGate() { ResetEvent(m_gate); }
+    void OpenGate() { SetEvent(m_gate); }
+
+    void RunAction(int button, bool firstOfHold) override {
+        // The worker's apartment: initialising it again in the same model only counts up.
+        const HRESULT again = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        if (SUCCEEDED(again)) {
+            CoUninitialize();
+        }
+        EnterCriticalSection(&m_lock);
+        ++m_atGate;
+        m_apartmentResults.push_back(again);
+        LeaveCriticalSection(&m_lock);
+        SetEvent(m_changed);
+        WaitForSingleObject(m_gate, INFINITE);
+        EnterCriticalSection(&m_lock);
+        --m_atGate;
+        m_runs.push_back(button * 2 + (firstOfHold ? 1 : 0));
+        m_threads.push_back(GetCurrentThreadId());
+        LeaveCriticalSection(&m_lock);
+        SetEvent(m_changed);
+    }
+
+    bool WaitForRuns(size_t count) {
+        return WaitFor(m_changed, kWait, [&] { return Runs().size() >= count; });
+    }
+    bool WaitForAtGate(int count) {
+        return WaitFor(m_changed, kWait, [&] {
+            EnterCriticalSection(&m_lock);
+            const int atGate = m_atGate;
+            LeaveCriticalSection(&m_lock);
+            return atGate >= count;
+        });
+    }
+    std::vector<int> Runs() {
+        EnterCriticalSection(&m_lock);
+        std::vector<int> copy = m_runs;
+        LeaveCriticalSection(&m_lock);
+        return copy;
+    }
+    std::vector<DWORD> Threads() {
+        EnterCriticalSection(&m_lock);
+        std::vector<DWORD> copy = m_threads;
+        LeaveCriticalSection(&m_lock);
+        return copy;
+    }
+    std::vector<HRESULT> ApartmentResults() {
+        EnterCriticalSection(&m_lock);
+        std::vector<HRESULT> copy = m_apartmentResults;
+        LeaveCriticalSection(&m_lock);
+        return copy;
+    }
+
+private:
+    CRITICAL_SECTION m_lock;
+    HANDLE m_gate;
+    HANDLE m_changed;
+    int m_atGate = 0;
+    std::vector<int> m_runs;
+    std::vector<DWORD> m_threads;
+    std::vector<HRESULT> m_apartmentResults;
+};
+
+int Encoded(int button, bool firstOfHold) { return button * 2 + (firstOfHold ? 1 : 0); }
+
+TEST(ActionWorkers, AFloodRunsEveryActionOnceOnAFewThreads) {
+    GatedRunner runner;
+    CActionWorkers workers(runner, 3, 50);
+    ASSERT_TRUE(workers.Start());
+    runner.CloseGate();
+    std::vector<int> queued;
+    for (int i = 0; i < 500; ++i) {
+        const int button = 1 + i % 5;
+        const bool first = i % 7 == 0;
+        ASSERT_TRUE(workers.Queue(button, first));
+        queued.push_back(Encoded(button, first));
+    }
+    // Three actions wait at the gate, one on each worker; the rest wait in the queue, not on threads.
+    ASSERT_TRUE(runner.WaitForAtGate(3));
+    EXPECT_EQ(workers.GetLiveThreads(), 3);
+    EXPECT_EQ(workers.GetPendingActions(), 500);
+    EXPECT_FALSE(workers.WaitUntilIdle(0));
+    runner.OpenGate();
+    ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+    std::vector<int> runs = runner.Runs();
+    std::sort(runs.begin(), runs.end());
+    std::sort(queued.begin(), queued.end());
+    EXPECT_EQ(runs, queued) << "actions were lost or run twice";
+    EXPECT_LE(workers.GetPeakThreads(), 3);
+    std::vector<DWORD> threads = runner.Threads();
+    std::sort(threads.begin(), threads.end());
+    EXPECT_LE(std::unique(threads.begin(), threads.end()) - threads.begin(), 3);
+    // Every worker ran its actions in an apartment it had set up itself, once.
+    for (HRESULT result : runner.ApartmentResults()) {
+        EXPECT_EQ(result, S_FALSE);
+    }
+    // The extra workers end once idle; the one that stays is left.
+    EXPECT_TRUE(PollFor(kWait, [&] {
+        return workers.GetLiveThreads() == 1;
+    }));
+    EXPECT_EQ(workers.GetPendingActions(), 0);
+}
+
+TEST(ActionWorkers, ActionsOfSeveralButtonsRunAtTheSameTime) {
+    GatedRunner runner;
+    CActionWorkers workers(runner, 4, 50);
+    runner.CloseGate();
+    for (int button = 1; button <= 4; ++button) {
+        ASSERT_TRUE(workers.Queue(button, true));
+    }
+    // All four reach the gate together: none waits for another to end.
+    EXPECT_TRUE(runner.WaitForAtGate(4));
+    runner.OpenGate();
+    EXPECT_TRUE(workers.WaitUntilIdle(kWait));
+    EXPECT_EQ(runner.Runs().size(), 4u);
+}
+
+TEST(ActionWorkers, AStopDropsWhatHasNotStartedAndWaitsForWhatRuns) {
+    GatedRunner runner;
+    CActionWorkers workers(runner, 2, 50);
+    runner.CloseGate();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(workers.Queue(1, false));
+    }
+    ASSERT_TRUE(runner.WaitForAtGate(2));
+    // Two actions run and hold their workers: a bounded stop gives up and says so.
+    EXPECT_FALSE(workers.Stop(100));
+    EXPECT_EQ(workers.GetPendingActions(), 2) << "the eight that had not started are dropped";
+    EXPECT_FALSE(workers.Queue(1, false)) << "a closed queue takes no more";
+    runner.OpenGate();
+    EXPECT_TRUE(workers.Stop(kWait));
+    EXPECT_EQ(workers.GetLiveThreads(), 0);
+    EXPECT_EQ(runner.Runs().size(), 2u);
+    EXPECT_TRUE(workers.WaitUntilIdle(0));
+}
+
+TEST(ActionWorkers, WithoutAStartTheFirstActionStartsAWorker) {
+    GatedRunner runner;
+    CActionWorkers workers(runner, 2, 50);
+    EXPECT_EQ(workers.GetLiveThreads(), 0);
+    ASSERT_TRUE(workers.Queue(5, true));
+    ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+    EXPECT_EQ(runner.Runs(), std::vector<int>{Encoded(5, true)});
+    // No worker was asked to stay: the thread count goes back to nothing.
+    EXPECT_TRUE(PollFor(kWait, [&] {
+        return workers.GetLiveThreads() == 0;
+    }));
+    ASSERT_TRUE(workers.Queue(4, false));
+    EXPECT_TRUE(workers.WaitUntilIdle(kWait));
+    EXPECT_EQ(runner.Runs().size(), 2u);
+}
+
+// A player that waits at a gate while "playing", as PlaySoundW under Wine waits for the previous sound.
+class GatedPlayer {
+public:
+    static void Play(const wchar_t* path) {
+        EnterCriticalSection(&s_lock);
+        s_played.push_back(path);
+        LeaveCriticalSection(&s_lock);
+        SetEvent(s_started);
+        WaitForSingleObject(s_gate, INFINITE);
+    }
+    static std::vector<std::wstring> Played() {
+        EnterCriticalSection(&s_lock);
+        std::vector<std::wstring> copy = s_played;
+        LeaveCriticalSection(&s_lock);
+        return copy;
+    }
+
+    GatedPlayer() {
+        InitializeCriticalSection(&s_lock);
+        s_gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        s_started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        s_played.clear();
+    }
+    ~GatedPlayer() {
+        CloseHandle(s_started);
+        CloseHandle(s_gate);
+        DeleteCriticalSection(&s_lock);
+    }
+
+    static CRITICAL_SECTION s_lock;
+    static HANDLE s_gate;
+    static HANDLE s_started;
+    static std::vector<std::wstring> s_played;
+};
+CRITICAL_SECTION GatedPlayer::s_lock;
+HANDLE GatedPlayer::s_gate;
+HANDLE GatedPlayer::s_started;
+std::vector<std::wstring> GatedPlayer::s_played;
+
+TEST(SoundPlayer, RequestsNeverWaitAndOnlyTheNewestOfThoseWaitingPlays) {
+    GatedPlayer gated;
+    {
+        CSoundPlayer player(GatedPlayer::Play, 50);
+        ASSERT_TRUE(player.Request(L"first.wav"));
+        ASSERT_EQ(WaitForSingleObject(GatedPlayer::s_started, kWait), WAIT_OBJECT_0);
+        ResetEvent(GatedPlayer::s_started);
+        // The first sound is still playing: these return at once, and each replaces the one before.
+        for (const wchar_t* path : {L"second.wav", L"third.wav", L"fourth.wav"}) {
+            EXPECT_TRUE(player.Request(path));
+        }
+        EXPECT_FALSE(player.WaitUntilIdle(0));
+        SetEvent(GatedPlayer::s_gate);
+        ASSERT_TRUE(player.WaitUntilIdle(kWait));
+        EXPECT_EQ(GatedPlayer::Played(), (std::vector<std::wstring>{L"first.wav", L"fourth.wav"}));
+        EXPECT_LE(player.GetLiveThreads(), 1);
+        // Idle long enough, the player's thread ends; the next request starts it again.
+        EXPECT_TRUE(PollFor(kWait, [&] {
+            return player.GetLiveThreads() == 0;
+        }));
+        ASSERT_TRUE(player.Request(L"fifth.wav"));
+        ASSERT_TRUE(player.WaitUntilIdle(kWait));
+        EXPECT_EQ(GatedPlayer::Played().back(), L"fifth.wav");
+    }
+}
+
+TEST(SoundPlayer, APathThatDoesNotFitIsRefused) {
+    GatedPlayer gated;
+    SetEvent(GatedPlayer::s_gate);
+    CSoundPlayer player(GatedPlayer::Play, 50);
+    EXPECT_FALSE(player.Request(std::wstring(kTextChars, L'a').c_str()));
+    EXPECT_FALSE(player.Request(nullptr));
+    EXPECT_TRUE(player.Request(std::wstring(kTextChars - 1, L'a').c_str()));
+    ASSERT_TRUE(player.WaitUntilIdle(kWait));
+    EXPECT_EQ(GatedPlayer::Played(), std::vector<std::wstring>{std::wstring(kTextChars - 1, L'a')});
+}
+
+}  // namespace

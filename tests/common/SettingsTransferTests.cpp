@@ -1,0 +1,450 @@
+// The settings export and import (common/SettingsTransfer.h): the registry script they write, the table of
+// hostile files each refused with nothing changed, and the all-or-nothing write through the store against
+// a private registry key.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ButtonStore.h"
+#include "SettingsTransfer.h"
+#include "TestSupport.h"
+
+using testsupport::Format;
+using testsupport::TestRegistryKey;
+using transfer::Result;
+
+namespace {
+
+std::vector<BYTE> Utf16(const std::wstring& text, bool bom = true) {
+    std::vector<BYTE> bytes;
+    if (bom) {
+        bytes = {0xFF, 0xFE};
+    }
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<BYTE>(c & 0xFF));
+        bytes.push_back(static_cast<BYTE>(c >> 8));
+    }
+    return bytes;
+}
+
+const std::wstring kKeyLine =
+    L"[HKEY_CURRENT_USER\\Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Settings]";
+const std::wstring kHead = L"Windows Registry Editor Version 5.00\r\n\r\n" + kKeyLine + L"\r\n";
+
+// A snapshot with every value, the texts holding what needs escaping.
+transfer::Snapshot FullSnapshot() {
+    transfer::Snapshot snapshot;
+    for (int button = 1; button <= kButtonCount; ++button) {
+        const auto set = [&](ButtonValue value, DWORD number, const std::wstring& text) {
+            const int index = transfer::ValueIndex(button, value);
+            snapshot.present[index] = true;
+            snapshot.number[index] = number;
+            snapshot.text[index] = text;
+        };
+        set(ButtonValue::EnableButton, button % 2, L"");
+        set(ButtonValue::EnableAction, button % 2, L"");
+        set(ButtonValue::Program, 0, Format(L"C:\\Program Files\\Tool %d\\\"quoted\".exe", button));
+        set(ButtonValue::CmdLine, 0, Format(L"--x \"a b\" \\\\server\\share %d", button));
+        set(ButtonValue::ScanCode, 1000 + button, L"");
+        set(ButtonValue::Explanation, 0, button == 3 ? L"Two\r\nlines \u00e4\u65e5" : Format(L"Explains %d", button));
+        set(ButtonValue::CurrentDir, 0, button == 5 ? L"" : Format(L"C:\\Work %d\\", button));
+        set(ButtonValue::ViewStyle, button % 3, L"");
+    }
+    snapshot.present[transfer::kSoundModeIndex] = true;
+    snapshot.number[transfer::kSoundModeIndex] = 1;
+    return snapshot;
+}
+
+void ExpectSameSnapshot(const transfer::Snapshot& a, const transfer::Snapshot& b) {
+    wchar_t name[kTextChars];
+    for (int index = 0; index < transfer::kValueCount; ++index) {
+        transfer::ValueName(index, name);
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(name)));
+        EXPECT_EQ(a.present[index], b.present[index]);
+        if (a.present[index] && b.present[index]) {
+            if (transfer::RuleOf(index).kind == transfer::Kind::Number) {
+                EXPECT_EQ(a.number[index], b.number[index]);
+            } else {
+                EXPECT_EQ(a.text[index], b.text[index]);
+            }
+        }
+    }
+}
+
+// Every value of a key: name -> type and bytes.
+std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>> AllValues(const std::wstring& subKey) {
+    std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>> values;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        return values;
+    }
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD nameChars = 256;
+        DWORD type = 0;
+        BYTE data[4096];
+        DWORD bytes = sizeof data;
+        if (RegEnumValueW(key, index, name, &nameChars, nullptr, &type, data, &bytes) != ERROR_SUCCESS) {
+            break;
+        }
+        values[name] = {type, std::vector<BYTE>(data, data + bytes)};
+    }
+    RegCloseKey(key);
+    return values;
+}
+
+class TransferStore : public testing::Test {
+protected:
+    TransferStore() {
+        testsupport::WriteUtf16File(m_settingsPath, L"[NVWSGUI]\r\nSoundModeSet=1\r\n");
+    }
+    testsupport::TempDir m_folder;
+    std::wstring m_settingsPath = m_folder.File(L"ShortcutButton.ini");
+    CTextMgr m_texts{m_settingsPath.c_str()};
+    TestRegistryKey m_key;
+};
+
+// A store whose writes fail from the `failAt`-th on (0-based), as a key that stops taking writes would.
+class FailingStore : public CButtonStore {
+public:
+    FailingStore(CTextMgr& texts, const wchar_t* subKey, int failAt) : CButtonStore(texts, subKey), m_failAt(failAt) {}
+    bool WriteButtonDword(const wchar_t* name, DWORD value) override {
+        return Allowed() && CButtonStore::WriteButtonDword(name, value);
+    }
+    bool WriteButtonString(const wchar_t* name, const wchar_t* text) override {
+        return Allowed() && CButtonStore::WriteButtonString(name, text);
+    }
+    bool RestoreStoredValue(const wchar_t* name, const StoredValue& value) override {
+        ++restores;
+        return !failRestores && CButtonStore::RestoreStoredValue(name, value);
+    }
+    int writes = 0;
+    int restores = 0;
+    bool failRestores = false;
+
+private:
+    bool Allowed() { return writes++ < m_failAt; }
+    int m_failAt;
+};
+
+TEST(SettingsTransfer, SerializesTheRegistryEditorsFormat) {
+    transfer::Snapshot snapshot;
+    snapshot.present[transfer::ValueIndex(1, ButtonValue::EnableButton)] = true;
+    snapshot.number[transfer::ValueIndex(1, ButtonValue::EnableButton)] = 1;
+    snapshot.present[transfer::ValueIndex(1, ButtonValue::ScanCode)] = true;
+    snapshot.number[transfer::ValueIndex(1, ButtonValue::ScanCode)] = 1001;
+    snapshot.present[transfer::ValueIndex(2, ButtonValue::Program)] = true;
+    snapshot.text[transfer::ValueIndex(2, ButtonValue::Program)] = L"C:\\A \"B\"\\c.exe";
+    snapshot.present[transfer::ValueIndex(2, ButtonValue::Explanation)] = true;
+    snapshot.text[transfer::ValueIndex(2, ButtonValue::Explanation)] = L"a\r\nb";
+    const std::vector<BYTE> bytes = transfer::Serialize(snapshot);
+    EXPECT_EQ(bytes, Utf16(kHead +
+                           L"\"Btn1EnableButton\"=dword:00000001\r\n"
+                           L"\"Btn1ScanCode\"=dword:000003e9\r\n"
+                           L"\"Btn2Program\"=\"C:\\\\A \\\"B\\\"\\\\c.exe\"\r\n"
+                           L"\"Btn2Explanation\"=hex(1):61,00,0d,00,0a,00,62,00,00,00\r\n"
+                           L"\r\n"));
+}
+
+TEST(SettingsTransfer, ParsesWhatItSerializes) {
+    const transfer::Snapshot written = FullSnapshot();
+    const std::vector<BYTE> bytes = transfer::Serialize(written);
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::Parse(bytes.data(), bytes.size(), read), Result::Done);
+    EXPECT_EQ(read.Count(), transfer::kValueCount);
+    ExpectSameSnapshot(written, read);
+}
+
+TEST(SettingsTransfer, ReadsWhatTheRegistryEditorWrites) {
+    // Names in another case, blanks, comments, a wrapped hex(1) text, upper-case hex digits, no last line.
+    const std::wstring text = kHead +
+                              L"; a comment\r\n"
+                              L"\"btn1enablebutton\"=dword:00000001\r\n"
+                              L"  \"Btn1ScanCode\" = dword:000003E8  \r\n"
+                              L"\"Btn1Explanation\"=hex(1):41,00,0d,00,0a,00,\\\r\n"
+                              L"  42,00,00,00\r\n"
+                              L"\"SoundModeSet\"=dword:00000000";
+    const std::vector<BYTE> bytes = Utf16(text);
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::Parse(bytes.data(), bytes.size(), read), Result::Done);
+    EXPECT_EQ(read.Count(), 4);
+    EXPECT_EQ(read.number[transfer::ValueIndex(1, ButtonValue::EnableButton)], 1u);
+    EXPECT_EQ(read.number[transfer::ValueIndex(1, ButtonValue::ScanCode)], 1000u);
+    EXPECT_EQ(read.text[transfer::ValueIndex(1, ButtonValue::Explanation)], L"A\r\nB");
+    EXPECT_TRUE(read.present[transfer::kSoundModeIndex]);
+}
+
+struct Hostile {
+    const char* what;
+    std::vector<BYTE> bytes;
+    Result expected;
+};
+
+std::vector<Hostile> HostileFiles() {
+    const std::wstring good = L"\"Btn1EnableButton\"=dword:00000001\r\n";
+    const std::wstring longText(260, L'x');
+    std::vector<Hostile> files = {
+        {"empty", {}, Result::FileEmpty},
+        {"a byte-order mark only", {0xFF, 0xFE}, Result::NotRegistryScript},
+        {"UTF-8", {}, Result::NotRegistryScript},
+        {"UTF-16 without the mark", Utf16(kHead + good, false), Result::NotRegistryScript},
+        {"UTF-16 big-endian", {}, Result::NotRegistryScript},
+        {"odd length", {}, Result::NotRegistryScript},
+        {"REGEDIT4", Utf16(L"REGEDIT4\r\n\r\n" + kKeyLine + L"\r\n" + good), Result::NotRegistryScript},
+        {"another header", Utf16(L"Windows Registry Editor Version 4.00\r\n\r\n" + kKeyLine + L"\r\n" + good),
+         Result::NotRegistryScript},
+        {"a text file", Utf16(L"hello\r\n"), Result::NotRegistryScript},
+        {"HKLM", Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Norvane\\"
+                       L"SentrelBtnCtrl\\Component\\ShortcutButton\\Settings]\r\n" + good),
+         Result::OtherKey},
+        {"HKCU Run", Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\"
+                           L"Windows\\CurrentVersion\\Run]\r\n\"x\"=\"calc.exe\"\r\n"),
+         Result::OtherKey},
+        {"a sub-key", Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n" + kKeyLine.substr(0, kKeyLine.size() - 1) +
+                            L"\\Sub]\r\n" + good),
+         Result::OtherKey},
+        {"a second key", Utf16(kHead + good + L"[HKEY_CURRENT_USER\\Software\\Other]\r\n\"a\"=dword:00000001\r\n"),
+         Result::OtherKey},
+        {"HKCU abbreviated", Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n[HKCU\\Software\\Norvane\\"
+                                   L"SentrelBtnCtrl\\Component\\ShortcutButton\\Settings]\r\n" + good),
+         Result::OtherKey},
+        {"key deletion", Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Norvane]\r\n"),
+         Result::Malformed},
+        {"value deletion", Utf16(kHead + L"\"Btn1Program\"=-\r\n"), Result::Malformed},
+        {"a value before the key", Utf16(L"Windows Registry Editor Version 5.00\r\n" + good + kKeyLine + L"\r\n"),
+         Result::Malformed},
+        {"the key twice", Utf16(kHead + good + kKeyLine + L"\r\n"), Result::Malformed},
+        {"unknown value", Utf16(kHead + L"\"Btn6EnableButton\"=dword:00000001\r\n"), Result::UnknownValue},
+        {"unknown value among known", Utf16(kHead + good + L"\"Debugger\"=\"cmd.exe\"\r\n"), Result::UnknownValue},
+        {"the default value", Utf16(kHead + L"@=\"x\"\r\n"), Result::UnknownValue},
+        {"number as text", Utf16(kHead + L"\"Btn1EnableButton\"=\"1\"\r\n"), Result::WrongType},
+        {"text as number", Utf16(kHead + L"\"Btn1Program\"=dword:00000001\r\n"), Result::WrongType},
+        {"expandable text", Utf16(kHead + L"\"Btn1Program\"=hex(2):25,00,00,00\r\n"), Result::WrongType},
+        {"binary", Utf16(kHead + L"\"Btn1EnableButton\"=hex:01,00,00,00\r\n"), Result::WrongType},
+        {"qword", Utf16(kHead + L"\"Btn1ScanCode\"=hex(b):01,00,00,00,00,00,00,00\r\n"), Result::WrongType},
+        {"hex(1) for a number", Utf16(kHead + L"\"SoundModeSet\"=hex(1):31,00,00,00\r\n"), Result::WrongType},
+        {"enable out of range", Utf16(kHead + L"\"Btn1EnableButton\"=dword:00000002\r\n"), Result::BadValue},
+        {"action out of range", Utf16(kHead + L"\"Btn2EnableAction\"=dword:ffffffff\r\n"), Result::BadValue},
+        {"view style out of range", Utf16(kHead + L"\"Btn3ViewStyle\"=dword:00000003\r\n"), Result::BadValue},
+        {"scan code above 16 bits", Utf16(kHead + L"\"Btn4ScanCode\"=dword:00010000\r\n"), Result::BadValue},
+        {"sound out of range", Utf16(kHead + L"\"SoundModeSet\"=dword:00000005\r\n"), Result::BadValue},
+        {"text of 260 characters", Utf16(kHead + L"\"Btn1Program\"=\"" + longText + L"\"\r\n"), Result::BadValue},
+        {"dword of 7 digits", Utf16(kHead + L"\"Btn1EnableButton\"=dword:0000001\r\n"), Result::Malformed},
+        {"dword with a sign", Utf16(kHead + L"\"Btn1EnableButton\"=dword:-0000001\r\n"), Result::Malformed},
+        {"dword in decimal", Utf16(kHead + L"\"Btn1ScanCode\"=dword:1000\r\n"), Result::Malformed},
+        {"unknown escape", Utf16(kHead + L"\"Btn1Program\"=\"C:\\temp\"\r\n"), Result::Malformed},
+        {"unclosed text", Utf16(kHead + L"\"Btn1Program\"=\"C:\\\\temp\r\n"), Result::Malformed},
+        {"text after the text", Utf16(kHead + L"\"Btn1Program\"=\"a\" \"b\"\r\n"), Result::Malformed},
+        {"unclosed name", Utf16(kHead + L"\"Btn1Program=\"a\"\r\n"), Result::Malformed},
+        {"no equals sign", Utf16(kHead + L"\"Btn1Program\" \"a\"\r\n"), Result::Malformed},
+        {"a bare word", Utf16(kHead + L"Btn1Program=a\r\n"), Result::Malformed},
+        {"odd hex(1) bytes", Utf16(kHead + L"\"Btn1Program\"=hex(1):41,00,42\r\n"), Result::Malformed},
+        {"bad hex(1) digits", Utf16(kHead + L"\"Btn1Program\"=hex(1):4g,00\r\n"), Result::Malformed},
+        {"hex(1) continued past the end", Utf16(kHead + L"\"Btn1Program\"=hex(1):41,00,\\"), Result::Malformed},
+        {"NUL in the file", Utf16(kHead + std::wstring(L"\"Btn1Program\"=\"a\0b\"\r\n", 21)), Result::EmbeddedNul},
+        {"NUL inside a hex(1) text", Utf16(kHead + L"\"Btn1Program\"=hex(1):41,00,00,00,42,00,00,00\r\n"),
+         Result::EmbeddedNul},
+        {"a value twice", Utf16(kHead + good + good), Result::DuplicateValue},
+        {"a value twice in other case", Utf16(kHead + good + L"\"BTN1ENABLEBUTTON\"=dword:00000000\r\n"),
+         Result::DuplicateValue},
+        {"header only", Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n"), Result::NoSettings},
+        {"the key without values", Utf16(kHead), Result::NoSettings},
+    };
+    const std::string utf8 = "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n";
+    files[2].bytes.assign(utf8.begin(), utf8.end());
+    std::vector<BYTE> bigEndian = {0xFE, 0xFF};
+    for (wchar_t c : kHead + good) {
+        bigEndian.push_back(static_cast<BYTE>(c >> 8));
+        bigEndian.push_back(static_cast<BYTE>(c & 0xFF));
+    }
+    files[4].bytes = bigEndian;
+    files[5].bytes = Utf16(kHead + good);
+    files[5].bytes.push_back(0x41);
+    return files;
+}
+
+TEST(SettingsTransfer, RefusesEachHostileFile) {
+    for (const Hostile& file : HostileFiles()) {
+        SCOPED_TRACE(file.what);
+        transfer::Snapshot read;
+        read.present[0] = true;  // cleared on refusal
+        EXPECT_EQ(transfer::Parse(file.bytes.data(), file.bytes.size(), read), file.expected);
+        EXPECT_EQ(read.Count(), 0);
+    }
+}
+
+TEST(SettingsTransfer, SaysWhereAFileWasRefused) {
+    const std::vector<BYTE> bytes = Utf16(kHead + L"\"Btn1EnableButton\"=dword:00000001\r\n\"Btn2Program\"=dword:00000001\r\n");
+    transfer::Snapshot read;
+    transfer::Problem problem;
+    EXPECT_EQ(transfer::Parse(bytes.data(), bytes.size(), read, &problem), Result::WrongType);
+    EXPECT_EQ(problem.line, 5);
+    EXPECT_EQ(problem.value, L"Btn2Program");
+}
+
+TEST(SettingsTransfer, AcceptsTheLongestTextAndTheRangesEnds) {
+    std::wstring escaped = kHead + L"\"Btn1Program\"=\"";
+    for (int i = 0; i < 259; ++i) escaped += L"\\\\";
+    escaped += L"\"\r\n\"Btn1ScanCode\"=dword:0000ffff\r\n\"Btn1ViewStyle\"=dword:00000002\r\n";
+    const std::vector<BYTE> bytes = Utf16(escaped);
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::Parse(bytes.data(), bytes.size(), read), Result::Done);
+    EXPECT_EQ(read.text[transfer::ValueIndex(1, ButtonValue::Program)], std::wstring(259, L'\\'));
+    EXPECT_EQ(read.number[transfer::ValueIndex(1, ButtonValue::ScanCode)], 65535u);
+}
+
+TEST_F(TransferStore, EachHostileFileLeavesTheKeyAsItWas) {
+    // A key with values of its own, one of a wrong type and one unknown.
+    m_key.SetDword(L"Btn1EnableButton", 0);
+    m_key.SetString(L"Btn1Program", L"C:\\Before.exe");
+    m_key.SetString(L"Btn2EnableButton", L"1");
+    m_key.SetDword(L"Unrelated", 7);
+    const auto before = AllValues(m_key.SubKey());
+    testsupport::TempDir folder;
+    CButtonStore store(m_texts, m_key.SubKey().c_str());
+    for (const Hostile& file : HostileFiles()) {
+        SCOPED_TRACE(file.what);
+        const std::wstring path = folder.File(L"hostile.reg");
+        HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        if (!file.bytes.empty()) {
+            WriteFile(handle, file.bytes.data(), static_cast<DWORD>(file.bytes.size()), &written, nullptr);
+        }
+        CloseHandle(handle);
+        transfer::Snapshot read;
+        EXPECT_EQ(transfer::ReadScript(path.c_str(), read), file.expected);
+        if (read.Count() > 0) {
+            transfer::WriteToStore(store, read);
+        }
+        EXPECT_EQ(AllValues(m_key.SubKey()), before);
+    }
+}
+
+TEST_F(TransferStore, RefusesMissingFilesFoldersAndFilesOfManyMegabytes) {
+    testsupport::TempDir folder;
+    transfer::Snapshot read;
+    EXPECT_EQ(transfer::ReadScript(folder.File(L"missing.reg").c_str(), read), Result::FileNotFound);
+    EXPECT_EQ(transfer::ReadScript(folder.Path().c_str(), read), Result::FileNotFound);
+    EXPECT_EQ(transfer::ReadScript(L"", read), Result::FileNotFound);
+    EXPECT_EQ(transfer::ReadScript(L"CON", read), Result::FileNotFound);
+
+    // A valid beginning followed by megabytes of comments: refused by its size, before it is read.
+    const std::wstring path = folder.File(L"big.reg");
+    std::vector<BYTE> bytes = Utf16(kHead + L"\"Btn1EnableButton\"=dword:00000001\r\n");
+    const std::vector<BYTE> comment = Utf16(L";" + std::wstring(1000, L'x') + L"\r\n", false);
+    while (bytes.size() < 8 * 1024 * 1024) {
+        bytes.insert(bytes.end(), comment.begin(), comment.end());
+    }
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(handle);
+    EXPECT_EQ(transfer::ReadScript(path.c_str(), read), Result::FileTooLarge);
+    EXPECT_EQ(transfer::Parse(bytes.data(), bytes.size(), read), Result::FileTooLarge);
+}
+
+TEST_F(TransferStore, ExportThenImportIntoAnEmptyKeyGivesTheSameValues) {
+    // The source: every value written as the store writes it.
+    CButtonStore source(m_texts, m_key.SubKey().c_str());
+    const transfer::Snapshot full = FullSnapshot();
+    ASSERT_EQ(transfer::WriteToStore(source, full), Result::Done);
+    testsupport::TempDir folder;
+    const std::wstring path = folder.File(L"settings.reg");
+    transfer::Snapshot exported;
+    ASSERT_EQ(transfer::FromStore(source, exported), Result::Done);
+    ExpectSameSnapshot(full, exported);
+    ASSERT_EQ(transfer::WriteScript(path.c_str(), exported), Result::Done);
+
+    TestRegistryKey target;
+    CButtonStore targetStore(m_texts, target.SubKey().c_str());
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::ReadScript(path.c_str(), read), Result::Done);
+    ASSERT_EQ(transfer::WriteToStore(targetStore, read), Result::Done);
+    EXPECT_EQ(AllValues(target.SubKey()), AllValues(m_key.SubKey()));
+    EXPECT_EQ(AllValues(target.SubKey()).size(), static_cast<size_t>(transfer::kValueCount));
+}
+
+TEST_F(TransferStore, TheExportReadsTheKeyWithoutChangingItAndLeavesOutWhatAnImportWouldRefuse) {
+    m_key.SetDword(L"Btn1EnableButton", 1);
+    m_key.SetDword(L"Btn1EnableAction", 9);           // out of range
+    m_key.SetString(L"Btn1ScanCode", L"1");           // a text where a number belongs
+    m_key.SetString(L"Btn1Program", std::wstring(300, L'x'));  // too long
+    m_key.SetString(L"Btn2Program", L"%WINDIR%\\a.exe", REG_EXPAND_SZ);
+    m_key.SetDword(L"Unrelated", 3);
+    const auto before = AllValues(m_key.SubKey());
+    CButtonStore store(m_texts, m_key.SubKey().c_str());
+    transfer::Snapshot exported;
+    ASSERT_EQ(transfer::FromStore(store, exported), Result::Done);
+    EXPECT_EQ(exported.Count(), 2);
+    EXPECT_TRUE(exported.present[transfer::ValueIndex(1, ButtonValue::EnableButton)]);
+    EXPECT_EQ(exported.text[transfer::ValueIndex(2, ButtonValue::Program)], L"%WINDIR%\\a.exe");
+    EXPECT_EQ(AllValues(m_key.SubKey()), before) << "nothing seeded or marked";
+
+    TestRegistryKey empty;
+    CButtonStore emptyStore(m_texts, empty.SubKey().c_str());
+    EXPECT_EQ(transfer::FromStore(emptyStore, exported), Result::NoSettings);
+}
+
+TEST_F(TransferStore, AWriteThatFailsHalfWayLeavesTheKeyAsItWas) {
+    // Before: some values of the import exist (one of a wrong type), others do not.
+    m_key.SetDword(L"Btn1EnableButton", 0);
+    m_key.SetString(L"Btn1Program", L"C:\\Before.exe");
+    m_key.SetString(L"Btn1ScanCode", L"1");
+    m_key.SetDword(L"Unrelated", 7);
+    const auto before = AllValues(m_key.SubKey());
+    const transfer::Snapshot full = FullSnapshot();
+    for (int failAt : {0, 1, 2, 5, 20, transfer::kValueCount - 1}) {
+        SCOPED_TRACE(failAt);
+        FailingStore store(m_texts, m_key.SubKey().c_str(), failAt);
+        transfer::Problem problem;
+        EXPECT_EQ(transfer::WriteToStore(store, full, &problem), Result::RegistryWriteFailed);
+        EXPECT_EQ(store.writes, failAt + 1) << "no write after the failed one";
+        EXPECT_EQ(store.restores, failAt + 1) << "every value touched is put back";
+        EXPECT_FALSE(problem.value.empty());
+        EXPECT_EQ(AllValues(m_key.SubKey()), before);
+    }
+    FailingStore broken(m_texts, m_key.SubKey().c_str(), 3);
+    broken.failRestores = true;
+    EXPECT_EQ(transfer::WriteToStore(broken, full), Result::RestoreFailed);
+}
+
+TEST_F(TransferStore, AnUncheckedSnapshotIsRefusedWholeBeforeAnyWrite) {
+    transfer::Snapshot snapshot = FullSnapshot();
+    snapshot.number[transfer::ValueIndex(5, ButtonValue::ViewStyle)] = 7;
+    FailingStore store(m_texts, m_key.SubKey().c_str(), 1000);
+    EXPECT_EQ(transfer::WriteToStore(store, snapshot), Result::BadValue);
+    EXPECT_EQ(store.writes, 0);
+    EXPECT_TRUE(AllValues(m_key.SubKey()).empty());
+}
+
+TEST(SettingsTransfer, RecordsGoToASnapshotAndBack) {
+    ButtonConfig records[kButtonCount] = {};
+    for (int index = 0; index < kButtonCount; ++index) {
+        records[index].EnableButton = 1;
+        records[index].EnableAction = index % 2;
+        wcscpy(records[index].Program, Format(L"C:\\P%d.exe", index).c_str());
+        wcscpy(records[index].CurrentDir, Format(L"C:\\D%d", index).c_str());
+        records[index].ScanCode = 33 + index;
+        records[index].ViewStyle = 2;
+    }
+    records[4].EnableAction = -1;  // nothing the program would store: left out
+    transfer::Snapshot snapshot;
+    transfer::FromRecords(records, 1, snapshot);
+    EXPECT_EQ(snapshot.Count(), transfer::kValueCount - 1);
+    ButtonConfig copy[kButtonCount] = {};
+    int sound = 0;
+    transfer::ToRecords(snapshot, copy, sound);
+    EXPECT_EQ(sound, 1);
+    for (int index = 0; index < kButtonCount; ++index) {
+        EXPECT_STREQ(copy[index].Program, records[index].Program);
+        EXPECT_STREQ(copy[index].CurrentDir, records[index].CurrentDir);
+        EXPECT_EQ(copy[index].ScanCode, records[index].ScanCode);
+        EXPECT_EQ(copy[index].ViewStyle, 2);
+    }
+    EXPECT_EQ(copy[4].EnableAction, 0) << "left as it was";
+}
+
+}  // namespace

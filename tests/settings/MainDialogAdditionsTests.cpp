@@ -1,0 +1,316 @@
+// The main dialog's additions (issue 16), created in this process from the real template with a private
+// settings key: the new controls, Export and Import through their handlers (the file dialogs are given the
+// file's path by a test seam, and opened for real once), Cancel discarding an import and OK saving it.
+// The status line against the real agent is tested with the program (SettingsAgentStatusTests.cpp).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "MainDialog.h"
+#include "SettingsTestSupport.h"
+#include "SettingsTransfer.h"
+#include "TestSupport.h"
+#include "TextKeys.h"
+#include "resource.h"
+
+namespace {
+
+using settings::CMainDialog;
+using settings::CSettingsProgram;
+using settings::kButtonRows;
+using settingstest::MessageBoxAnswer;
+using settingstest::TextFor;
+
+// The file dialogs answered by the test: the path it sets, or a cancel when empty.
+class TransferDialog : public CMainDialog {
+public:
+    using CMainDialog::CMainDialog;
+    std::wstring chosen;
+    int choices = 0;
+    bool lastSave = false;
+    bool realFileDialog = false;
+
+protected:
+    bool ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]) override {
+        ++choices;
+        lastSave = save;
+        if (realFileDialog) {
+            return CMainDialog::ChooseTransferFile(save, path);
+        }
+        if (chosen.empty()) {
+            return false;
+        }
+        lstrcpynW(path, chosen.c_str(), MAX_PATH);
+        return true;
+    }
+    INT_PTR RunButtonDialog(int) override { return 0; }
+};
+
+class MainDialogAdditions : public testing::Test {
+protected:
+    void SetUp() override {
+        settingsPath_ = folder_.File(L"ShortcutButton.ini");
+        testsupport::WriteUtf16File(settingsPath_, settingstest::SettingsFileText(0));
+        texts_ = std::make_unique<CTextMgr>(settingsPath_.c_str());
+        program_ = std::make_unique<CSettingsProgram>(GetModuleHandleW(nullptr), *texts_, settingsPath_.c_str(),
+                                                      key_.SubKey().c_str());
+        // Neither the agent nor the library is looked for where the suite's would be.
+        lstrcpynW(additions_.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
+        lstrcpynW(additions_.DriverLibrary, folder_.File(L"NoLibrary.dll").c_str(), kTextChars);
+    }
+    void TearDown() override { dialog_.reset(); }
+
+    void Open() {
+        dialog_ = std::make_unique<TransferDialog>(*program_, &additions_);
+        window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
+        ASSERT_NE(window_, nullptr);
+    }
+    void Click(int id) { SendMessageW(GetDlgItem(window_, id), BM_CLICK, 0, 0); }
+    std::wstring Text(int id) const {
+        wchar_t text[1024] = L"";
+        GetDlgItemTextW(window_, id, text, 1024);
+        return text;
+    }
+    std::map<std::wstring, settingstest::RegistryValue> Registry() const {
+        return settingstest::ReadAllValues(key_.SubKey());
+    }
+    // A file of settings: button 2 a keyboard event, button 4 a program with its folder, the sound off.
+    std::wstring WriteImportFile() {
+        transfer::Snapshot snapshot;
+        const auto number = [&](int button, ButtonValue value, DWORD n) {
+            snapshot.present[transfer::ValueIndex(button, value)] = true;
+            snapshot.number[transfer::ValueIndex(button, value)] = n;
+        };
+        const auto text = [&](int button, ButtonValue value, const std::wstring& t) {
+            snapshot.present[transfer::ValueIndex(button, value)] = true;
+            snapshot.text[transfer::ValueIndex(button, value)] = t;
+        };
+        number(2, ButtonValue::EnableButton, 1);
+        number(2, ButtonValue::EnableAction, 1);
+        text(2, ButtonValue::Program, L"KeyPulse.exe");
+        number(2, ButtonValue::ScanCode, 34);
+        text(2, ButtonValue::Explanation, L"Imported page down");
+        number(4, ButtonValue::EnableButton, 0);
+        number(4, ButtonValue::EnableAction, 0);
+        text(4, ButtonValue::Program, L"C:\\Imported\\Tool.exe");
+        text(4, ButtonValue::CmdLine, L"--imported");
+        text(4, ButtonValue::Explanation, L"Imported tool");
+        text(4, ButtonValue::CurrentDir, L"C:\\Imported");
+        number(4, ButtonValue::ViewStyle, 2);
+        snapshot.present[transfer::kSoundModeIndex] = true;
+        snapshot.number[transfer::kSoundModeIndex] = 0;
+        const std::wstring path = folder_.File(L"import.reg");
+        EXPECT_EQ(transfer::WriteScript(path.c_str(), snapshot), transfer::Result::Done);
+        return path;
+    }
+
+    testsupport::TempDir folder_;
+    testsupport::TestRegistryKey key_;
+    std::wstring settingsPath_;
+    std::unique_ptr<CTextMgr> texts_;
+    std::unique_ptr<CSettingsProgram> program_;
+    settings::MainDialogAdditions additions_;
+    std::unique_ptr<TransferDialog> dialog_;
+    HWND window_ = nullptr;
+};
+
+TEST_F(MainDialogAdditions, AddsItsControlsBelowAndBesideTheTemplatesWhichStayWhereTheyAre) {
+    settings::CMainDialog plain(*program_);
+    HWND plainWindow = plain.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
+    ASSERT_NE(plainWindow, nullptr);
+    Open();
+    for (int id : {IDC_EXPORT, IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT}) {
+        EXPECT_EQ(GetDlgItem(plainWindow, id), nullptr) << id;
+        EXPECT_NE(GetDlgItem(window_, id), nullptr) << id;
+    }
+    EXPECT_EQ(Text(IDC_EXPORT), TextFor(L"IDB_EXPORT"));
+    EXPECT_EQ(Text(IDC_IMPORT), TextFor(L"IDB_IMPORT"));
+    // The library is missing here; whether an agent of another test runs is not known without the agent
+    // lock (the states are tested with the real agent in SettingsAgentStatusTests.cpp).
+    EXPECT_TRUE(Text(IDC_AGENT_STATUS) == TextFor(L"IDS_AGENT_NO_LIBRARY") ||
+                Text(IDC_AGENT_STATUS) == TextFor(L"IDS_AGENT_RUNNING"));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window_, IDC_START_AGENT))) << "no start without the library";
+    EXPECT_EQ(Text(IDC_START_AGENT), TextFor(L"IDB_START_AGENT"));
+    // Every template control in the same place in both.
+    for (HWND child = GetWindow(plainWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(child);
+        if (id == -1) continue;
+        RECT a = {}, b = {};
+        GetWindowRect(child, &a);
+        GetWindowRect(GetDlgItem(window_, id), &b);
+        MapWindowPoints(nullptr, plainWindow, reinterpret_cast<POINT*>(&a), 2);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&b), 2);
+        EXPECT_TRUE(EqualRect(&a, &b)) << id;
+    }
+    // The dialog grew; the new controls lie inside it and overlap none of the template's.
+    RECT plainClient = {}, client = {};
+    GetClientRect(plainWindow, &plainClient);
+    GetClientRect(window_, &client);
+    EXPECT_GT(client.bottom, plainClient.bottom);
+    for (int id : {IDC_EXPORT, IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT}) {
+        RECT added = {};
+        GetWindowRect(GetDlgItem(window_, id), &added);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&added), 2);
+        EXPECT_LE(added.bottom, client.bottom) << id;
+        EXPECT_LE(added.right, client.right) << id;
+        for (HWND child = GetWindow(plainWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT other = {}, overlap = {};
+            GetWindowRect(child, &other);
+            MapWindowPoints(nullptr, plainWindow, reinterpret_cast<POINT*>(&other), 2);
+            EXPECT_FALSE(IntersectRect(&overlap, &added, &other)) << id << " over " << GetDlgCtrlID(child);
+        }
+    }
+    // Tab order: Default, Export, Import, OK.
+    EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_DEFAULT), FALSE), GetDlgItem(window_, IDC_EXPORT));
+    EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_EXPORT), FALSE), GetDlgItem(window_, IDC_IMPORT));
+    EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_IMPORT), FALSE), GetDlgItem(window_, IDOK));
+}
+
+TEST_F(MainDialogAdditions, ImportFillsTheRowsAndCancelDiscardsIt) {
+    Open();
+    const auto before = Registry();
+    dialog_->chosen = WriteImportFile();
+    Click(IDC_IMPORT);
+    EXPECT_EQ(dialog_->choices, 1);
+    EXPECT_FALSE(dialog_->lastSave);
+    const settings::ButtonRow& row2 = kButtonRows[1];
+    const settings::ButtonRow& row4 = kButtonRows[3];
+    EXPECT_TRUE(IsDlgButtonChecked(window_, row2.CheckId));
+    EXPECT_EQ(Text(row2.ActionLabelId), TextFor(L"STATIC_KBEVENT"));
+    EXPECT_EQ(Text(row2.ExplanationLabelId), L"Imported page down");
+    EXPECT_FALSE(IsDlgButtonChecked(window_, row4.CheckId));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window_, row4.ButtonId)));
+    EXPECT_EQ(Text(row4.ExplanationLabelId), L"Imported tool");
+    EXPECT_STREQ(program_->Records[3].CurrentDir, L"C:\\Imported");
+    EXPECT_EQ(program_->Records[3].ViewStyle, 2);
+    EXPECT_EQ(Registry(), before) << "an import reaches only the working records";
+
+    Click(IDCANCEL);
+    EXPECT_EQ(Registry(), before);
+}
+
+TEST_F(MainDialogAdditions, OkSavesAnImportWithItsWorkingFolders) {
+    Open();
+    dialog_->chosen = WriteImportFile();
+    Click(IDC_IMPORT);
+    Click(IDOK);
+    const auto values = Registry();
+    EXPECT_EQ(values.at(L"Btn2Explanation").data.size(), (wcslen(L"Imported page down") + 1) * 2);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key_.SubKey().c_str(), 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    const auto text = [&](const wchar_t* name) {
+        wchar_t data[300] = L"";
+        DWORD bytes = sizeof data;
+        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(data), &bytes);
+        return std::wstring(data);
+    };
+    const auto number = [&](const wchar_t* name) {
+        DWORD data = 12345;
+        DWORD bytes = sizeof data;
+        RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &bytes);
+        return data;
+    };
+    EXPECT_EQ(number(L"Btn2EnableAction"), 1u);
+    EXPECT_EQ(number(L"Btn2ScanCode"), 34u);
+    EXPECT_EQ(text(L"Btn4Program"), L"C:\\Imported\\Tool.exe");
+    EXPECT_EQ(text(L"Btn4CmdLine"), L"--imported");
+    EXPECT_EQ(text(L"Btn4CurrentDir"), L"C:\\Imported");
+    EXPECT_EQ(number(L"Btn4EnableButton"), 0u);
+    EXPECT_EQ(number(L"Btn4ViewStyle"), 2u);
+    EXPECT_EQ(number(L"SoundModeSet"), 0u);
+    EXPECT_NE(text(L"Btn1CurrentDir"), L"C:\\Imported") << "folders not imported stay as stored";
+    RegCloseKey(key);
+}
+
+TEST_F(MainDialogAdditions, ARefusedImportSaysWhyAndChangesNothing) {
+    Open();
+    ButtonConfig before[kButtonCount];
+    memcpy(before, program_->Records, sizeof before);
+    const std::wstring path = folder_.File(L"bad.reg");
+    testsupport::WriteUtf16File(path, L"Windows Registry Editor Version 5.00\r\n\r\n"
+                                      L"[HKEY_LOCAL_MACHINE\\Software\\Norvane\\SentrelBtnCtrl\\Component\\"
+                                      L"ShortcutButton\\Settings]\r\n\"Btn1Program\"=\"C:\\\\evil.exe\"\r\n");
+    dialog_->chosen = path;
+    {
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDC_IMPORT);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(answer.caption, TextFor(L"IDC_MSGBOX_TITLE"));
+        EXPECT_EQ(answer.text, TextFor(L"MSG_TRANSFER_OTHER_KEY"));
+    }
+    EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0);
+
+    // A refusal that concerns one value names it.
+    testsupport::WriteUtf16File(path, L"Windows Registry Editor Version 5.00\r\n\r\n"
+                                      L"[HKEY_CURRENT_USER\\Software\\Norvane\\SentrelBtnCtrl\\Component\\"
+                                      L"ShortcutButton\\Settings]\r\n\"Btn1EnableButton\"=dword:00000001\r\n"
+                                      L"\"Btn3ViewStyle\"=dword:00000009\r\n");
+    {
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDC_IMPORT);
+        EXPECT_EQ(answer.text, TextFor(L"MSG_TRANSFER_BAD_VALUE") + L"\r\n\r\nBtn3ViewStyle");
+    }
+    EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0) << "nothing of a refused file is taken";
+
+    dialog_->chosen = folder_.File(L"missing.reg");
+    {
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDC_IMPORT);
+        EXPECT_EQ(answer.text, TextFor(L"MSG_TRANSFER_FILE_NOT_FOUND"));
+    }
+    // A cancelled file dialog does nothing at all.
+    dialog_->chosen.clear();
+    {
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDC_IMPORT);
+        EXPECT_EQ(answer.shown, 0);
+    }
+    EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0);
+}
+
+TEST_F(MainDialogAdditions, ExportWritesWhatTheDialogShows) {
+    Open();
+    // A change not yet saved is exported too: the file is what the rows show.
+    Click(kButtonRows[0].CheckId);
+    Click(IDC_CHECK_SOUND_MODE_SET);
+    const std::wstring path = folder_.File(L"export.reg");
+    dialog_->chosen = path;
+    Click(IDC_EXPORT);
+    EXPECT_TRUE(dialog_->lastSave);
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::ReadScript(path.c_str(), read), transfer::Result::Done);
+    EXPECT_EQ(read.Count(), transfer::kValueCount);
+    EXPECT_EQ(read.number[transfer::ValueIndex(1, ButtonValue::EnableButton)],
+              static_cast<DWORD>(program_->Records[0].EnableButton));
+    EXPECT_EQ(read.text[transfer::ValueIndex(2, ButtonValue::Program)], program_->Records[1].Program);
+    EXPECT_EQ(read.number[transfer::kSoundModeIndex],
+              IsDlgButtonChecked(window_, IDC_CHECK_SOUND_MODE_SET) == BST_CHECKED ? 1u : 0u);
+
+    // A file that cannot be written: a message, no file.
+    dialog_->chosen = folder_.File(L"no such folder\\export.reg");
+    MessageBoxAnswer answer(window_, IDOK);
+    Click(IDC_EXPORT);
+    EXPECT_EQ(answer.text, TextFor(L"MSG_TRANSFER_WRITE_FILE_FAILED"));
+}
+
+TEST_F(MainDialogAdditions, TheButtonsOpenTheSystemsFileDialogsOwnedByTheMainDialog) {
+    Open();
+    dialog_->realFileDialog = true;
+    for (int id : {IDC_EXPORT, IDC_IMPORT}) {
+        SCOPED_TRACE(id);
+        std::wstring title;
+        settingstest::OwnedDialogWatcher watcher(window_, [&](HWND fileDialog) {
+            wchar_t text[256] = L"";
+            GetWindowTextW(fileDialog, text, 256);
+            title = text;
+            PostMessageW(fileDialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        Click(id);
+        EXPECT_EQ(watcher.Seen(), 1);
+        EXPECT_EQ(title, TextFor(id == IDC_EXPORT ? L"IDS_EXPORT_TITLE" : L"IDS_IMPORT_TITLE"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// The real settings program's status line with the real agent and the stand-in touch-panel library, as
+// the agent's process tests use them: the agent running; not running, then started from the line's
+// button; the library missing or lacking an export. The line follows the agent's start and end by
+// itself: the tests only read it (from outside the process) until it says what is expected.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "AgentFacts.h"
+#include "ButtonStore.h"
+#include "SettingsTestSupport.h"
+#include "TestSupport.h"
+#include "TextKeys.h"
+#include "TextMgr.h"
+#include "TpadApiMonitor.h"
+#include "resource.h"
+
+namespace {
+
+using testsupport::TpadApiInstall;
+using testsupport::TpadApiMonitor;
+using testsupport::TpadFolder;
+using testsupport::TpadVariant;
+
+constexpr DWORD kWait = 15000;
+
+std::wstring Program() { return testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"); }
+std::wstring Agent() {
+    wchar_t full[MAX_PATH] = L"";
+    GetFullPathNameW(testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe").c_str(), MAX_PATH, full, nullptr);
+    return full;
+}
+
+using settingstest::ProgramText;
+
+// Stops every agent of the prefix ("/E") and waits until its process has ended.
+void StopAgents() {
+    for (int round = 0; round < 5; ++round) {
+        HWND window = FindWindowW(agentfacts::kWindowClassName, nullptr);
+        if (!window) {
+            return;
+        }
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+        testsupport::RunProgram(Agent(), L"/E", kWait);
+        if (process) {
+            EXPECT_TRUE(testsupport::PumpUntilSignalled(process, kWait)) << "the agent did not end";
+            CloseHandle(process);
+        }
+    }
+}
+
+// Starts the agent as a logon would, outside any job (a job would end it with the test's handle).
+// `waitForWindow`: returns once its window exists (the state is sampled: its creation signals nothing a
+// test could wait on). False when it ended first or the time ran out.
+bool StartAgentOutside(bool waitForWindow) {
+    const std::wstring agent = Agent();
+    std::wstring commandLine = L"\"" + agent + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(agent.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    bool found = !waitForWindow;
+    const ULONGLONG deadline = GetTickCount64() + kWait;
+    while (!found && GetTickCount64() < deadline) {
+        found = FindWindowW(agentfacts::kWindowClassName, nullptr) != nullptr;
+        if (!found && testsupport::PumpUntilSignalled(process.hProcess, 5)) {
+            break;  // it ended
+        }
+    }
+    CloseHandle(process.hProcess);
+    return found;
+}
+
+// A running settings program and its main dialog.
+class SettingsWindow {
+public:
+    SettingsWindow() {
+        const std::wstring program = Program();
+        std::wstring commandLine = L"\"" + program + L"\"";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &m_process)) {
+            ADD_FAILURE() << "cannot start the settings program";
+            return;
+        }
+        const std::wstring caption = ProgramText(textkey::kMainDialogCaption);
+        const ULONGLONG deadline = GetTickCount64() + 30000;
+        while (!m_dialog && GetTickCount64() < deadline) {
+            for (HWND window : settingstest::FindDialogs(caption)) {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == m_process.dwProcessId && IsWindowVisible(window)) m_dialog = window;
+            }
+            if (testsupport::PumpUntilSignalled(m_process.hProcess, 20)) break;
+        }
+        EXPECT_NE(m_dialog, nullptr) << "no main dialog";
+    }
+    ~SettingsWindow() {
+        if (!m_process.hProcess) return;
+        if (m_dialog) PostMessageW(m_dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        if (!testsupport::PumpUntilSignalled(m_process.hProcess, 30000)) {
+            ADD_FAILURE() << "the settings program did not end";
+            TerminateProcess(m_process.hProcess, 1);
+        }
+        CloseHandle(m_process.hThread);
+        CloseHandle(m_process.hProcess);
+    }
+    HWND Dialog() const { return m_dialog; }
+    std::wstring Status() const {
+        wchar_t text[1024] = L"";
+        GetDlgItemTextW(m_dialog, IDC_AGENT_STATUS, text, 1024);
+        return text;
+    }
+    bool StartOffered() const {
+        HWND button = GetDlgItem(m_dialog, IDC_START_AGENT);
+        return IsWindowVisible(button) && IsWindowEnabled(button);
+    }
+    // Reads the line until it says `expected`; the milliseconds that took, or -1 when it did not in time.
+    long long WaitForStatus(const std::wstring& expected, DWORD timeoutMs = kWait) const {
+        const ULONGLONG start = GetTickCount64();
+        while (GetTickCount64() - start < timeoutMs) {
+            if (Status() == expected) return static_cast<long long>(GetTickCount64() - start);
+            testsupport::PumpUntilSignalled(m_process.hProcess, 10);
+        }
+        return -1;
+    }
+
+private:
+    PROCESS_INFORMATION m_process = {};
+    HWND m_dialog = nullptr;
+};
+
+class SettingsAgentStatus : public testing::Test {
+protected:
+    void SetUp() override {
+        RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
+        StopAgents();
+        ASSERT_TRUE(TpadApiInstall::RemoveAll());
+    }
+    void TearDown() override {
+        StopAgents();
+        RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
+    }
+    TpadApiMonitor monitor_;
+};
+
+TEST_F(SettingsAgentStatus, ARunningAgentIsShownAndItsEndAndAStartFromTheButtonAreFollowed) {
+    TpadApiInstall library(TpadVariant::Complete, TpadFolder::USBTab);
+    ASSERT_TRUE(StartAgentOutside(true)) << "started before the dialog";
+    SettingsWindow settings;
+    ASSERT_NE(settings.Dialog(), nullptr);
+    const std::wstring running = ProgramText(textkey::kAgentRunning);
+    const std::wstring stopped = ProgramText(textkey::kAgentNotRunning);
+    EXPECT_GE(settings.WaitForStatus(running), 0) << testing::PrintToString(settings.Status());
+    EXPECT_FALSE(settings.StartOffered());
+
+    // The agent ends: the line follows, and offers the start.
+    StopAgents();
+    const long long toStopped = settings.WaitForStatus(stopped);
+    EXPECT_GE(toStopped, 0) << testing::PrintToString(settings.Status());
+    EXPECT_TRUE(settings.StartOffered());
+
+    // Started from the line's button: the agent beside the program runs, and the line says so.
+    PostMessageW(settings.Dialog(), WM_COMMAND, MAKEWPARAM(IDC_START_AGENT, BN_CLICKED), 0);
+    const long long toRunning = settings.WaitForStatus(running);
+    EXPECT_GE(toRunning, 0) << testing::PrintToString(settings.Status());
+    EXPECT_FALSE(settings.StartOffered());
+    HWND agent = FindWindowW(agentfacts::kWindowClassName, nullptr);
+    ASSERT_NE(agent, nullptr);
+    tpadsim::TpadApiRecord record;
+    EXPECT_TRUE(monitor_.WaitForLoads(2, kWait, &record)) << TpadApiMonitor::Describe(record);
+    DWORD agentProcessId = 0;
+    GetWindowThreadProcessId(agent, &agentProcessId);
+    HANDLE agentProcess = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, agentProcessId);
+    ASSERT_NE(agentProcess, nullptr);
+    wchar_t image[MAX_PATH] = L"";
+    DWORD chars = MAX_PATH;
+    QueryFullProcessImageNameW(agentProcess, 0, image, &chars);
+    CloseHandle(agentProcess);
+    EXPECT_EQ(lstrcmpiW(image, Agent().c_str()), 0) << "the agent beside the settings program: "
+                                                     << testing::PrintToString(std::wstring(image)) << " "
+                                                     << testing::PrintToString(Agent());
+
+    // An agent started from elsewhere while the line says "not running" is seen too.
+    StopAgents();
+    ASSERT_GE(settings.WaitForStatus(stopped), 0);
+    const ULONGLONG started = GetTickCount64();
+    ASSERT_TRUE(StartAgentOutside(false));
+    const long long toSeen = settings.WaitForStatus(running);
+    EXPECT_GE(toSeen, 0);
+    // How soon the line follows (printed, not asserted: the machine's load decides the process starts).
+    std::printf("[ figures ] status line: agent end seen after %lld ms, start from the button shown after %lld ms, "
+                "an outside start after %llu ms from its launch\n",
+                toStopped, toRunning, static_cast<unsigned long long>(GetTickCount64() - started));
+    StopAgents();
+}
+
+TEST_F(SettingsAgentStatus, WithoutTheLibraryTheLineSaysTheButtonsCannotWorkAndOffersNoStart) {
+    SettingsWindow settings;
+    ASSERT_NE(settings.Dialog(), nullptr);
+    EXPECT_GE(settings.WaitForStatus(ProgramText(textkey::kAgentNoLibrary)), 0)
+        << testing::PrintToString(settings.Status());
+    EXPECT_FALSE(settings.StartOffered());
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(settings.Dialog(), IDC_START_AGENT)));
+}
+
+TEST_F(SettingsAgentStatus, ALibraryLackingAnExportCountsAsMissingAndIsNeverLoaded) {
+    TpadApiInstall library(TpadVariant::Incomplete, TpadFolder::USBTab);
+    {
+        SettingsWindow settings;
+        ASSERT_NE(settings.Dialog(), nullptr);
+        EXPECT_GE(settings.WaitForStatus(ProgramText(textkey::kAgentNoLibrary)), 0)
+            << testing::PrintToString(settings.Status());
+        EXPECT_FALSE(settings.StartOffered());
+    }
+    EXPECT_EQ(monitor_.Read().loads, 0) << "examined as a file, not loaded";
+}
+
+TEST_F(SettingsAgentStatus, TheLibraryInTheOtherFolderIsNotTheOneTheAgentLooksFor) {
+    // The prefix's language file says "SECOND_DISP_FLAG" 0: the agent looks in USBTab only.
+    TpadApiInstall library(TpadVariant::Complete, TpadFolder::USBRTP);
+    SettingsWindow settings;
+    ASSERT_NE(settings.Dialog(), nullptr);
+    EXPECT_GE(settings.WaitForStatus(ProgramText(textkey::kAgentNoLibrary)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The real settings program's "/export FILE" and "/import FILE" switches, on the fixed settings key: exit
+// codes, the one-line reason on standard error, no window, working while a dialog of another instance is
+// open; and the exported file read by Wine's own "reg import".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ButtonStore.h"
+#include "SettingsTestSupport.h"
+#include "SettingsTransfer.h"
+#include "TestSupport.h"
+#include "TextKeys.h"
+#include "TextMgr.h"
+
+namespace {
+
+using testsupport::Format;
+using transfer::Result;
+
+std::wstring Program() { return testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"); }
+
+void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey); }
+
+using settingstest::ProgramText;
+
+std::string Utf8(const std::wstring& text) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], bytes, nullptr, nullptr);
+    return out;
+}
+
+// Every known value, with texts that need escaping and one with a line break.
+void StoreAllValues() {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const auto dword = [&](const std::wstring& name, DWORD value) {
+        RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    };
+    const auto text = [&](const std::wstring& name, const std::wstring& value) {
+        RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    };
+    for (int button = 1; button <= kButtonCount; ++button) {
+        dword(Format(L"Btn%dEnableButton", button), button % 2);
+        dword(Format(L"Btn%dEnableAction", button), button % 2);
+        text(Format(L"Btn%dProgram", button), Format(L"C:\\Program Files\\Tool %d\\\"q\".exe", button));
+        text(Format(L"Btn%dCmdLine", button), Format(L"--x \"a b\" %d", button));
+        dword(Format(L"Btn%dScanCode", button), 1000 + button);
+        text(Format(L"Btn%dExplanation", button), button == 2 ? L"Two\r\nlines" : Format(L"Explains %d \u00e4", button));
+        text(Format(L"Btn%dCurrentDir", button), Format(L"C:\\Work %d\\", button));
+        dword(Format(L"Btn%dViewStyle", button), button % 3);
+    }
+    dword(L"SoundModeSet", 1);
+    RegCloseKey(key);
+}
+
+class SettingsTransferProcess : public testing::Test {
+protected:
+    void SetUp() override { DeleteSettingsKey(); }
+    void TearDown() override { DeleteSettingsKey(); }
+    testsupport::ProgramRun Run(const std::wstring& arguments) {
+        return testsupport::RunProgramWithOutput(Program(), arguments, 30000);
+    }
+    testsupport::TempDir folder_;
+};
+
+TEST_F(SettingsTransferProcess, ExportThenImportIntoAnEmptyKeyGivesTheSameValues) {
+    StoreAllValues();
+    const auto stored = settingstest::ReadAllValues(kButtonSettingsKey);
+    ASSERT_EQ(stored.size(), static_cast<size_t>(transfer::kValueCount));
+    const std::wstring file = folder_.File(L"My Settings.reg");
+
+    const testsupport::ProgramRun exported = Run(L"/export \"" + file + L"\"");
+    EXPECT_TRUE(exported.finished);
+    EXPECT_EQ(exported.exitCode, 0u);
+    EXPECT_EQ(exported.output, "");
+    EXPECT_EQ(exported.processesStarted, 1u);
+    EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored) << "the export changes nothing";
+    const std::vector<unsigned char> bytes = testsupport::ReadFileBytes(file);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xFE);
+
+    DeleteSettingsKey();
+    const testsupport::ProgramRun imported = Run(L"/IMPORT \"" + file + L"\"");
+    EXPECT_TRUE(imported.finished);
+    EXPECT_EQ(imported.exitCode, 0u);
+    EXPECT_EQ(imported.output, "");
+    EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored);
+}
+
+TEST_F(SettingsTransferProcess, WinesRegImportReadsTheExportedFileToTheSameValues) {
+    StoreAllValues();
+    const auto stored = settingstest::ReadAllValues(kButtonSettingsKey);
+    const std::wstring file = folder_.File(L"exported.reg");
+    ASSERT_EQ(Run(L"/export \"" + file + L"\"").exitCode, 0u);
+    DeleteSettingsKey();
+    wchar_t system[MAX_PATH] = L"";
+    GetSystemDirectoryW(system, MAX_PATH);
+    const testsupport::ProgramRun reg =
+        testsupport::RunProgramWithOutput(std::wstring(system) + L"\\reg.exe", L"import \"" + file + L"\"", 30000);
+    EXPECT_TRUE(reg.finished);
+    EXPECT_EQ(reg.exitCode, 0u) << reg.output;
+    EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored);
+}
+
+TEST_F(SettingsTransferProcess, EachFailureHasItsExitCodeAndOneLineOnStandardErrorAndChangesNothing) {
+    StoreAllValues();
+    const auto stored = settingstest::ReadAllValues(kButtonSettingsKey);
+    const std::wstring otherKey = folder_.File(L"other.reg");
+    testsupport::WriteUtf16File(otherKey, L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\"
+                                          L"Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Settings]\r\n"
+                                          L"\"Btn1Program\"=\"C:\\\\evil.exe\"\r\n");
+    const std::wstring tooLong = folder_.File(L"long.reg");
+    testsupport::WriteUtf16File(tooLong, L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\"
+                                         L"Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Settings]\r\n"
+                                         L"\"Btn1EnableButton\"=dword:00000000\r\n\"Btn1Program\"=\"" +
+                                             std::wstring(300, L'x') + L"\"\r\n");
+    const std::wstring empty = folder_.File(L"empty.reg");
+    testsupport::WriteUtf16File(empty, L"");
+    const struct {
+        std::wstring arguments;
+        Result code;
+        const wchar_t* key;
+        const char* suffix;
+    } cases[] = {
+        {L"/import", Result::Usage, textkey::kMsgTransferUsage, ""},
+        {L"/export", Result::Usage, textkey::kMsgTransferUsage, ""},
+        {L"/import a.reg b.reg", Result::Usage, textkey::kMsgTransferUsage, ""},
+        {L"/import \"" + folder_.File(L"missing.reg") + L"\"", Result::FileNotFound, textkey::kMsgTransferFileNotFound, ""},
+        {L"/import \"" + otherKey + L"\"", Result::OtherKey, textkey::kMsgTransferOtherKey, ""},
+        {L"/import \"" + tooLong + L"\"", Result::BadValue, textkey::kMsgTransferBadValue, " (Btn1Program)"},
+        {L"/import \"" + empty + L"\"", Result::NotRegistryScript, textkey::kMsgTransferNotRegistryScript, ""},
+        {L"/export \"" + folder_.File(L"no folder\\x.reg") + L"\"", Result::WriteFileFailed,
+         textkey::kMsgTransferWriteFileFailed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        const testsupport::ProgramRun run = Run(c.arguments);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(c.code));
+        EXPECT_EQ(run.processesStarted, 1u);
+        std::wstring text = ProgramText(c.key);
+        for (wchar_t& ch : text) {
+            if (ch == L'\r' || ch == L'\n') ch = L' ';
+        }
+        EXPECT_EQ(run.output, Utf8(text) + c.suffix + "\r\n");
+        EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored);
+    }
+    // An export of a key without settings.
+    DeleteSettingsKey();
+    const testsupport::ProgramRun none = Run(L"/export \"" + folder_.File(L"none.reg") + L"\"");
+    EXPECT_EQ(none.exitCode, static_cast<DWORD>(Result::NoSettings));
+    EXPECT_FALSE(testsupport::FileExists(folder_.File(L"none.reg")));
+}
+
+TEST_F(SettingsTransferProcess, TheSwitchesWorkWhileAnotherInstancesDialogIsOpen) {
+    StoreAllValues();
+    // The first instance, with its dialog.
+    const std::wstring program = Program();
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    const std::wstring caption = ProgramText(textkey::kMainDialogCaption);
+    HWND dialog = nullptr;
+    const ULONGLONG deadline = GetTickCount64() + 30000;
+    while (!dialog && GetTickCount64() < deadline) {
+        for (HWND window : settingstest::FindDialogs(caption)) {
+            if (IsWindowVisible(window)) dialog = window;
+        }
+        testsupport::PumpUntilSignalled(process.hProcess, 20);
+    }
+    ASSERT_NE(dialog, nullptr);
+
+    const std::wstring file = folder_.File(L"while open.reg");
+    const testsupport::ProgramRun exported = Run(L"/export \"" + file + L"\"");
+    EXPECT_EQ(exported.exitCode, 0u);
+    EXPECT_TRUE(testsupport::FileExists(file));
+    const testsupport::ProgramRun imported = Run(L"/import \"" + file + L"\"");
+    EXPECT_EQ(imported.exitCode, 0u);
+    EXPECT_EQ(settingstest::FindDialogs(caption).size(), 1u) << "no second dialog";
+
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(testsupport::PumpUntilSignalled(process.hProcess, 30000));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+}  // namespace
