@@ -58,7 +58,6 @@ struct Program {
         record.EnableAction = 0;
         lstrcpynW(record.Program, catalogue.GetEntry(catalogue.GetCount() / 2).Path, kTextChars);
         record.ViewStyle = 0;
-        program->CurrentButton = 1;
         return true;
     }
     wchar_t settingsPath[kTextChars];
@@ -81,7 +80,7 @@ int OpenOnce(bool bare) {
     if (!program.ReadyForClick()) {
         return 1;
     }
-    settings::CButtonDialog dialog(*program.program);
+    settings::CButtonDialog dialog(*program.program, 1, program.program->Records[0]);
     const LONGLONG begin = bench::CounterNow();
     HWND window = bare ? CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_BTNXXDLG), nullptr, BareProc, 0)
                        : dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
@@ -126,7 +125,7 @@ int IconsOnce() {
     if (!program.ReadyForClick()) {
         return 1;
     }
-    settings::CButtonDialog dialog(*program.program);
+    settings::CButtonDialog dialog(*program.program, 1, program.program->Records[0]);
     HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
     if (!window) {
         return 1;

@@ -47,11 +47,6 @@ CButtonDialog::~CButtonDialog() {
     UninitializeCom();
 }
 
-ButtonConfig* CButtonDialog::CurrentRecord() {
-    const int button = m_program.CurrentButton;
-    return button >= 1 && button <= kButtonCount ? &m_program.Records[button - 1] : nullptr;
-}
-
 void CButtonDialog::UninitializeCom() {
     if (m_comInitialized) {
         CoUninitialize();
@@ -67,8 +62,8 @@ BOOL CButtonDialog::OnInitDialog() {
     InitCommonControls();
     m_comInitialized = SUCCEEDED(CoInitialize(nullptr));
 
-    const int button = m_program.CurrentButton;
-    if (!CurrentRecord()) {
+    const int button = m_button;
+    if (!HasButton()) {
         // Opened for no button: there is no record to show or to write.
         End(0);
         return FALSE;
@@ -102,18 +97,18 @@ BOOL CButtonDialog::OnInitDialog() {
     }
     CreateProgramViews();
 
-    const int viewStyle = CurrentRecord()->ViewStyle;
+    const int viewStyle = m_record.ViewStyle;
     m_state.CurrentViewStyle = viewStyle == kViewReport || viewStyle == kViewTree ? viewStyle : kViewIcons;
     SetButtonDialogTabOrder();
     // The load has put the focus where it belongs.
     return FALSE;
 }
 
-int CButtonDialog::LoadButtonDialog(int index) {
-    if (index < 0 || index >= kButtonCount) {
+int CButtonDialog::LoadButtonDialog() {
+    if (!HasButton()) {
         return 0;
     }
-    ButtonConfig& record = m_program.Records[index];
+    const ButtonConfig& record = m_record;
     if (record.EnableButton == 0) {
         return 0;
     }
@@ -257,11 +252,11 @@ void CButtonDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* 
     MessageBoxW(GetWindow(), message.c_str(), caption, MB_OK | MB_ICONINFORMATION);
 }
 
-int CButtonDialog::StoreButtonDialog(int index) {
-    if (index < 0 || index >= kButtonCount) {
+int CButtonDialog::StoreButtonDialog() {
+    if (!HasButton()) {
         return 0;
     }
-    ButtonConfig& record = m_program.Records[index];
+    ButtonConfig& record = m_record;
     HWND dialog = GetWindow();
     HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
     if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP) != BST_CHECKED) {
@@ -362,13 +357,19 @@ void CButtonDialog::SetButtonDialogTabOrder() {
 }
 
 INT_PTR CButtonDialog::RunAdvancedDialog() {
-    CAdvancedDialog advanced(m_program);
-    return advanced.RunModal(GetModule(), IDD_BTNXXDLG_AS, GetWindow());
+    HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
+    CAdvancedDialog advanced(m_program, WindowText(field), m_record.CurrentDir);
+    const INT_PTR result = advanced.RunModal(GetModule(), IDD_BTNXXDLG_AS, GetWindow());
+    if (result == IDOK) {
+        // Setting the multi-line field sends it no change notification: the explanation stays.
+        SetWindowTextW(field, advanced.GetCommandLine().c_str());
+    }
+    return result;
 }
 
 void CButtonDialog::OnOk() {
     // Store, then end: what the dialog holds is let go in WM_DESTROY, whichever way it ends.
-    if (StoreButtonDialog(m_program.CurrentButton - 1)) {
+    if (StoreButtonDialog()) {
         End(IDOK);
     }
 }

@@ -45,32 +45,39 @@ struct ButtonDialogState {
     WNDPROC PreviousCommandLineProc = nullptr;
 };
 
-// The button assignment dialog (template IDD_BTNXXDLG) for the button CurrentButton of the program:
-// a keyboard event from the language file's list, or a program chosen in a view of the Start Menu (an
-// icon list, a report list or a tree), typed as a command line or dropped as a file. OK checks the
-// choice and writes it into the working record; nothing reaches the registry from here.
+// The button assignment dialog (template IDD_BTNXXDLG) for one button: a keyboard event from the
+// language file's list, or a program chosen in a view of the Start Menu (an icon list, a report list or
+// a tree), typed as a command line or dropped as a file. The dialog edits its own copy of the button's
+// working record, taken when it is made; OK checks the choice, writes it into that copy and ends with
+// IDOK, and the caller copies it back (GetRecord). Nothing reaches the registry from here.
 //
 // The work is spread over three files: ButtonDialog.cpp (the dialog, loading, storing, the modes),
 // ProgramViews.cpp (creating and filling the views) and ProgramChoice.cpp (following the views,
 // switching their style, the explanation, dropped files).
 class CButtonDialog : public CDialog {
 public:
-    explicit CButtonDialog(CSettingsProgram& program) : m_program(program) {}
+    // `button` is 1..5; any other number ends the dialog at once with 0.
+    CButtonDialog(CSettingsProgram& program, int button, const ButtonConfig& record)
+        : m_program(program), m_button(button), m_record(record) {}
     ~CButtonDialog() override;
 
-    // Shows record `index` (0..4) in the controls. 0 when the record's button is disabled (the controls
-    // keep their template state) or the index is out of range.
-    int LoadButtonDialog(int index);
-    // Checks the dialog's choice and writes it into record `index`: 1 when written, 0 when a message was
-    // shown and the dialog stays open.
-    int StoreButtonDialog(int index);
+    int GetButton() const { return m_button; }
+    // The dialog's record: as it was given until OK has stored the choice into it.
+    const ButtonConfig& GetRecord() const { return m_record; }
+
+    // Shows the dialog's record in the controls. 0 when its button is disabled (the controls keep their
+    // template state) or the dialog is for no button.
+    int LoadButtonDialog();
+    // Checks the dialog's choice and writes it into the dialog's record: 1 when written, 0 when a message
+    // was shown and the dialog stays open.
+    int StoreButtonDialog();
     // Puts the controls into their tab order; the visible view takes its place after the list.
     void SetButtonDialogTabOrder();
 
     // The views (ProgramViews.cpp). CreateProgramViews makes both views, fills them, takes dropped files
     // on the command-line field and loads the record; 0 when a view or a list item could not be made.
     int CreateProgramViews();
-    int CreateProgramListView(int index);
+    int CreateProgramListView();
     void InsertNameColumn(const wchar_t* title);
     // Copies the icons that the catalogue loaded for entries [from, to) into the dialog's image lists
     // and redraws their items; an entry without icons gets an item without image. 0 without lists.
@@ -107,7 +114,7 @@ protected:
     CSettingsProgram& GetProgram() { return m_program; }
 
 private:
-    ButtonConfig* CurrentRecord();
+    bool HasButton() const { return m_button >= 1 && m_button <= kButtonCount; }
     void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
     void SetCommandLinePrompt();
     void ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key);
@@ -131,6 +138,8 @@ private:
     static LRESULT CALLBACK CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
 
     CSettingsProgram& m_program;
+    const int m_button;
+    ButtonConfig m_record;
     ButtonDialogState m_state;
     HIMAGELIST m_largeImages = nullptr;  // owned by the list view once set on it
     HIMAGELIST m_smallImages = nullptr;

@@ -158,9 +158,18 @@ void CMainDialog::ApplyButtonCheck(int index) {
     m_program.Records[index].EnableButton = static_cast<int>(state);
 }
 
-INT_PTR CMainDialog::RunButtonDialog(int) {
-    CButtonDialog dialog(m_program);
-    return dialog.RunModal(m_program.GetModule(), IDD_BTNXXDLG, GetWindow());
+INT_PTR CMainDialog::RunButtonDialog(int button) {
+    if (button < 1 || button > kButtonCount) {
+        return 0;
+    }
+    ButtonConfig& record = m_program.Records[button - 1];
+    CButtonDialog dialog(m_program, button, record);
+    const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_BTNXXDLG, GetWindow());
+    // Only OK gives the edited record back; whatever else ended the dialog leaves the working record.
+    if (result == IDOK) {
+        record = dialog.GetRecord();
+    }
+    return result;
 }
 
 void CMainDialog::OnButtonPressed(int index) {

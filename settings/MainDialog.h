@@ -70,8 +70,8 @@ protected:
     BOOL OnCommand(int id, int code, HWND control) override;
     void OnDestroy() override;
 
-    // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, while CurrentButton is
-    // that button.
+    // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, over a copy of the
+    // button's working record; OK copies the edited record back. CurrentButton names the button meanwhile.
     virtual INT_PTR RunButtonDialog(int button);
     // The system's file dialog for the export (`save`) or the import; false when the user cancels.
     virtual bool ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]);

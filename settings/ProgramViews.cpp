@@ -62,13 +62,13 @@ void CButtonDialog::InsertNameColumn(const wchar_t* title) {
     SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_LIST, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
 }
 
-int CButtonDialog::CreateProgramListView(int index) {
+int CButtonDialog::CreateProgramListView() {
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, kProgramListName, kListStyle, 0, 0, 0, 0, GetWindow(),
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRAM_LIST)), GetModule(), nullptr);
     if (!list) {
         return 0;
     }
-    if (index >= 0 && index < kButtonCount && m_program.Records[index].ViewStyle == kViewReport) {
+    if (HasButton() && m_record.ViewStyle == kViewReport) {
         wchar_t title[kUiTextChars];
         m_program.CopyText(textkey::kListViewColumnName, title, kUiTextChars);
         InsertNameColumn(title);
@@ -132,7 +132,7 @@ int CButtonDialog::CreateProgramViews() {
     // Names and the tree are loaded off this thread from the program's start; a dialog opened before
     // they are all in waits for them, since the program choice finds entries by their texts.
     catalogue.WaitForNames();
-    if (!CreateProgramListView(m_program.CurrentButton - 1)) {
+    if (!CreateProgramListView()) {
         return 0;
     }
     HWND tree = CreateWindowExW(0, WC_TREEVIEWW, kProgramTreeName, kTreeStyle, 0, 0, 0, 0, dialog,
@@ -191,7 +191,7 @@ int CButtonDialog::CreateProgramViews() {
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     SendDlgItemMessageW(dialog, IDC_BTNXXDLG_EXPLANATION, EM_LIMITTEXT, kTextChars - 1, 0);
-    LoadButtonDialog(m_program.CurrentButton - 1);
+    LoadButtonDialog();
     return 1;
 }
 

@@ -55,7 +55,8 @@ public:
         }
     }
 
-    // The working copy of the five buttons (index 0 is button 1), edited by every dialog.
+    // The working copy of the five buttons (index 0 is button 1). The main dialog edits it; an
+    // assignment dialog edits a copy of its button's record, which OK gives back here.
     ButtonConfig Records[kButtonCount] = {};
     // 1 to 5 while the assignment dialog of that button is open, else 0.
     int CurrentButton = 0;

@@ -84,10 +84,35 @@ void ButtonDialogTest::SetRecord(int button, int enable, int action, const std::
     record.ViewStyle = viewStyle;
 }
 
+namespace {
+
+// The assignment dialog as the main dialog uses it: ended by OK, it gives its record back to the
+// program's working records, where the tests look.
+class ButtonDialogGivingBack : public settings::CButtonDialog {
+public:
+    ButtonDialogGivingBack(settings::CSettingsProgram& program, int button)
+        : CButtonDialog(program, button, RecordOf(program, button)) {}
+
+protected:
+    void OnDestroy() override {
+        CButtonDialog::OnDestroy();
+        if (GetResult() == IDOK && GetButton() >= 1 && GetButton() <= kButtonCount) {
+            GetProgram().Records[GetButton() - 1] = GetRecord();
+        }
+    }
+
+private:
+    static const ButtonConfig& RecordOf(settings::CSettingsProgram& program, int button) {
+        static const ButtonConfig kNone = {};
+        return button >= 1 && button <= kButtonCount ? program.Records[button - 1] : kNone;
+    }
+};
+
+}  // namespace
+
 void ButtonDialogTest::Open(int button) {
     dialog_.reset();
-    program_->CurrentButton = button;
-    dialog_ = std::make_unique<settings::CButtonDialog>(*program_);
+    dialog_ = std::make_unique<ButtonDialogGivingBack>(*program_, button);
     window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
     ASSERT_NE(window_, nullptr) << "error " << GetLastError();
 }

@@ -195,7 +195,7 @@ TEST_F(ButtonDialogTest, ARecordWithoutProgramShowsThePromptAndADisabledOneIsNot
 
     SetRecord(4, 0, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs the tool", 1000, 0);
     Open(4);
-    EXPECT_EQ(dialog_->LoadButtonDialog(3), 0);
+    EXPECT_EQ(dialog_->LoadButtonDialog(), 0);
     // The controls keep their template state: no mode, empty fields.
     EXPECT_FALSE(Checked(IDC_BTNXXDLG_RADIO_KBEVENT));
     EXPECT_FALSE(Checked(IDC_BTNXXDLG_RADIO_APP));
