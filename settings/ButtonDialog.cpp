@@ -444,10 +444,10 @@ void CButtonDialog::OnDestroy() {
     SendDlgItemMessageW(dialog, IDC_PROGRAM_TREE, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     m_largeImages = nullptr;
     m_smallImages = nullptr;
-    if (m_state.PreviousCommandLineProc) {
-        SetWindowLongPtrW(GetItem(IDC_BTNXXDLG_CMDLINE), GWLP_WNDPROC,
-                          reinterpret_cast<LONG_PTR>(m_state.PreviousCommandLineProc));
-        m_state.PreviousCommandLineProc = nullptr;
+    if (m_state.CommandLineSubclassed) {
+        // The field outlives this message by a little: it must not call into the object afterwards.
+        RemoveWindowSubclass(GetItem(IDC_BTNXXDLG_CMDLINE), CommandLineFieldProc, kCommandLineSubclass);
+        m_state.CommandLineSubclassed = false;
     }
     if (m_state.StartMenu) {
         m_state.StartMenu->CancelAndClear();

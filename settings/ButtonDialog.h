@@ -18,6 +18,9 @@ inline constexpr int kViewIcons = 0;
 inline constexpr int kViewReport = 1;
 inline constexpr int kViewTree = 2;
 
+// The id of the command-line field's subclass.
+inline constexpr UINT_PTR kCommandLineSubclass = 1;
+
 // The window names of the two program views (the controls' own texts, never shown).
 extern const wchar_t kProgramListName[];
 extern const wchar_t kProgramTreeName[];
@@ -41,8 +44,9 @@ struct ButtonDialogState {
     wchar_t SelectedDisplayName[kTextChars] = {};
     // The Start Menu tree of this opening.
     std::unique_ptr<CStartMenu> StartMenu;
-    // The command-line field's own window procedure while it is subclassed for dropped files.
-    WNDPROC PreviousCommandLineProc = nullptr;
+    // True while the command-line field is subclassed for dropped files (from the views' creation to
+    // WM_DESTROY).
+    bool CommandLineSubclassed = false;
 };
 
 // The button assignment dialog (template IDD_BTNXXDLG) for one button: a keyboard event from the
@@ -135,7 +139,9 @@ private:
     void OnDropFiles(HDROP drop);
     void TakeDroppedFile(const wchar_t* path);
     void SendCommandLineChanged();
-    static LRESULT CALLBACK CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
+    // The command-line field's subclass procedure; its reference data is the dialog object.
+    static LRESULT CALLBACK CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                                 DWORD_PTR data);
 
     CSettingsProgram& m_program;
     const int m_button;

@@ -94,7 +94,7 @@ BOOL CMainDialog::OnInitDialog() {
         SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon));
     }
 
-    SetUpDevicePicture(module, dialog, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE);
+    SetUpDevicePicture(module, dialog, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, m_devicePicture);
 
     wchar_t text[kUiTextChars];
     m_program.CopyText(textkey::kMainDialogCaption, text, kUiTextChars);
@@ -487,7 +487,7 @@ void CMainDialog::OnDestroy() {
     m_agentWatch.Stop();
     m_program.GetCatalogue().ClearProgramCatalogue();
     DestroyIcons();
-    RestoreDevicePicture(GetWindow(), IDC_DEVICE_PICTURE);
+    RestoreDevicePicture(m_devicePicture);
 }
 
 }  // namespace settings

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "AgentStatus.h"
+#include "DevicePicture.h"
 #include "Dialog.h"
 #include "SettingsProgram.h"
 #include "SettingsTransfer.h"
@@ -64,6 +65,8 @@ public:
 
     HICON GetSmallIcon() const { return m_smallIcon; }
     HICON GetLargeIcon() const { return m_largeIcon; }
+    // What the device picture control paints.
+    const DevicePicture& GetDevicePicture() const { return m_devicePicture; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -102,6 +105,7 @@ private:
     // The CurrentDir values of an import, which OK writes besides what SaveButtonConfigs writes (it never
     // writes CurrentDir).
     bool m_importedDir[kButtonCount] = {};
+    DevicePicture m_devicePicture;
 };
 
 }  // namespace settings

@@ -336,18 +336,15 @@ void CButtonDialog::OnDropFiles(HDROP drop) {
     DragFinish(drop);
 }
 
-LRESULT CALLBACK CButtonDialog::CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Only this dialog subclasses its field, and it puts the field's own procedure back at WM_DESTROY,
-    // before its object lets go of the window.
-    auto* dialog = static_cast<CButtonDialog*>(CDialog::FromWindow(GetParent(field)));
-    if (!dialog || !dialog->m_state.PreviousCommandLineProc) {
-        return DefWindowProcW(field, message, wParam, lParam);
-    }
-    if (message == WM_DROPFILES) {
+LRESULT CALLBACK CButtonDialog::CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                    DWORD_PTR data) {
+    // The dialog removes the subclass at its WM_DESTROY, before its object lets go of the window.
+    auto* dialog = reinterpret_cast<CButtonDialog*>(data);
+    if (message == WM_DROPFILES && dialog) {
         dialog->OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
     }
-    return CallWindowProcW(dialog->m_state.PreviousCommandLineProc, field, message, wParam, lParam);
+    return DefSubclassProc(field, message, wParam, lParam);
 }
 
 }  // namespace settings

@@ -147,8 +147,8 @@ int CButtonDialog::CreateProgramViews() {
     // Files dropped on the command-line field arrive at its window procedure.
     HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
     DragAcceptFiles(field, TRUE);
-    m_state.PreviousCommandLineProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CommandLineFieldProc)));
+    m_state.CommandLineSubclassed =
+        SetWindowSubclass(field, CommandLineFieldProc, kCommandLineSubclass, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
 
     // The catalogue's image lists as they are now, copied: an image per entry, at its position, the
     // icons not yet loaded as placeholders that LoadEntryIcons replaces as they arrive.

@@ -456,9 +456,8 @@ TEST_F(ButtonDialogTest, TheCommandLineFieldTakesDroppedFilesAndGetsItsProcedure
     Open(1);
     HWND field = Item(IDC_BTNXXDLG_CMDLINE);
     EXPECT_TRUE(GetWindowLongW(field, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
-    const WNDPROC previous = dialog_->GetState().PreviousCommandLineProc;
-    ASSERT_NE(previous, nullptr);
-    EXPECT_NE(GetWindowLongPtrW(field, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(previous));
+    ASSERT_TRUE(dialog_->GetState().CommandLineSubclassed);
+    const LONG_PTR subclassed = GetWindowLongPtrW(field, GWLP_WNDPROC);
 
     g_watchedField = field;
     g_procedureAtFieldDestroy = 0;
@@ -467,8 +466,9 @@ TEST_F(ButtonDialogTest, TheCommandLineFieldTakesDroppedFilesAndGetsItsProcedure
     Click(IDCANCEL);
     UnhookWindowsHookEx(hook);
     g_watchedField = nullptr;
-    EXPECT_EQ(g_procedureAtFieldDestroy, reinterpret_cast<LONG_PTR>(previous)) << "given back at WM_DESTROY";
-    EXPECT_EQ(dialog_->GetState().PreviousCommandLineProc, nullptr);
+    EXPECT_NE(g_procedureAtFieldDestroy, 0);
+    EXPECT_NE(g_procedureAtFieldDestroy, subclassed) << "given back at WM_DESTROY";
+    EXPECT_FALSE(dialog_->GetState().CommandLineSubclassed);
 }
 
 // The main dialog's push button runs the real assignment dialog modally over it; the user's choice there

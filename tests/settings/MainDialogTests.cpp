@@ -354,8 +354,7 @@ TEST_F(MainDialog, CancelEscapeAndTheCloseBoxSaveNothing) {
 
 TEST_F(MainDialog, ItsDestructionEmptiesTheCatalogue) {
     Open();
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GetDlgItem(window_, IDC_DEVICE_PICTURE), GWLP_WNDPROC)),
-              DevicePictureProc);
+    EXPECT_EQ(dialog_->GetDevicePicture().Control, GetDlgItem(window_, IDC_DEVICE_PICTURE));
     CProgramCatalogue& catalogue = program_->GetCatalogue();
     if (catalogue.GetCount() == 0) {
         catalogue.AddCatalogueEntry(L"C:\\stand-in.lnk");  // the prefix's own Start Menu may well be empty
@@ -438,8 +437,9 @@ TEST_F(MainDialog, TheDevicePictureFillsItsControlAndNeverChanges) {
     HWND picture = GetDlgItem(window_, IDC_DEVICE_PICTURE);
     RECT client = {};
     GetClientRect(picture, &client);
-    const CcBitmap& cache = GetDevicePictureCache();
-    const CcBitmapFilter& buffer = GetDevicePicturePaintBuffer();
+    ASSERT_EQ(dialog_->GetDevicePicture().Control, picture);
+    const CcBitmap& cache = dialog_->GetDevicePicture().Cache;
+    const CcBitmapFilter& buffer = dialog_->GetDevicePicture().PaintBuffer;
     ASSERT_NE(cache.InfoHeader(), nullptr);
     ASSERT_NE(buffer.InfoHeader(), nullptr);
     EXPECT_EQ(cache.InfoHeader()->biWidth, client.right);
@@ -500,43 +500,53 @@ public:
 TEST(DevicePicture, ScalesToAnySizeAndGivesTheControlItsProcedureBack) {
     const SIZE sizes[] = {{193, 90}, {97, 45}, {400, 300}, {1, 1}};
     for (const SIZE& size : sizes) {
+        DevicePicture shown;
         PictureHost host(size.cx, size.cy);
         const WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host.control_, GWLP_WNDPROC));
-        EXPECT_EQ(SetUpDevicePicture(GetModuleHandleW(nullptr), host.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE), 1);
-        EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host.control_, GWLP_WNDPROC)), DevicePictureProc);
-        ASSERT_NE(GetDevicePictureCache().InfoHeader(), nullptr);
-        EXPECT_EQ(GetDevicePictureCache().InfoHeader()->biWidth, size.cx);
-        EXPECT_EQ(GetDevicePictureCache().InfoHeader()->biHeight, size.cy);
+        const DevicePicture* picture = &shown;
+        EXPECT_EQ(SetUpDevicePicture(GetModuleHandleW(nullptr), host.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE,
+                                     shown),
+                  1);
+        EXPECT_EQ(picture->Control, host.control_);
+        EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host.control_, GWLP_WNDPROC)), original);
+        ASSERT_NE(picture->Cache.InfoHeader(), nullptr);
+        EXPECT_EQ(picture->Cache.InfoHeader()->biWidth, size.cx);
+        EXPECT_EQ(picture->Cache.InfoHeader()->biHeight, size.cy);
         if (size.cx > 1) {
-            EXPECT_EQ(PixelOf(GetDevicePictureCache(), 0, 0), RGB(0xC8, 0xC8, 0xC8)) << size.cx;
+            EXPECT_EQ(PixelOf(picture->Cache, 0, 0), RGB(0xC8, 0xC8, 0xC8)) << size.cx;
         }
-        RestoreDevicePicture(host.window_, IDC_DEVICE_PICTURE);
+        RestoreDevicePicture(shown);
         EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host.control_, GWLP_WNDPROC)), original);
     }
 }
 
 TEST(DevicePicture, WithoutAPictureOrAnAreaTheControlPaintsNothing) {
     // A picture from an earlier set-up is not shown in place of one that cannot be made.
+    DevicePicture picture;
     PictureHost first(60, 40);
-    SetUpDevicePicture(GetModuleHandleW(nullptr), first.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE);
-    RestoreDevicePicture(first.window_, IDC_DEVICE_PICTURE);
-    ASSERT_NE(GetDevicePicturePaintBuffer().DeviceContext(), nullptr);
+    SetUpDevicePicture(GetModuleHandleW(nullptr), first.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, picture);
+    ASSERT_EQ(picture.Control, first.control_);
+    ASSERT_NE(picture.PaintBuffer.DeviceContext(), nullptr);
+    RestoreDevicePicture(picture);
+    EXPECT_EQ(picture.Control, nullptr);
 
     PictureHost empty(0, 0);
-    EXPECT_EQ(SetUpDevicePicture(GetModuleHandleW(nullptr), empty.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE), 1);
-    EXPECT_EQ(GetDevicePictureCache().InfoHeader(), nullptr);
-    EXPECT_EQ(GetDevicePicturePaintBuffer().DeviceContext(), nullptr);
+    EXPECT_EQ(
+        SetUpDevicePicture(GetModuleHandleW(nullptr), empty.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, picture),
+        1);
+    EXPECT_EQ(picture.Cache.InfoHeader(), nullptr);
+    EXPECT_EQ(picture.PaintBuffer.DeviceContext(), nullptr);
     UpdateWindow(empty.control_);
-    RestoreDevicePicture(empty.window_, IDC_DEVICE_PICTURE);
+    RestoreDevicePicture(picture);
 
     PictureHost missing(50, 50);
-    EXPECT_EQ(SetUpDevicePicture(GetModuleHandleW(nullptr), missing.window_, IDC_DEVICE_PICTURE, 4242), 1);
-    EXPECT_EQ(GetDevicePictureCache().InfoHeader(), nullptr);
-    EXPECT_EQ(GetDevicePicturePaintBuffer().DeviceContext(), nullptr);
+    EXPECT_EQ(SetUpDevicePicture(GetModuleHandleW(nullptr), missing.window_, IDC_DEVICE_PICTURE, 4242, picture), 1);
+    EXPECT_EQ(picture.Cache.InfoHeader(), nullptr);
+    EXPECT_EQ(picture.PaintBuffer.DeviceContext(), nullptr);
     InvalidateRect(missing.control_, nullptr, TRUE);
     UpdateWindow(missing.control_);
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(missing.control_, GWLP_WNDPROC)), DevicePictureProc);
-    RestoreDevicePicture(missing.window_, IDC_DEVICE_PICTURE);
+    EXPECT_EQ(picture.Control, missing.control_);
+    RestoreDevicePicture(picture);
 }
 
 }  // namespace
