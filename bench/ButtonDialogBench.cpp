@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ButtonDialog.h"
+#include "CcHandles.h"
 #include "SettingsProgram.h"
 #include "StartMenu.h"
 #include "StartMenuFixture.h"
@@ -133,7 +134,8 @@ int IconsOnce() {
     ShowWindow(window, SW_SHOW);
     Prober prober;
     prober.window = window;
-    HANDLE probe = CreateThread(nullptr, 0, Prober::Run, &prober, 0, nullptr);
+    CcScopedHandle probeThread(CreateThread(nullptr, 0, Prober::Run, &prober, 0, nullptr));
+    HANDLE probe = probeThread.Get();
     const unsigned count = program.program->GetCatalogue().GetCount();
     while (dialog.GetIconsShown() < count) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
@@ -149,7 +151,6 @@ int IconsOnce() {
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
     }
-    CloseHandle(probe);
     std::printf("%.1f %.1f\n", bench::Milliseconds(start, end), prober.longest);
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     return 0;

@@ -193,6 +193,12 @@ public:
     }
     HDC Get() const { return m_dc; }
     explicit operator bool() const { return m_dc != nullptr; }
+    // Gives the context up without deleting it.
+    HDC Detach() {
+        HDC dc = m_dc;
+        m_dc = nullptr;
+        return dc;
+    }
 
 private:
     HDC m_dc;

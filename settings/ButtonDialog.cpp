@@ -44,14 +44,7 @@ CButtonDialog::~CButtonDialog() {
     // A dialog that went without Cancel (its owner destroyed, a test's end) still owns its tree
     // catalogue and its COM initialisation.
     m_state.StartMenu.reset();
-    UninitializeCom();
-}
-
-void CButtonDialog::UninitializeCom() {
-    if (m_comInitialized) {
-        CoUninitialize();
-        m_comInitialized = false;
-    }
+    m_com.reset();
 }
 
 void CButtonDialog::SetCommandLinePrompt() { SetItemTextFor(IDC_BTNXXDLG_CMDLINE, textkey::kButtonDialogCmdLinePrompt); }
@@ -60,7 +53,7 @@ BOOL CButtonDialog::OnInitDialog() {
     HWND dialog = GetWindow();
     m_state.Window = dialog;
     InitCommonControls();
-    m_comInitialized = SUCCEEDED(CoInitialize(nullptr));
+    m_com = std::make_unique<CcComInit>();
 
     const int button = m_button;
     if (!HasButton()) {
@@ -453,7 +446,7 @@ void CButtonDialog::OnDestroy() {
         m_state.StartMenu->CancelAndClear();
         m_state.StartMenu.reset();
     }
-    UninitializeCom();
+    m_com.reset();
     m_state.SelectedDisplayName[0] = L'\0';
     m_state.SavedExplanation[0] = L'\0';
     m_state.SelectedProgram[0] = L'\0';

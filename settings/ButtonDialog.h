@@ -127,7 +127,6 @@ private:
     void OnKeyboardEventSelected();
     void OnOk();
     void OnCancel();
-    void UninitializeCom();
 
     // ProgramChoice.cpp
     void ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]);
@@ -154,7 +153,8 @@ private:
     unsigned m_listedEntries = 0;
     unsigned m_iconsShown = 0;
     bool m_subscribed = false;
-    bool m_comInitialized = false;
+    // COM on the dialog's thread from WM_INITDIALOG to WM_DESTROY.
+    std::unique_ptr<CcComInit> m_com;
     // From WM_DESTROY on, what the dying views report is not followed.
     bool m_destroying = false;
 };

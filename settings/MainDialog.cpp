@@ -81,17 +81,17 @@ BOOL CMainDialog::OnInitDialog() {
 
     // The window icons, at the small and the large size.
     HINSTANCE module = m_program.GetModule();
-    m_smallIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
+    m_smallIcon.Reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                LR_DEFAULTCOLOR));
+                                                LR_DEFAULTCOLOR)));
     if (m_smallIcon) {
-        SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+        SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.Get()));
     }
-    m_largeIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
+    m_largeIcon.Reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                                                LR_DEFAULTCOLOR));
+                                                LR_DEFAULTCOLOR)));
     if (m_largeIcon) {
-        SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon));
+        SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon.Get()));
     }
 
     SetUpDevicePicture(module, dialog, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, m_devicePicture);
@@ -226,14 +226,8 @@ void CMainDialog::OnOk() {
 }
 
 void CMainDialog::DestroyIcons() {
-    if (m_smallIcon) {
-        DestroyIcon(m_smallIcon);
-        m_smallIcon = nullptr;
-    }
-    if (m_largeIcon) {
-        DestroyIcon(m_largeIcon);
-        m_largeIcon = nullptr;
-    }
+    m_smallIcon.Reset();
+    m_largeIcon.Reset();
 }
 
 void CMainDialog::OnCancel() {
@@ -374,17 +368,15 @@ bool CMainDialog::StartAgent() {
     std::wstring commandLine = L"\"" + std::wstring(m_additions.AgentProgram) + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
+    CcProcessInformation process;
     if (!m_additions.AgentProgram[0] ||
         !CreateProcessW(m_additions.AgentProgram, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+                        folder.empty() ? nullptr : folder.c_str(), &startup, process.Receive())) {
         ShowMessage(textkey::kMsgAgentStartFailed, MB_ICONWARNING);
         return false;
     }
     // Its window announces it (the watch's hook); its end, also at once, is seen through its process.
-    m_agentWatch.FollowStartedProcess(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    m_agentWatch.FollowStartedProcess(process.Process());
     m_agentStarting = true;
     RefreshAgentStatus();
     return true;

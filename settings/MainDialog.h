@@ -63,8 +63,8 @@ public:
     // record.
     void ApplyButtonCheck(int index);
 
-    HICON GetSmallIcon() const { return m_smallIcon; }
-    HICON GetLargeIcon() const { return m_largeIcon; }
+    HICON GetSmallIcon() const { return m_smallIcon.Get(); }
+    HICON GetLargeIcon() const { return m_largeIcon.Get(); }
     // What the device picture control paints.
     const DevicePicture& GetDevicePicture() const { return m_devicePicture; }
 
@@ -94,8 +94,8 @@ private:
     void ShowMessage(const wchar_t* key, UINT icon);
 
     CSettingsProgram& m_program;
-    HICON m_smallIcon = nullptr;
-    HICON m_largeIcon = nullptr;
+    CcIcon m_smallIcon;
+    CcIcon m_largeIcon;
     bool m_hasAdditions = false;
     MainDialogAdditions m_additions;
     AgentState m_agentState = AgentState::NotRunning;

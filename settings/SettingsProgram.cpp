@@ -105,7 +105,7 @@ void WriteStandardErrorLine(const wchar_t* text) {
     }
     const std::wstring line = std::wstring(text) + L"\r\n";
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    HANDLE console = INVALID_HANDLE_VALUE;
+    CcScopedHandle console;
     bool attached = false;
     if (!error || error == INVALID_HANDLE_VALUE) {
         // A windowed program gets no standard error of its own: the console of a command prompt that
@@ -114,9 +114,9 @@ void WriteStandardErrorLine(const wchar_t* text) {
             return;
         }
         attached = true;
-        console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-        error = console;
+        console.Reset(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+        error = console.Get();
     }
     if (error && error != INVALID_HANDLE_VALUE) {
         DWORD mode = 0;
@@ -135,9 +135,8 @@ void WriteStandardErrorLine(const wchar_t* text) {
             }
         }
     }
-    if (console != INVALID_HANDLE_VALUE) {
-        CloseHandle(console);
-    }
+    // The borrowed console's handle goes before the console itself.
+    console.Reset();
     if (attached) {
         FreeConsole();
     }

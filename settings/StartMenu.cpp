@@ -158,15 +158,14 @@ DWORD WINAPI CProgramCatalogue::ScanThread(void* self) {
 int CProgramCatalogue::StartThread(bool list, bool load) {
     // The listing thread ends before a loading thread starts: one scan thread at a time.
     if (m_thread) {
-        WaitForSingleObject(m_thread, INFINITE);
-        CloseHandle(m_thread);
-        m_thread = nullptr;
+        WaitForSingleObject(m_thread.Get(), INFINITE);
+        m_thread.Reset();
     }
     m_shared->list = list;
     m_shared->load = load;
     m_listStarted = m_listStarted || list;
     m_loadStarted = m_loadStarted || load;
-    m_thread = CreateThread(nullptr, 0, ScanThread, this, 0, nullptr);
+    m_thread.Reset(CreateThread(nullptr, 0, ScanThread, this, 0, nullptr));
     if (!m_thread) {
         // Nothing to wait for: the waits return at once with what there is.
         SetEvent(m_shared->listed.Get());
@@ -185,9 +184,8 @@ void CProgramCatalogue::StopThread() {
     }
     m_shared->cancel = true;
     m_tree->CancelAndClear();
-    WaitForSingleObject(m_thread, INFINITE);
-    CloseHandle(m_thread);
-    m_thread = nullptr;
+    WaitForSingleObject(m_thread.Get(), INFINITE);
+    m_thread.Reset();
 }
 
 int CProgramCatalogue::BeginStartMenuScan() {
@@ -486,14 +484,9 @@ void CProgramCatalogue::ClearProgramCatalogue() {
 // ---------------------------------------------------------------------------------------------------
 // CStartMenu
 
-CStartMenu::CStartMenu() : m_comResult(CoInitialize(nullptr)) { m_entries.SetGrowBy(0); }
+CStartMenu::CStartMenu() { m_entries.SetGrowBy(0); }
 
-CStartMenu::~CStartMenu() {
-    Detach();
-    if (SUCCEEDED(m_comResult)) {
-        CoUninitialize();
-    }
-}
+CStartMenu::~CStartMenu() { Detach(); }
 
 int CStartMenu::Attach(HWND owner, int treeId) {
     m_owner = owner;
@@ -756,8 +749,8 @@ int CStartMenu::ScanFolder(const wchar_t* folder, int* counter, HTREEITEM parent
         return 0;
     }
     WIN32_FIND_DATAW found;
-    HANDLE listing = FindFirstFileW(pattern, &found);
-    if (listing == INVALID_HANDLE_VALUE) {
+    CcFindHandle listing(FindFirstFileW(pattern, &found));
+    if (!listing) {
         return 1;  // a folder that cannot be listed counts as scanned
     }
     int result = 1;
@@ -821,8 +814,7 @@ int CStartMenu::ScanFolder(const wchar_t* folder, int* counter, HTREEITEM parent
                 break;
             }
         }
-    } while (FindNextFileW(listing, &found));
-    FindClose(listing);
+    } while (FindNextFileW(listing.Get(), &found));
     return result;
 }
 

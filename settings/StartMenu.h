@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CcArray.h"
+#include "CcHandles.h"
 
 // The two catalogues of the Start Menu behind the button assignment dialog's program views.
 //
@@ -118,7 +119,7 @@ private:
     int FindMergeRecord(HTREEITEM parent, bool folder, const wchar_t* name) const;
     int CopySelected(bool name, wchar_t* out);
 
-    HRESULT m_comResult;
+    CcComInit m_com;  // first: COM outlasts everything else of the object
     std::atomic<int> m_cancel{0};
     HWND m_owner = nullptr;
     HWND m_tree = nullptr;
@@ -205,7 +206,7 @@ private:
     std::unique_ptr<Shared> m_shared;
     std::unique_ptr<CStartMenu> m_tree;
     std::vector<int> m_images;  // each entry's system icon index, -1 for none
-    HANDLE m_thread = nullptr;  // the scan thread, closed by StartThread and StopThread
+    CcScopedHandle m_thread;  // the scan thread, waited for by StartThread and StopThread
     bool m_listStarted = false;
     bool m_loadStarted = false;
 };
