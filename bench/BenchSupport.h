@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "CcHandles.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -57,19 +59,17 @@ inline double TimeOneRun(const std::wstring& program, const std::wstring& argume
     }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
+    CcProcessInformation process;
     const LONGLONG begin = CounterNow();
     if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+                        process.Receive())) {
         return -1.0;
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
+    WaitForSingleObject(process.Process(), INFINITE);
     const LONGLONG end = CounterNow();
     if (exitCode) {
-        GetExitCodeProcess(process.hProcess, exitCode);
+        GetExitCodeProcess(process.Process(), exitCode);
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return Milliseconds(begin, end);
 }
 

@@ -1,18 +1,22 @@
-// Opening the button assignment dialog over a Start Menu of 2100 files (a catalogue of 2022 entries:
-// two shell icon requests each, and a tree of every file), against the bare cost of those icon requests
-// in a minimal program (IconRequests.exe, which times only its requests).
+// The assignment dialog over a Start Menu of 2100 files (a catalogue of 2022 entries), each figure in a
+// fresh process as a user opens the dialog after starting the settings program, whose catalogue is
+// scanned and loaded in the background from its start:
 //
-// A user opens the dialog once in a freshly started settings program, so every figure comes from a
-// fresh process: this program started again as "--open" (creation of the dialog to its first paint,
-// after the catalogue scan that the main dialog would have made) or "--tree" (the Start Menu tree's
-// fill alone, the part of the opening besides the list). Rounds alternate the three. Prints figures;
-// asserts nothing.
+//   --open   creation of the dialog to its first paint, once the catalogue has its names (the click);
+//   --bare   the same for a bare dialog of the same template with no views filled (the floor);
+//   --icons  from the program's start to every icon in place in a dialog opened as soon as it can be,
+//            and the longest time the dialog took to answer a message sent every 20 ms meanwhile;
+//
+// against IconRequests.exe, which times only the two shell icon requests per entry that the dialog
+// once made itself. Rounds alternate the runs. Prints figures; asserts nothing.
 //
 //   button_dialog_bench [rounds [files]]     files: how many in the common Start Menu (2000)
 #include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +24,7 @@
 #include <vector>
 
 #include "ButtonDialog.h"
+#include "CcHandles.h"
 #include "SettingsProgram.h"
 #include "StartMenu.h"
 #include "StartMenuFixture.h"
@@ -30,74 +35,153 @@
 
 namespace {
 
-// --open: creation to first paint of the assignment dialog of button 1, in this fresh process.
-int OpenOnce() {
+// The program as it runs: the shipped texts, a settings key of the bench's own, button 1 starting a
+// program of the list, and the catalogue's scan begun at once.
+struct Program {
+    Program() {
+        wchar_t path[kTextChars] = L"";
+        FindLanguageFileFor(GetSystemDefaultLangID(), testsupport::SuiteBinPath(L"").c_str(), path);
+        lstrcpynW(settingsPath, path, kTextChars);
+        texts = std::make_unique<CTextMgr>(settingsPath);
+        program = std::make_unique<settings::CSettingsProgram>(GetModuleHandleW(nullptr), *texts, settingsPath,
+                                                               key.SubKey().c_str());
+        program->GetCatalogue().BeginStartMenuScan();
+    }
+    // Waits for the names, as a user's click comes after them; false for an empty Start Menu.
+    bool ReadyForClick() {
+        CProgramCatalogue& catalogue = program->GetCatalogue();
+        catalogue.WaitForNames();
+        if (catalogue.GetCount() == 0) {
+            return false;
+        }
+        ButtonConfig& record = program->Records[0];
+        record.EnableButton = 1;
+        record.EnableAction = 0;
+        lstrcpynW(record.Program, catalogue.GetEntry(catalogue.GetCount() / 2).Path, kTextChars);
+        record.ViewStyle = 0;
+        return true;
+    }
+    wchar_t settingsPath[kTextChars];
+    std::unique_ptr<CTextMgr> texts;
+    testsupport::TestRegistryKey key;
+    std::unique_ptr<settings::CSettingsProgram> program;
+};
+
+INT_PTR CALLBACK BareProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+void InitControls() {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-    ScanStartMenuPrograms();
-    if (g_programCatalogue.count == 0) {
+}
+
+// --open and --bare: creation to first paint, after the catalogue's names are in.
+int OpenOnce(bool bare) {
+    InitControls();
+    Program program;
+    if (!program.ReadyForClick()) {
         return 1;
     }
-    // The shipped texts, a settings key of the bench's own, button 1 starting a program of the list.
-    wchar_t settingsPath[kTextChars] = L"";
-    FindLanguageFileFor(GetSystemDefaultLangID(), testsupport::SuiteBinPath(L"").c_str(), settingsPath);
-    CTextMgr texts(settingsPath);
-    testsupport::TestRegistryKey key;
-    settings::CSettingsProgram program(GetModuleHandleW(nullptr), texts, settingsPath, key.SubKey().c_str());
-    ButtonConfig& record = program.Records[0];
-    record.EnableButton = 1;
-    record.EnableAction = 0;
-    lstrcpynW(record.Program, g_programCatalogue.entries[g_programCatalogue.count / 2].Path, kTextChars);
-    record.ViewStyle = 0;
-    program.CurrentButton = 1;
-
-    settings::CButtonDialog dialog(program);
-    LARGE_INTEGER begin, end;
-    QueryPerformanceCounter(&begin);
-    HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
+    settings::CButtonDialog dialog(*program.program, 1, program.program->Records[0]);
+    const LONGLONG begin = bench::CounterNow();
+    HWND window = bare ? CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_BTNXXDLG), nullptr, BareProc, 0)
+                       : dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
     if (!window) {
         return 1;
     }
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
-    QueryPerformanceCounter(&end);
+    const LONGLONG end = bench::CounterNow();
     std::printf("%.1f\n", bench::Milliseconds(begin, end));
+    if (bare) {
+        DestroyWindow(window);
+    } else {
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    return 0;
+}
+
+// Sends the dialog a message every 20 ms and keeps the longest time it took to answer.
+struct Prober {
+    HWND window = nullptr;
+    std::atomic<bool> stop{false};
+    double longest = 0.0;
+    static DWORD WINAPI Run(void* self) {
+        auto* prober = static_cast<Prober*>(self);
+        while (!prober->stop) {
+            const LONGLONG begin = bench::CounterNow();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(prober->window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+            prober->longest = std::max(prober->longest, bench::Milliseconds(begin, bench::CounterNow()));
+            Sleep(20);
+        }
+        return 0;
+    }
+};
+
+// --icons: the program's start to all icons in place in the open dialog, and the longest stall.
+int IconsOnce() {
+    const LONGLONG start = bench::CounterNow();
+    InitControls();
+    Program program;
+    if (!program.ReadyForClick()) {
+        return 1;
+    }
+    settings::CButtonDialog dialog(*program.program, 1, program.program->Records[0]);
+    HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
+    if (!window) {
+        return 1;
+    }
+    ShowWindow(window, SW_SHOW);
+    Prober prober;
+    prober.window = window;
+    CcScopedHandle probeThread(CreateThread(nullptr, 0, Prober::Run, &prober, 0, nullptr));
+    HANDLE probe = probeThread.Get();
+    const unsigned count = program.program->GetCatalogue().GetCount();
+    while (dialog.GetIconsShown() < count) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    const LONGLONG end = bench::CounterNow();
+    prober.stop = true;
+    while (MsgWaitForMultipleObjects(1, &probe, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
+    std::printf("%.1f %.1f\n", bench::Milliseconds(start, end), prober.longest);
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     return 0;
 }
 
-// --tree: the Start Menu tree's fill alone, on a bare tree view, in this fresh process.
-int FillTreeOnce() {
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TREEVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-    HWND host = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 400, 600, nullptr, nullptr, nullptr, nullptr);
-    CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 600, host,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRAM_TREE)), nullptr, nullptr);
-    LARGE_INTEGER begin, end;
-    QueryPerformanceCounter(&begin);
-    CStartMenu menu;
-    menu.Attach(host, IDC_PROGRAM_TREE);
-    QueryPerformanceCounter(&end);
-    std::printf("%.1f\n", bench::Milliseconds(begin, end));
-    menu.CancelAndClear();
-    DestroyWindow(host);
-    return 0;
-}
-
-// The figure that a program run prints; -1 when it failed.
-double Run(const std::wstring& program, const std::wstring& arguments) {
+// The figures that a program run prints; empty when it failed.
+std::vector<double> Run(const std::wstring& program, const std::wstring& arguments) {
     const testsupport::ProgramRun run = testsupport::RunProgramWithOutput(program, arguments, 600000);
-    return run.finished && run.exitCode == 0 ? atof(run.output.c_str()) : -1.0;
+    std::vector<double> figures;
+    if (run.finished && run.exitCode == 0) {
+        const char* at = run.output.c_str();
+        char* next = nullptr;
+        for (double value = std::strtod(at, &next); next != at; value = std::strtod(at, &next)) {
+            figures.push_back(value);
+            at = next;
+        }
+    }
+    return figures;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--open") == 0) {
-        return OpenOnce();
+        return OpenOnce(false);
     }
-    if (argc > 1 && std::strcmp(argv[1], "--tree") == 0) {
-        return FillTreeOnce();
+    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
+        return OpenOnce(true);
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--icons") == 0) {
+        return IconsOnce();
     }
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     const int commonFiles = argc > 2 ? std::max(1, atoi(argv[2])) : 2000;
@@ -111,31 +195,43 @@ int main(int argc, char** argv) {
     menus.MakeFiles(common, L"Tool", commonFiles);
     const std::wstring user = menus.MakeFolder(menus.User(), L"Programs");
     menus.MakeFiles(user, L"Mine", 100);
-    ScanStartMenuPrograms();
-    const unsigned entries = g_programCatalogue.count;
-    ClearProgramCatalogue();
+    unsigned entries = 0;
+    {
+        CProgramCatalogue catalogue;
+        catalogue.ScanStartMenuPrograms();
+        entries = catalogue.GetCount();
+    }
 
     // One unmeasured run of each warms the file cache and Wine's loader.
-    if (Run(requests, L"") < 0 || Run(self, L"--open") < 0 || Run(self, L"--tree") < 0) {
+    if (Run(requests, L"").empty() || Run(self, L"--open").empty() || Run(self, L"--bare").empty() ||
+        Run(self, L"--icons").size() != 2) {
         std::fprintf(stderr, "button_dialog_bench: cannot run IconRequests.exe or open the dialog\n");
         return 1;
     }
-    std::vector<double> requestTimes, dialogTimes, treeTimes;
+    std::vector<double> requestTimes, openTimes, bareTimes, iconTimes, stalls;
     for (int round = 0; round < rounds; ++round) {
-        requestTimes.push_back(Run(requests, L""));
-        dialogTimes.push_back(Run(self, L"--open"));
-        treeTimes.push_back(Run(self, L"--tree"));
+        const auto take = [](std::vector<double> figures, size_t at) { return figures.size() > at ? figures[at] : -1.0; };
+        requestTimes.push_back(take(Run(requests, L""), 0));
+        openTimes.push_back(take(Run(self, L"--open"), 0));
+        bareTimes.push_back(take(Run(self, L"--bare"), 0));
+        const std::vector<double> icons = Run(self, L"--icons");
+        iconTimes.push_back(take(icons, 0));
+        stalls.push_back(take(icons, 1));
     }
     const double floor = bench::Median(requestTimes);
-    const double dialog = bench::Median(dialogTimes);
-    const double tree = bench::Median(treeTimes);
-    std::printf("rounds: %d, catalogue entries: %u (two icon requests each), each figure in a fresh process\n",
-                rounds, entries);
-    std::printf("%-50s median %9.1f ms (%.2f ms a request)\n", "icon requests alone (IconRequests.exe)", floor,
+    const double open = bench::Median(openTimes);
+    const double bare = bench::Median(bareTimes);
+    const double icons = bench::Median(iconTimes);
+    const double stall = *std::max_element(stalls.begin(), stalls.end());
+    std::printf("rounds: %d, catalogue entries: %u, each figure in a fresh process\n", rounds, entries);
+    std::printf("%-58s median %9.1f ms (%.2f ms a request)\n", "icon requests alone (IconRequests.exe)", floor,
                 floor / (2.0 * entries));
-    std::printf("%-50s median %9.1f ms\n", "assignment dialog, creation to first paint", dialog);
-    std::printf("%-50s median %9.1f ms\n", "the Start Menu tree's fill alone", tree);
-    std::printf("ratio dialog / icon requests: %.2f (goal: at most 1.2); without the tree's fill: %.2f\n",
-                dialog / floor, (dialog - tree) / floor);
+    std::printf("%-58s median %9.1f ms\n", "assignment dialog, click to first paint", open);
+    std::printf("%-58s median %9.1f ms\n", "bare dialog of the same template, creation to first paint", bare);
+    std::printf("%-58s median %9.1f ms\n", "all icons in place, from the program's start", icons);
+    std::printf("%-58s max    %9.1f ms\n", "longest the dialog did not answer while icons arrived", stall);
+    std::printf("ratio dialog / bare dialog: %.2f (goal: at most 1.2)\n", open / bare);
+    std::printf("ratio all icons / icon requests: %.2f (goal: at most 1.1)\n", icons / floor);
+    std::printf("longest unanswered stretch: %.1f ms (goal: at most 100 ms)\n", stall);
     return 0;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "CcHandles.h"
+
 namespace {
 
 constexpr size_t kLimit = 2022;
@@ -18,8 +20,8 @@ constexpr size_t kLimit = 2022;
 void ListFiles(const std::wstring& folder, std::vector<std::wstring>& files) {
     WIN32_FIND_DATAW found;
     std::vector<std::wstring> subfolders;
-    HANDLE listing = FindFirstFileW((folder + L"\\*.*").c_str(), &found);
-    if (listing == INVALID_HANDLE_VALUE) {
+    CcFindHandle listing(FindFirstFileW((folder + L"\\*.*").c_str(), &found));
+    if (!listing) {
         return;
     }
     do {
@@ -34,8 +36,8 @@ void ListFiles(const std::wstring& folder, std::vector<std::wstring>& files) {
         } else if (files.size() < kLimit) {
             files.push_back(folder + L"\\" + name);
         }
-    } while (FindNextFileW(listing, &found));
-    FindClose(listing);
+    } while (FindNextFileW(listing.Get(), &found));
+    listing.Reset();
     for (const std::wstring& subfolder : subfolders) {
         ListFiles(subfolder, files);
     }
@@ -43,8 +45,8 @@ void ListFiles(const std::wstring& folder, std::vector<std::wstring>& files) {
 
 void Request(const wchar_t* path, UINT flags) {
     SHFILEINFOW info = {};
-    if (SHGetFileInfoW(path, 0, &info, sizeof info, flags) && info.hIcon) {
-        DestroyIcon(info.hIcon);
+    if (SHGetFileInfoW(path, 0, &info, sizeof info, flags)) {
+        CcIcon icon(info.hIcon);
     }
 }
 

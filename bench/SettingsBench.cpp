@@ -13,18 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "CcHandles.h"
 #include "StartMenuFixture.h"
 #include "TestSupport.h"
 #include "BenchSupport.h"
 
 namespace {
 
-bool Start(const std::wstring& program, PROCESS_INFORMATION& process) {
+bool Start(const std::wstring& program, CcProcessInformation& process) {
     std::wstring commandLine = L"\"" + program + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     return CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                          &process) != FALSE;
+                          process.Receive()) != FALSE;
 }
 
 struct Search {
@@ -47,15 +48,15 @@ BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM parameter) {
 
 // Milliseconds from CreateProcess until the settings program's dialog is visible; then closes it.
 double TimeToDialog(const std::wstring& program) {
-    PROCESS_INFORMATION process = {};
+    CcProcessInformation process;
     LARGE_INTEGER begin, end;
     QueryPerformanceCounter(&begin);
     if (!Start(program, process)) {
         return -1.0;
     }
-    Search search = {process.dwProcessId, nullptr};
+    Search search = {process.ProcessId(), nullptr};
     while (!search.found) {
-        if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) {
+        if (WaitForSingleObject(process.Process(), 1) == WAIT_OBJECT_0) {
             break;
         }
         EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
@@ -64,9 +65,7 @@ double TimeToDialog(const std::wstring& program) {
     if (search.found) {
         PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
-    WaitForSingleObject(process.hProcess, 30000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    WaitForSingleObject(process.Process(), 30000);
     return search.found ? bench::Milliseconds(begin, end) : -1.0;
 }
 

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "CcHandles.h"
+
 namespace {
 
 unsigned g_count = 0;
@@ -13,8 +15,8 @@ constexpr unsigned kLimit = 2022;
 
 bool ListFolder(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
-    HANDLE listing = FindFirstFileW((folder + L"\\*.*").c_str(), &found);
-    if (listing == INVALID_HANDLE_VALUE) {
+    CcFindHandle listing(FindFirstFileW((folder + L"\\*.*").c_str(), &found));
+    if (!listing) {
         return true;
     }
     do {
@@ -25,16 +27,14 @@ bool ListFolder(const std::wstring& folder) {
             continue;
         }
         if (g_count == kLimit) {
-            FindClose(listing);
             return false;
         }
         if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             ++g_count;
         }
-    } while (FindNextFileW(listing, &found));
-    FindClose(listing);
-    listing = FindFirstFileW((folder + L"\\*.*").c_str(), &found);
-    if (listing == INVALID_HANDLE_VALUE) {
+    } while (FindNextFileW(listing.Get(), &found));
+    listing.Reset(FindFirstFileW((folder + L"\\*.*").c_str(), &found));
+    if (!listing) {
         return true;
     }
     bool complete = true;
@@ -45,8 +45,7 @@ bool ListFolder(const std::wstring& folder) {
             complete = false;
             break;
         }
-    } while (FindNextFileW(listing, &found));
-    FindClose(listing);
+    } while (FindNextFileW(listing.Get(), &found));
     return complete;
 }
 

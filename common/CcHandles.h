@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 
 // Small owners of system handles: each closes what it holds when it goes, copying is refused, and a
 // handle that the code only borrows is never put into one.
@@ -82,3 +83,172 @@ private:
 inline HMODULE LoadLibraryBesideProgram(const wchar_t* fileName) {
     return LoadLibraryExW(fileName, nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
+
+// COM on the calling thread for as long as the owner lives: CoUninitialize only when the
+// initialisation succeeded (S_FALSE included, which still counts one more use).
+class CcComInit {
+public:
+    explicit CcComInit(DWORD model = COINIT_APARTMENTTHREADED) : m_result(CoInitializeEx(nullptr, model)) {}
+    CcComInit(const CcComInit&) = delete;
+    CcComInit& operator=(const CcComInit&) = delete;
+    ~CcComInit() {
+        if (SUCCEEDED(m_result)) {
+            CoUninitialize();
+        }
+    }
+    HRESULT Result() const { return m_result; }
+    bool Succeeded() const { return SUCCEEDED(m_result); }
+
+private:
+    HRESULT m_result;
+};
+
+// A file listing of FindFirstFileW; INVALID_HANDLE_VALUE means none.
+class CcFindHandle {
+public:
+    CcFindHandle() = default;
+    explicit CcFindHandle(HANDLE handle) : m_handle(handle) {}
+    CcFindHandle(const CcFindHandle&) = delete;
+    CcFindHandle& operator=(const CcFindHandle&) = delete;
+    ~CcFindHandle() { Reset(); }
+
+    HANDLE Get() const { return m_handle; }
+    bool IsValid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
+    explicit operator bool() const { return IsValid(); }
+    void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
+        if (IsValid()) {
+            FindClose(m_handle);
+        }
+        m_handle = handle;
+    }
+
+private:
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+};
+
+// An icon that this program made or was given to destroy (SHGetFileInfoW's, LoadImageW's without
+// LR_SHARED); never a shared one.
+class CcIcon {
+public:
+    CcIcon() = default;
+    explicit CcIcon(HICON icon) : m_icon(icon) {}
+    CcIcon(const CcIcon&) = delete;
+    CcIcon& operator=(const CcIcon&) = delete;
+    ~CcIcon() { Reset(); }
+
+    HICON Get() const { return m_icon; }
+    explicit operator bool() const { return m_icon != nullptr; }
+    void Reset(HICON icon = nullptr) {
+        if (m_icon) {
+            DestroyIcon(m_icon);
+        }
+        m_icon = icon;
+    }
+
+private:
+    HICON m_icon = nullptr;
+};
+
+// A GDI object (bitmap, brush, pen, font, region) of this program. It must not be selected into a
+// device context when it goes: a CcSelectObject made after it puts the old object back first.
+template <typename Handle>
+class CcGdiObject {
+public:
+    CcGdiObject() = default;
+    explicit CcGdiObject(Handle object) : m_object(object) {}
+    CcGdiObject(const CcGdiObject&) = delete;
+    CcGdiObject& operator=(const CcGdiObject&) = delete;
+    ~CcGdiObject() { Reset(); }
+
+    Handle Get() const { return m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+    void Reset(Handle object = nullptr) {
+        if (m_object) {
+            DeleteObject(m_object);
+        }
+        m_object = object;
+    }
+    Handle Detach() {
+        Handle object = m_object;
+        m_object = nullptr;
+        return object;
+    }
+
+private:
+    Handle m_object = nullptr;
+};
+using CcBitmapHandle = CcGdiObject<HBITMAP>;
+using CcBrushHandle = CcGdiObject<HBRUSH>;
+
+// A memory device context of this program (CreateCompatibleDC), deleted when it goes.
+class CcMemoryDC {
+public:
+    explicit CcMemoryDC(HDC compatible = nullptr) : m_dc(CreateCompatibleDC(compatible)) {}
+    CcMemoryDC(const CcMemoryDC&) = delete;
+    CcMemoryDC& operator=(const CcMemoryDC&) = delete;
+    ~CcMemoryDC() {
+        if (m_dc) {
+            DeleteDC(m_dc);
+        }
+    }
+    HDC Get() const { return m_dc; }
+    explicit operator bool() const { return m_dc != nullptr; }
+    // Gives the context up without deleting it.
+    HDC Detach() {
+        HDC dc = m_dc;
+        m_dc = nullptr;
+        return dc;
+    }
+
+private:
+    HDC m_dc;
+};
+
+// Selects an object into a device context and puts the one it replaced back when it goes, so that the
+// object can be deleted afterwards.
+class CcSelectObject {
+public:
+    CcSelectObject(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(dc && object ? SelectObject(dc, object) : nullptr) {}
+    CcSelectObject(const CcSelectObject&) = delete;
+    CcSelectObject& operator=(const CcSelectObject&) = delete;
+    ~CcSelectObject() {
+        if (m_dc && m_previous && m_previous != HGDI_ERROR) {
+            SelectObject(m_dc, m_previous);
+        }
+    }
+    bool Selected() const { return m_previous != nullptr && m_previous != HGDI_ERROR; }
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_previous;
+};
+
+// What CreateProcessW fills in: both handles are closed when it goes.
+class CcProcessInformation {
+public:
+    CcProcessInformation() = default;
+    CcProcessInformation(const CcProcessInformation&) = delete;
+    CcProcessInformation& operator=(const CcProcessInformation&) = delete;
+    ~CcProcessInformation() { Reset(); }
+
+    // For CreateProcessW's last argument; whatever was held is closed first.
+    PROCESS_INFORMATION* Receive() {
+        Reset();
+        return &m_info;
+    }
+    HANDLE Process() const { return m_info.hProcess; }
+    HANDLE Thread() const { return m_info.hThread; }
+    DWORD ProcessId() const { return m_info.dwProcessId; }
+    void Reset() {
+        if (m_info.hThread) {
+            CloseHandle(m_info.hThread);
+        }
+        if (m_info.hProcess) {
+            CloseHandle(m_info.hProcess);
+        }
+        m_info = {};
+    }
+
+private:
+    PROCESS_INFORMATION m_info = {};
+};

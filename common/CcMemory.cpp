@@ -1,5 +1,7 @@
 #include "CcMemory.h"
 
+#include "CcHandles.h"
+
 #include <cstring>
 
 const CcAllocOptions kCcDefaultAllocOptions = {kCcAllocAutomatic, nullptr};
@@ -42,17 +44,16 @@ void* CcMemory::Allocate(const CcAllocOptions* options, DWORD size) {
         break;
     case kCcAllocMapping: {
         SetLastError(ERROR_SUCCESS);
-        HANDLE mapping =
-            CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, options->MappingName);
+        CcScopedHandle mapping(
+            CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, options->MappingName));
         if (mapping) {
             if (GetLastError() == ERROR_ALREADY_EXISTS) {
                 m_existed = 1;
             }
-            block = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+            block = MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0);
             if (block) {
-                m_mapping = mapping;
+                m_mapping = mapping.Detach();
             } else {
-                CloseHandle(mapping);
                 m_existed = 0;
             }
         }
@@ -434,7 +435,7 @@ int CcBitmap::CreateDrawable(LONG width, LONG height) {
     }
     m_infoHeader->biHeight = height;
     m_fileHeader->bfSize = CcBitmapFileSize(*m_infoHeader);
-    HDC context = CreateCompatibleDC(nullptr);
+    CcMemoryDC context(nullptr);
     if (!context) {
         Release();
         Free();
@@ -442,22 +443,18 @@ int CcBitmap::CreateDrawable(LONG width, LONG height) {
         return 0;
     }
     void* pixels = nullptr;
-    HBITMAP section = CreateDIBSection(context, reinterpret_cast<BITMAPINFO*>(m_infoHeader), DIB_RGB_COLORS,
-                                       &pixels, nullptr, 0);
+    CcBitmapHandle section(CreateDIBSection(context.Get(), reinterpret_cast<BITMAPINFO*>(m_infoHeader),
+                                            DIB_RGB_COLORS, &pixels, nullptr, 0));
     if (!section || !pixels) {
-        if (section) {
-            DeleteObject(section);
-        }
-        DeleteDC(context);
         Release();
         Free();
         SetStatus(kCcStatusSectionFailed);
         return 0;
     }
-    m_deviceContext = context;
-    m_section = section;
+    m_deviceContext = context.Detach();
+    m_section = section.Detach();
     m_bits = static_cast<BYTE*>(pixels);
-    m_previousObject = SelectObject(context, section);
+    m_previousObject = SelectObject(m_deviceContext, m_section);
     return 1;
 }
 
@@ -480,11 +477,12 @@ int CcBitmap::CreateFromBitmapHandle(HBITMAP bitmap, LONG width, LONG height) {
     }
     int copied = 0;
     HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    if (memory) {
-        copied = GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), m_bits,
-                           reinterpret_cast<BITMAPINFO*>(m_infoHeader), DIB_RGB_COLORS);
-        DeleteDC(memory);
+    {
+        CcMemoryDC memory(screen);
+        if (memory) {
+            copied = GetDIBits(memory.Get(), bitmap, 0, static_cast<UINT>(height), m_bits,
+                               reinterpret_cast<BITMAPINFO*>(m_infoHeader), DIB_RGB_COLORS);
+        }
     }
     ReleaseDC(nullptr, screen);
     return copied > 0 ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "CcHandles.h"
 #include "TextKeys.h"
 
 namespace transfer {
@@ -378,11 +379,12 @@ Result ReadScript(const wchar_t* path, Snapshot& out, Problem* where) {
     if (!path || !path[0]) {
         return Result::FileNotFound;
     }
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    CcScopedHandle owner(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!owner) {
         return Result::FileNotFound;
     }
+    HANDLE file = owner.Get();
     // A plain file only: no device, pipe or console, whose reads could block or never end.
     Result result = Result::Done;
     LARGE_INTEGER size = {};
@@ -414,7 +416,7 @@ Result ReadScript(const wchar_t* path, Snapshot& out, Problem* where) {
         }
         bytes.resize(total);
     }
-    CloseHandle(file);
+    owner.Reset();
     if (result != Result::Done) {
         return result;
     }
@@ -426,15 +428,17 @@ Result WriteScript(const wchar_t* path, const Snapshot& snapshot) {
         return Result::WriteFileFailed;
     }
     const std::vector<BYTE> bytes = Serialize(snapshot);
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    CcScopedHandle owner(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!owner) {
         return Result::WriteFileFailed;
     }
+    HANDLE file = owner.Get();
     DWORD written = 0;
     bool ok = GetFileType(file) == FILE_TYPE_DISK &&
               ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
               written == bytes.size();
-    ok = CloseHandle(file) && ok;
+    // A write can still fail at the close; the file is deleted only once closed.
+    ok = owner.Reset() && ok;
     if (!ok) {
         DeleteFileW(path);  // no half a file
         return Result::WriteFileFailed;

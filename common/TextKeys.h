@@ -20,6 +20,7 @@ inline constexpr int kButtonCount = 5;
     X(kMsgNoPathFileExists, L"MSG_NO_PATHFILEEXISTS")                                  \
     X(kMsgNoPathFileCannotBeSpecified, L"MSG_NO_PATHFILE_CANNOT_BE_SPECIFIED")         \
     X(kMsgTwoMoreFiles, L"MSG_TWO_MORE_FILES")                                         \
+    X(kMsgSaveFailed, L"MSG_SAVE_FAILED")                                              \
     X(kMsgIsStarted, L"MSG_IS_STARTED")                                                \
     X(kMsgUnsupport, L"MSG_UNSUPPORT")                                                 \
     X(kMsgNonInstallUtility, L"MSG_NON_INSTALL_NORVANE_SYSTEM_EX_UTY")                 \

@@ -6,10 +6,6 @@
 
 namespace settings {
 
-HWND CAdvancedDialog::GetOwnerCommandLine() const {
-    return GetDlgItem(::GetWindow(GetWindow(), GW_OWNER), IDC_BTNXXDLG_CMDLINE);
-}
-
 BOOL CAdvancedDialog::OnInitDialog() {
     HWND dialog = GetWindow();
     wchar_t text[kUiTextChars];
@@ -24,14 +20,12 @@ BOOL CAdvancedDialog::OnInitDialog() {
     // never cuts the arguments.
     SendDlgItemMessageW(dialog, IDC_ASDLG_CMDLINE, EM_LIMITTEXT, kCommandLineChars - 1, 0);
     SendDlgItemMessageW(dialog, IDC_ASDLG_CURRENT_DIR, EM_LIMITTEXT, kTextChars - 1, 0);
-    SetDlgItemTextW(dialog, IDC_ASDLG_CMDLINE, WindowText(GetOwnerCommandLine()).c_str());
+    SetDlgItemTextW(dialog, IDC_ASDLG_CMDLINE, m_commandLine.c_str());
 
     // The button's working folder, else the one this program runs in.
-    const int button = m_program.CurrentButton;
-    const ButtonConfig* record = button >= 1 && button <= kButtonCount ? &m_program.Records[button - 1] : nullptr;
     wchar_t folder[kTextChars] = L"";
-    if (record && record->CurrentDir[0]) {
-        lstrcpynW(folder, record->CurrentDir, kTextChars);
+    if (!m_currentDir.empty()) {
+        lstrcpynW(folder, m_currentDir.c_str(), kTextChars);
     } else {
         // A longer folder leaves the buffer as it was; it is shown empty rather than cut.
         const DWORD length = GetCurrentDirectoryW(kTextChars, folder);
@@ -47,9 +41,8 @@ BOOL CAdvancedDialog::OnInitDialog() {
 BOOL CAdvancedDialog::OnCommand(int id, int, HWND) {
     switch (id) {
     case IDOK: {
-        // Setting the multi-line field sends it no change notification: the explanation stays.
-        SetWindowTextW(GetOwnerCommandLine(), WindowText(GetItem(IDC_ASDLG_CMDLINE)).c_str());
-        SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        m_commandLine = WindowText(GetItem(IDC_ASDLG_CMDLINE));
+        End(IDOK);
         return TRUE;
     }
     case IDCANCEL:

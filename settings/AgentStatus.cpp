@@ -147,11 +147,12 @@ bool IsDriverLibraryComplete(const wchar_t* path) {
         return false;
     }
     // Read as data only: the library's code never runs in this process (LoadLibrary would run its entry).
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    CcScopedHandle owner(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!owner) {
         return false;
     }
+    HANDLE file = owner.Get();
     bool complete = false;
     LARGE_INTEGER size = {};
     if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
@@ -163,7 +164,6 @@ bool IsDriverLibraryComplete(const wchar_t* path) {
                                        OwnMachine());
         }
     }
-    CloseHandle(file);
     return complete;
 }
 
@@ -218,16 +218,13 @@ bool CAgentWatch::Start(HWND window, UINT message) {
     return true;
 }
 
-void CAgentWatch::StopWait(HANDLE& wait, HANDLE& process) {
+void CAgentWatch::StopWait(HANDLE& wait, CcScopedHandle& process) {
     if (wait) {
         // Waits for a callback that is running: after this, none can post any more.
         UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
         wait = nullptr;
     }
-    if (process) {
-        CloseHandle(process);
-        process = nullptr;
-    }
+    process.Reset();
 }
 
 void CAgentWatch::Stop() {
@@ -287,18 +284,17 @@ bool CAgentWatch::Follow(HWND agentWindow) {
     }
     DWORD processId = 0;
     GetWindowThreadProcessId(agentWindow, &processId);
-    m_agentProcess = processId ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr;
+    m_agentProcess.Reset(processId ? OpenProcess(SYNCHRONIZE, FALSE, processId) : nullptr);
     if (!m_agentProcess) {
         // Cannot be followed (another user's agent): it runs; the state is asked again at the next event.
         return true;
     }
-    if (WaitForSingleObject(m_agentProcess, 0) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(m_agentProcess.Get(), 0) == WAIT_OBJECT_0) {
         // Ended already; its window goes with it in a moment.
-        CloseHandle(m_agentProcess);
-        m_agentProcess = nullptr;
+        m_agentProcess.Reset();
         return false;
     }
-    if (!RegisterWaitForSingleObject(&m_agentWait, m_agentProcess, &CAgentWatch::OnProcessEnded, this, INFINITE,
+    if (!RegisterWaitForSingleObject(&m_agentWait, m_agentProcess.Get(), &CAgentWatch::OnProcessEnded, this, INFINITE,
                                      WT_EXECUTEONLYONCE)) {
         m_agentWait = nullptr;
     }
@@ -306,21 +302,21 @@ bool CAgentWatch::Follow(HWND agentWindow) {
 }
 
 bool CAgentWatch::StartedProcessRuns() const {
-    return m_startedProcess && WaitForSingleObject(m_startedProcess, 0) == WAIT_TIMEOUT;
+    return m_startedProcess && WaitForSingleObject(m_startedProcess.Get(), 0) == WAIT_TIMEOUT;
 }
 
 void CAgentWatch::FollowStartedProcess(HANDLE process) {
     StopWait(m_startedWait, m_startedProcess);
-    if (!process || !DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &m_startedProcess,
-                                     SYNCHRONIZE, FALSE, 0)) {
-        m_startedProcess = nullptr;
+    HANDLE copy = nullptr;
+    if (!process ||
+        !DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0)) {
         return;
     }
-    if (!RegisterWaitForSingleObject(&m_startedWait, m_startedProcess, &CAgentWatch::OnProcessEnded, this, INFINITE,
-                                     WT_EXECUTEONLYONCE)) {
+    m_startedProcess.Reset(copy);
+    if (!RegisterWaitForSingleObject(&m_startedWait, m_startedProcess.Get(), &CAgentWatch::OnProcessEnded, this,
+                                     INFINITE, WT_EXECUTEONLYONCE)) {
         m_startedWait = nullptr;
-        CloseHandle(m_startedProcess);
-        m_startedProcess = nullptr;
+        m_startedProcess.Reset();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "CcHandles.h"
 #include "TextMgr.h"
 
 // What the main dialog's status line says: whether the button agent runs, and whether the touch-panel
@@ -74,15 +75,15 @@ private:
                                     DWORD thread, DWORD time);
     static void CALLBACK OnProcessEnded(void* context, BOOLEAN timedOut);
     void Notify() const;
-    void StopWait(HANDLE& wait, HANDLE& process);
+    void StopWait(HANDLE& wait, CcScopedHandle& process);
 
     HWND m_window = nullptr;
     UINT m_message = 0;
     HWINEVENTHOOK m_hook = nullptr;
     HWND m_agentWindow = nullptr;
-    HANDLE m_agentProcess = nullptr;
+    CcScopedHandle m_agentProcess;
     HANDLE m_agentWait = nullptr;
-    HANDLE m_startedProcess = nullptr;
+    CcScopedHandle m_startedProcess;
     HANDLE m_startedWait = nullptr;
 };
 

@@ -44,19 +44,7 @@ CButtonDialog::~CButtonDialog() {
     // A dialog that went without Cancel (its owner destroyed, a test's end) still owns its tree
     // catalogue and its COM initialisation.
     m_state.StartMenu.reset();
-    UninitializeCom();
-}
-
-ButtonConfig* CButtonDialog::CurrentRecord() {
-    const int button = m_program.CurrentButton;
-    return button >= 1 && button <= kButtonCount ? &m_program.Records[button - 1] : nullptr;
-}
-
-void CButtonDialog::UninitializeCom() {
-    if (m_comInitialized) {
-        CoUninitialize();
-        m_comInitialized = false;
-    }
+    m_com.reset();
 }
 
 void CButtonDialog::SetCommandLinePrompt() { SetItemTextFor(IDC_BTNXXDLG_CMDLINE, textkey::kButtonDialogCmdLinePrompt); }
@@ -65,10 +53,10 @@ BOOL CButtonDialog::OnInitDialog() {
     HWND dialog = GetWindow();
     m_state.Window = dialog;
     InitCommonControls();
-    m_comInitialized = SUCCEEDED(CoInitialize(nullptr));
+    m_com = std::make_unique<CcComInit>();
 
-    const int button = m_program.CurrentButton;
-    if (!CurrentRecord()) {
+    const int button = m_button;
+    if (!HasButton()) {
         // Opened for no button: there is no record to show or to write.
         End(0);
         return FALSE;
@@ -102,18 +90,18 @@ BOOL CButtonDialog::OnInitDialog() {
     }
     CreateProgramViews();
 
-    const int viewStyle = CurrentRecord()->ViewStyle;
+    const int viewStyle = m_record.ViewStyle;
     m_state.CurrentViewStyle = viewStyle == kViewReport || viewStyle == kViewTree ? viewStyle : kViewIcons;
     SetButtonDialogTabOrder();
     // The load has put the focus where it belongs.
     return FALSE;
 }
 
-int CButtonDialog::LoadButtonDialog(int index) {
-    if (index < 0 || index >= kButtonCount) {
+int CButtonDialog::LoadButtonDialog() {
+    if (!HasButton()) {
         return 0;
     }
-    ButtonConfig& record = m_program.Records[index];
+    const ButtonConfig& record = m_record;
     if (record.EnableButton == 0) {
         return 0;
     }
@@ -142,8 +130,7 @@ int CButtonDialog::LoadButtonDialog(int index) {
     HWND applicationRadio = GetItem(IDC_BTNXXDLG_RADIO_APP);
     if (record.EnableAction != 0) {
         CheckRadioButton(dialog, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_RADIO_KBEVENT);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_RADIO_KBEVENT, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(keyboardRadio));
+        OnKeyboardMode();
         SetFocus(keyboardRadio);
         m_state.SelectedDisplayName[0] = L'\0';
     } else {
@@ -161,8 +148,7 @@ int CButtonDialog::LoadButtonDialog(int index) {
         }
         SetFocus(focus);
         CheckRadioButton(dialog, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_RADIO_APP);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_RADIO_APP, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(applicationRadio));
+        OnApplicationMode();
     }
 
     // The keyboard event of the record: the first entry with its value; a value of 0 (or none) ends the
@@ -210,8 +196,7 @@ void CButtonDialog::OnKeyboardMode() {
     for (int id : kApplicationControls) {
         EnableWindow(GetItem(id), FALSE);
     }
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_KBEVENT_LIST, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(GetItem(IDC_BTNXXDLG_KBEVENT_LIST)));
+    OnKeyboardEventSelected();
 }
 
 void CButtonDialog::OnApplicationMode() {
@@ -260,11 +245,11 @@ void CButtonDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* 
     MessageBoxW(GetWindow(), message.c_str(), caption, MB_OK | MB_ICONINFORMATION);
 }
 
-int CButtonDialog::StoreButtonDialog(int index) {
-    if (index < 0 || index >= kButtonCount) {
+int CButtonDialog::StoreButtonDialog() {
+    if (!HasButton()) {
         return 0;
     }
-    ButtonConfig& record = m_program.Records[index];
+    ButtonConfig& record = m_record;
     HWND dialog = GetWindow();
     HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
     if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP) != BST_CHECKED) {
@@ -365,27 +350,24 @@ void CButtonDialog::SetButtonDialogTabOrder() {
 }
 
 INT_PTR CButtonDialog::RunAdvancedDialog() {
-    CAdvancedDialog advanced(m_program);
-    return advanced.RunModal(GetModule(), IDD_BTNXXDLG_AS, GetWindow());
+    HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
+    CAdvancedDialog advanced(m_program, WindowText(field), m_record.CurrentDir);
+    const INT_PTR result = advanced.RunModal(GetModule(), IDD_BTNXXDLG_AS, GetWindow());
+    if (result == IDOK) {
+        // Setting the multi-line field sends it no change notification: the explanation stays.
+        SetWindowTextW(field, advanced.GetCommandLine().c_str());
+    }
+    return result;
 }
 
 void CButtonDialog::OnOk() {
-    if (StoreButtonDialog(m_program.CurrentButton - 1)) {
-        SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    // Store, then end: what the dialog holds is let go in WM_DESTROY, whichever way it ends.
+    if (StoreButtonDialog()) {
+        End(IDOK);
     }
 }
 
-void CButtonDialog::OnCancel() {
-    if (m_state.StartMenu) {
-        m_state.StartMenu->CancelAndClear();
-        m_state.StartMenu.reset();
-    }
-    UninitializeCom();
-    m_state.SelectedDisplayName[0] = L'\0';
-    m_state.SavedExplanation[0] = L'\0';
-    m_state.SelectedProgram[0] = L'\0';
-    End(0);
-}
+void CButtonDialog::OnCancel() { End(0); }
 
 BOOL CButtonDialog::OnCommand(int id, int code, HWND) {
     switch (id) {
@@ -446,16 +428,28 @@ BOOL CButtonDialog::OnNotify(int id, NMHDR* header) {
 void CButtonDialog::OnDestroy() {
     m_destroying = true;
     HWND dialog = GetWindow();
+    if (m_subscribed) {
+        m_program.GetCatalogue().Unsubscribe(dialog);
+        m_subscribed = false;
+    }
     SendDlgItemMessageW(dialog, IDC_PROGRAM_LIST, LVM_DELETEALLITEMS, 0, 0);
     // The tree lets go of the system's image list; the list view destroys its own two lists itself.
     SendDlgItemMessageW(dialog, IDC_PROGRAM_TREE, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     m_largeImages = nullptr;
     m_smallImages = nullptr;
-    if (m_state.PreviousCommandLineProc) {
-        SetWindowLongPtrW(GetItem(IDC_BTNXXDLG_CMDLINE), GWLP_WNDPROC,
-                          reinterpret_cast<LONG_PTR>(m_state.PreviousCommandLineProc));
-        m_state.PreviousCommandLineProc = nullptr;
+    if (m_state.CommandLineSubclassed) {
+        // The field outlives this message by a little: it must not call into the object afterwards.
+        RemoveWindowSubclass(GetItem(IDC_BTNXXDLG_CMDLINE), CommandLineFieldProc, kCommandLineSubclass);
+        m_state.CommandLineSubclassed = false;
     }
+    if (m_state.StartMenu) {
+        m_state.StartMenu->CancelAndClear();
+        m_state.StartMenu.reset();
+    }
+    m_com.reset();
+    m_state.SelectedDisplayName[0] = L'\0';
+    m_state.SavedExplanation[0] = L'\0';
+    m_state.SelectedProgram[0] = L'\0';
     m_state.Window = nullptr;
 }
 

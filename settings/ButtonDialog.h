@@ -18,6 +18,9 @@ inline constexpr int kViewIcons = 0;
 inline constexpr int kViewReport = 1;
 inline constexpr int kViewTree = 2;
 
+// The id of the command-line field's subclass.
+inline constexpr UINT_PTR kCommandLineSubclass = 1;
+
 // The window names of the two program views (the controls' own texts, never shown).
 extern const wchar_t kProgramListName[];
 extern const wchar_t kProgramTreeName[];
@@ -41,40 +44,50 @@ struct ButtonDialogState {
     wchar_t SelectedDisplayName[kTextChars] = {};
     // The Start Menu tree of this opening.
     std::unique_ptr<CStartMenu> StartMenu;
-    // The command-line field's own window procedure while it is subclassed for dropped files.
-    WNDPROC PreviousCommandLineProc = nullptr;
+    // True while the command-line field is subclassed for dropped files (from the views' creation to
+    // WM_DESTROY).
+    bool CommandLineSubclassed = false;
 };
 
-// The button assignment dialog (template IDD_BTNXXDLG) for the button CurrentButton of the program:
-// a keyboard event from the language file's list, or a program chosen in a view of the Start Menu (an
-// icon list, a report list or a tree), typed as a command line or dropped as a file. OK checks the
-// choice and writes it into the working record; nothing reaches the registry from here.
+// The button assignment dialog (template IDD_BTNXXDLG) for one button: a keyboard event from the
+// language file's list, or a program chosen in a view of the Start Menu (an icon list, a report list or
+// a tree), typed as a command line or dropped as a file. The dialog edits its own copy of the button's
+// working record, taken when it is made; OK checks the choice, writes it into that copy and ends with
+// IDOK, and the caller copies it back (GetRecord). Nothing reaches the registry from here.
 //
 // The work is spread over three files: ButtonDialog.cpp (the dialog, loading, storing, the modes),
 // ProgramViews.cpp (creating and filling the views) and ProgramChoice.cpp (following the views,
 // switching their style, the explanation, dropped files).
 class CButtonDialog : public CDialog {
 public:
-    explicit CButtonDialog(CSettingsProgram& program) : m_program(program) {}
+    // `button` is 1..5; any other number ends the dialog at once with 0.
+    CButtonDialog(CSettingsProgram& program, int button, const ButtonConfig& record)
+        : m_program(program), m_button(button), m_record(record) {}
     ~CButtonDialog() override;
 
-    // Shows record `index` (0..4) in the controls. 0 when the record's button is disabled (the controls
-    // keep their template state) or the index is out of range.
-    int LoadButtonDialog(int index);
-    // Checks the dialog's choice and writes it into record `index`: 1 when written, 0 when a message was
-    // shown and the dialog stays open.
-    int StoreButtonDialog(int index);
+    int GetButton() const { return m_button; }
+    // The dialog's record: as it was given until OK has stored the choice into it.
+    const ButtonConfig& GetRecord() const { return m_record; }
+
+    // Shows the dialog's record in the controls. 0 when its button is disabled (the controls keep their
+    // template state) or the dialog is for no button.
+    int LoadButtonDialog();
+    // Checks the dialog's choice and writes it into the dialog's record: 1 when written, 0 when a message
+    // was shown and the dialog stays open.
+    int StoreButtonDialog();
     // Puts the controls into their tab order; the visible view takes its place after the list.
     void SetButtonDialogTabOrder();
 
     // The views (ProgramViews.cpp). CreateProgramViews makes both views, fills them, takes dropped files
     // on the command-line field and loads the record; 0 when a view or a list item could not be made.
     int CreateProgramViews();
-    int CreateProgramListView(int index);
+    int CreateProgramListView();
     void InsertNameColumn(const wchar_t* title);
-    // Appends the catalogue entry's large and small icon to the image lists and takes its display name.
-    // 0 when the file does not exist or an image list is missing.
-    int LoadEntryIcons(const wchar_t* path, int index);
+    // Copies the icons that the catalogue loaded for entries [from, to) into the dialog's image lists
+    // and redraws their items; an entry without icons gets an item without image. 0 without lists.
+    int LoadEntryIcons(unsigned from, unsigned to);
+    // Entries whose icons are in the dialog's image lists so far.
+    unsigned GetIconsShown() const { return m_iconsShown; }
 
     // The program choice (ProgramChoice.cpp).
     void PlaceProgramView(int viewId);
@@ -97,6 +110,7 @@ protected:
     BOOL OnCommand(int id, int code, HWND control) override;
     BOOL OnNotify(int id, NMHDR* header) override;
     void OnDestroy() override;
+    BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Runs the advanced settings dialog modally over this one (button IDC_BTNXXDLG_ADVANCED).
     virtual INT_PTR RunAdvancedDialog();
@@ -104,7 +118,7 @@ protected:
     CSettingsProgram& GetProgram() { return m_program; }
 
 private:
-    ButtonConfig* CurrentRecord();
+    bool HasButton() const { return m_button >= 1 && m_button <= kButtonCount; }
     void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
     void SetCommandLinePrompt();
     void ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key);
@@ -113,7 +127,6 @@ private:
     void OnKeyboardEventSelected();
     void OnOk();
     void OnCancel();
-    void UninitializeCom();
 
     // ProgramChoice.cpp
     void ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]);
@@ -125,21 +138,33 @@ private:
     void OnDropFiles(HDROP drop);
     void TakeDroppedFile(const wchar_t* path);
     void SendCommandLineChanged();
-    static LRESULT CALLBACK CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
+    // The command-line field's subclass procedure; its reference data is the dialog object.
+    static LRESULT CALLBACK CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                                 DWORD_PTR data);
 
     CSettingsProgram& m_program;
+    const int m_button;
+    ButtonConfig m_record;
     ButtonDialogState m_state;
     HIMAGELIST m_largeImages = nullptr;  // owned by the list view once set on it
     HIMAGELIST m_smallImages = nullptr;
     std::vector<int> m_entryImages;
-    bool m_comInitialized = false;
+    // The catalogue's entries as the list shows them, and how many of them have their icons here.
+    unsigned m_listedEntries = 0;
+    unsigned m_iconsShown = 0;
+    bool m_subscribed = false;
+    // COM on the dialog's thread from WM_INITDIALOG to WM_DESTROY.
+    std::unique_ptr<CcComInit> m_com;
     // From WM_DESTROY on, what the dying views report is not followed.
     bool m_destroying = false;
 };
 
 // Copies into `path` the full path of the first catalogue entry whose display name is `name`: 1, or 0
 // with `path` unchanged when none has it (or its path does not fit).
-int FindPathByDisplayName(const wchar_t* name, wchar_t (&path)[kTextChars]);
+int FindPathByDisplayName(const CProgramCatalogue& catalogue, const wchar_t* name, wchar_t (&path)[kTextChars]);
+// True when `drop` is a drop block as the shell makes it (a global block with a DROPFILES header and a
+// list of names that ends inside the block); WM_DROPFILES handles are read and freed only then.
+bool IsValidDropBlock(HDROP drop);
 // Replaces the entry's display name by a copy of `text`. Always 1.
 int SetEntryDisplayName(const wchar_t* text, CatalogueEntry& entry);
 

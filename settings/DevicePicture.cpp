@@ -1,98 +1,102 @@
 #include "DevicePicture.h"
 
+#include <commctrl.h>
+
 #include <cstring>
+
+#include "CcHandles.h"
 
 namespace {
 
-CcBitmap g_pictureCache;
-CcBitmapFilter g_paintBuffer;
-WNDPROC g_previousProc = nullptr;
-HINSTANCE g_module = nullptr;
-HWND g_dialog = nullptr;
+constexpr UINT_PTR kDevicePictureSubclass = 1;
 
 // Copies the cache's rows into the paint buffer; both were made the same size, and nothing is copied
 // unless they still are.
-void RefreshPaintBuffer() {
-    const DWORD bytes = g_paintBuffer.ImageSize();
-    if (g_paintBuffer.Bits() && g_pictureCache.Bits() && bytes != 0 && g_pictureCache.ImageSize() == bytes) {
-        memcpy(g_paintBuffer.Bits(), g_pictureCache.Bits(), bytes);
+void RefreshPaintBuffer(DevicePicture& picture) {
+    const DWORD bytes = picture.PaintBuffer.ImageSize();
+    if (picture.PaintBuffer.Bits() && picture.Cache.Bits() && bytes != 0 && picture.Cache.ImageSize() == bytes) {
+        memcpy(picture.PaintBuffer.Bits(), picture.Cache.Bits(), bytes);
     }
 }
 
-}  // namespace
-
-int SetUpDevicePicture(HINSTANCE module, HWND dialog, int controlId, int bitmapId) {
-    HWND control = GetDlgItem(dialog, controlId);
-    if (!control) {
-        return 1;
-    }
-    g_module = module;
-    g_dialog = dialog;
-    // Whatever an earlier dialog left is dropped: without a new picture the control paints nothing.
-    g_pictureCache.Free();
-    g_pictureCache.Release();
-    g_paintBuffer.Free();
-    g_paintBuffer.Release();
-    g_previousProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DevicePictureProc)));
-
-    HBITMAP loaded = static_cast<HBITMAP>(
-        LoadImageW(module, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_LOADTRANSPARENT));
+// Scales the bitmap resource into `picture` at `control`'s client size; leaves it empty when either is
+// missing.
+void MakePicture(HINSTANCE module, HWND control, int bitmapId, DevicePicture& picture) {
+    CcBitmapHandle loaded(static_cast<HBITMAP>(
+        LoadImageW(module, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_LOADTRANSPARENT)));
     if (!loaded) {
-        return 1;
+        return;
     }
     BITMAP size = {};
-    GetObjectW(loaded, sizeof size, &size);
+    GetObjectW(loaded.Get(), sizeof size, &size);
     RECT client = {};
     GetClientRect(control, &client);
     const LONG width = client.right - client.left;
     const LONG height = client.bottom - client.top;
 
     CcBitmap source;
-    if (width > 0 && height > 0 && source.CreateFromBitmapHandle(loaded, size.bmWidth, size.bmHeight) &&
-        g_pictureCache.CreateDrawable(width, height)) {
-        StretchDIBits(g_pictureCache.DeviceContext(), 0, 0, width, height, 0, 0, source.InfoHeader()->biWidth,
+    if (width > 0 && height > 0 && source.CreateFromBitmapHandle(loaded.Get(), size.bmWidth, size.bmHeight) &&
+        picture.Cache.CreateDrawable(width, height)) {
+        StretchDIBits(picture.Cache.DeviceContext(), 0, 0, width, height, 0, 0, source.InfoHeader()->biWidth,
                       source.InfoHeader()->biHeight, source.Bits(), reinterpret_cast<BITMAPINFO*>(source.InfoHeader()),
                       DIB_RGB_COLORS, SRCCOPY);
         // GDI may still hold the stretch in its batch; the rows are read directly from here on.
         GdiFlush();
-        if (g_paintBuffer.CreateDrawable(g_pictureCache.InfoHeader()->biWidth, g_pictureCache.InfoHeader()->biHeight)) {
-            RefreshPaintBuffer();
+        if (picture.PaintBuffer.CreateDrawable(picture.Cache.InfoHeader()->biWidth,
+                                               picture.Cache.InfoHeader()->biHeight)) {
+            RefreshPaintBuffer(picture);
         }
     }
-    DeleteObject(loaded);
+}
+
+}  // namespace
+
+int SetUpDevicePicture(HINSTANCE module, HWND dialog, int controlId, int bitmapId, DevicePicture& picture) {
+    RestoreDevicePicture(picture);
+    // Whatever an earlier set-up left is dropped: without a new picture the control paints nothing.
+    picture.Cache.Free();
+    picture.Cache.Release();
+    picture.PaintBuffer.Free();
+    picture.PaintBuffer.Release();
+    HWND control = GetDlgItem(dialog, controlId);
+    if (!control) {
+        return 1;
+    }
+    if (SetWindowSubclass(control, DevicePictureProc, kDevicePictureSubclass, reinterpret_cast<DWORD_PTR>(&picture))) {
+        picture.Control = control;
+    }
+    MakePicture(module, control, bitmapId, picture);
     return 1;
 }
 
-void RestoreDevicePicture(HWND dialog, int controlId) {
-    HWND control = GetDlgItem(dialog, controlId);
-    if (control && g_previousProc) {
-        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_previousProc));
+DevicePicture::~DevicePicture() { RestoreDevicePicture(*this); }
+
+void RestoreDevicePicture(DevicePicture& picture) {
+    if (picture.Control) {
+        RemoveWindowSubclass(picture.Control, DevicePictureProc, kDevicePictureSubclass);
+        picture.Control = nullptr;
     }
-    g_previousProc = nullptr;
-    g_dialog = nullptr;
 }
 
-LRESULT CALLBACK DevicePictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK DevicePictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR data) {
+    auto* picture = reinterpret_cast<DevicePicture*>(data);
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC target = BeginPaint(window, &paint);
-        if (g_module && g_dialog && target && g_paintBuffer.DeviceContext()) {
-            RefreshPaintBuffer();
+        if (picture && target && picture->PaintBuffer.DeviceContext()) {
+            RefreshPaintBuffer(*picture);
             // The whole picture on every paint, whatever the update region; the control's text is never
             // drawn.
-            BitBlt(target, 0, 0, g_paintBuffer.InfoHeader()->biWidth, g_paintBuffer.InfoHeader()->biHeight,
-                   g_paintBuffer.DeviceContext(), 0, 0, SRCCOPY);
+            BitBlt(target, 0, 0, picture->PaintBuffer.InfoHeader()->biWidth,
+                   picture->PaintBuffer.InfoHeader()->biHeight, picture->PaintBuffer.DeviceContext(), 0, 0, SRCCOPY);
         }
         EndPaint(window, &paint);
         return 0;
     }
-    if (!g_previousProc) {
-        return DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY && picture) {
+        // The control's last message: its owner's picture must not name it afterwards.
+        RestoreDevicePicture(*picture);
     }
-    return CallWindowProcW(g_previousProc, window, message, wParam, lParam);
+    return DefSubclassProc(window, message, wParam, lParam);
 }
-
-const CcBitmap& GetDevicePictureCache() { return g_pictureCache; }
-
-const CcBitmapFilter& GetDevicePicturePaintBuffer() { return g_paintBuffer; }

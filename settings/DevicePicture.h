@@ -5,20 +5,35 @@
 #include "CcMemory.h"
 
 // The picture of the device in the middle of the main dialog: bitmap resource 131 stretched once to the
-// client size of control 999 and painted from there by a replacement window procedure of that control.
-// The picture never changes afterwards.
+// client size of control 999 and painted from there by a subclass procedure of that control. The picture
+// never changes afterwards.
 
-// Replaces the window procedure of control `controlId` of `dialog`, and scales the bitmap resource
-// `bitmapId` of `module` into the picture cache at the control's client size. Always 1; without the
-// resource or without a client area the control paints nothing.
-int SetUpDevicePicture(HINSTANCE module, HWND dialog, int controlId, int bitmapId);
-// Gives the control its previous window procedure back (the main dialog does so at WM_DESTROY).
-void RestoreDevicePicture(HWND dialog, int controlId);
+// What a subclassed picture control paints from: the control's subclass reference data, owned by the
+// dialog that shows the control.
+struct DevicePicture {
+    DevicePicture() = default;
+    DevicePicture(const DevicePicture&) = delete;
+    DevicePicture& operator=(const DevicePicture&) = delete;
+    // A control still subclassed lets go of the picture first.
+    ~DevicePicture();
 
-// Paints the paint buffer over the whole control on WM_PAINT; every other message goes to the previous
-// procedure.
-LRESULT CALLBACK DevicePictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The control while it is subclassed, else null.
+    HWND Control = nullptr;
+    // The bitmap scaled to the control's client size, made once.
+    CcBitmap Cache;
+    // The buffer refreshed from the cache before every paint.
+    CcBitmapFilter PaintBuffer;
+};
 
-// The process-wide images: the scaled picture, and the buffer refreshed from it before every paint.
-const CcBitmap& GetDevicePictureCache();
-const CcBitmapFilter& GetDevicePicturePaintBuffer();
+// Subclasses control `controlId` of `dialog` with `picture` as its data, and scales the bitmap resource
+// `bitmapId` of `module` into `picture` at the control's client size (whatever `picture` held before is
+// dropped). Always 1; without the resource or without a client area the control paints nothing.
+int SetUpDevicePicture(HINSTANCE module, HWND dialog, int controlId, int bitmapId, DevicePicture& picture);
+// Removes the subclass of `picture`'s control (the main dialog does so at WM_DESTROY; a control destroyed
+// first removes it itself). The picture stays with its owner.
+void RestoreDevicePicture(DevicePicture& picture);
+
+// Paints the paint buffer over the whole control on WM_PAINT; every other message goes on to the
+// control's own procedure.
+LRESULT CALLBACK DevicePictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR data);

@@ -81,20 +81,20 @@ BOOL CMainDialog::OnInitDialog() {
 
     // The window icons, at the small and the large size.
     HINSTANCE module = m_program.GetModule();
-    m_smallIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
+    m_smallIcon.Reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                LR_DEFAULTCOLOR));
+                                                LR_DEFAULTCOLOR)));
     if (m_smallIcon) {
-        SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon));
+        SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.Get()));
     }
-    m_largeIcon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
+    m_largeIcon.Reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                                                LR_DEFAULTCOLOR));
+                                                LR_DEFAULTCOLOR)));
     if (m_largeIcon) {
-        SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon));
+        SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon.Get()));
     }
 
-    SetUpDevicePicture(module, dialog, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE);
+    SetUpDevicePicture(module, dialog, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, m_devicePicture);
 
     wchar_t text[kUiTextChars];
     m_program.CopyText(textkey::kMainDialogCaption, text, kUiTextChars);
@@ -121,7 +121,7 @@ BOOL CMainDialog::OnInitDialog() {
     }
 
     // The dialog shows once the whole Start Menu is in the catalogue.
-    ScanStartMenuPrograms();
+    m_program.GetCatalogue().ScanStartMenuPrograms();
 
     // The main dialog has no owner: nothing to centre over, and DS_CENTER has already placed it.
     CenterWindowOver(GetParent(dialog), dialog, 1);
@@ -158,9 +158,18 @@ void CMainDialog::ApplyButtonCheck(int index) {
     m_program.Records[index].EnableButton = static_cast<int>(state);
 }
 
-INT_PTR CMainDialog::RunButtonDialog(int) {
-    CButtonDialog dialog(m_program);
-    return dialog.RunModal(m_program.GetModule(), IDD_BTNXXDLG, GetWindow());
+INT_PTR CMainDialog::RunButtonDialog(int button) {
+    if (button < 1 || button > kButtonCount) {
+        return 0;
+    }
+    ButtonConfig& record = m_program.Records[button - 1];
+    CButtonDialog dialog(m_program, button, record);
+    const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_BTNXXDLG, GetWindow());
+    // Only OK gives the edited record back; whatever else ended the dialog leaves the working record.
+    if (result == IDOK) {
+        record = dialog.GetRecord();
+    }
+    return result;
 }
 
 void CMainDialog::OnButtonPressed(int index) {
@@ -193,31 +202,35 @@ void CMainDialog::OnRestoreDefaults() {
 void CMainDialog::OnOk() {
     const int sound =
         SendDlgItemMessageW(GetWindow(), IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
-    m_program.GetStore().SaveButtonConfigs(m_program.Records, sound);
+    CButtonStore& store = m_program.GetStore();
+    bool saved = store.SaveButtonConfigs(m_program.Records, sound) != 0;
     // SaveButtonConfigs keeps every stored working folder; an imported one is saved here.
-    for (int index = 0; index < kButtonCount; ++index) {
+    for (int index = 0; saved && index < kButtonCount; ++index) {
         if (m_importedDir[index]) {
             wchar_t name[kTextChars];
             ButtonValueName(index + 1, ButtonValue::CurrentDir, name);
-            m_program.GetStore().WriteButtonString(name, m_program.Records[index].CurrentDir);
+            saved = store.WriteButtonString(name, m_program.Records[index].CurrentDir) != 0;
         }
     }
-    SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (!saved) {
+        // Closing now would lose the user's choices without a word: say so and stay open.
+        m_program.GetTexts().SetSection(textkey::kDefaultSection);
+        wchar_t message[kUiTextChars];
+        wchar_t caption[kUiTextChars];
+        m_program.CopyText(textkey::kMsgSaveFailed, message, kUiTextChars);
+        m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
+        MessageBoxW(GetWindow(), message, caption, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    End(IDOK);
 }
 
 void CMainDialog::DestroyIcons() {
-    if (m_smallIcon) {
-        DestroyIcon(m_smallIcon);
-        m_smallIcon = nullptr;
-    }
-    if (m_largeIcon) {
-        DestroyIcon(m_largeIcon);
-        m_largeIcon = nullptr;
-    }
+    m_smallIcon.Reset();
+    m_largeIcon.Reset();
 }
 
 void CMainDialog::OnCancel() {
-    DestroyIcons();
     End(0);
 }
 
@@ -355,17 +368,15 @@ bool CMainDialog::StartAgent() {
     std::wstring commandLine = L"\"" + std::wstring(m_additions.AgentProgram) + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
+    CcProcessInformation process;
     if (!m_additions.AgentProgram[0] ||
         !CreateProcessW(m_additions.AgentProgram, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+                        folder.empty() ? nullptr : folder.c_str(), &startup, process.Receive())) {
         ShowMessage(textkey::kMsgAgentStartFailed, MB_ICONWARNING);
         return false;
     }
     // Its window announces it (the watch's hook); its end, also at once, is seen through its process.
-    m_agentWatch.FollowStartedProcess(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    m_agentWatch.FollowStartedProcess(process.Process());
     m_agentStarting = true;
     RefreshAgentStatus();
     return true;
@@ -466,8 +477,9 @@ bool CMainDialog::ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]) {
 
 void CMainDialog::OnDestroy() {
     m_agentWatch.Stop();
-    ClearProgramCatalogue();
-    RestoreDevicePicture(GetWindow(), IDC_DEVICE_PICTURE);
+    m_program.GetCatalogue().ClearProgramCatalogue();
+    DestroyIcons();
+    RestoreDevicePicture(m_devicePicture);
 }
 
 }  // namespace settings

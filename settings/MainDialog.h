@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "AgentStatus.h"
+#include "DevicePicture.h"
 #include "Dialog.h"
 #include "SettingsProgram.h"
 #include "SettingsTransfer.h"
@@ -62,16 +63,18 @@ public:
     // record.
     void ApplyButtonCheck(int index);
 
-    HICON GetSmallIcon() const { return m_smallIcon; }
-    HICON GetLargeIcon() const { return m_largeIcon; }
+    HICON GetSmallIcon() const { return m_smallIcon.Get(); }
+    HICON GetLargeIcon() const { return m_largeIcon.Get(); }
+    // What the device picture control paints.
+    const DevicePicture& GetDevicePicture() const { return m_devicePicture; }
 
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, int code, HWND control) override;
     void OnDestroy() override;
 
-    // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, while CurrentButton is
-    // that button.
+    // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, over a copy of the
+    // button's working record; OK copies the edited record back. CurrentButton names the button meanwhile.
     virtual INT_PTR RunButtonDialog(int button);
     // The system's file dialog for the export (`save`) or the import; false when the user cancels.
     virtual bool ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]);
@@ -91,8 +94,8 @@ private:
     void ShowMessage(const wchar_t* key, UINT icon);
 
     CSettingsProgram& m_program;
-    HICON m_smallIcon = nullptr;
-    HICON m_largeIcon = nullptr;
+    CcIcon m_smallIcon;
+    CcIcon m_largeIcon;
     bool m_hasAdditions = false;
     MainDialogAdditions m_additions;
     AgentState m_agentState = AgentState::NotRunning;
@@ -102,6 +105,7 @@ private:
     // The CurrentDir values of an import, which OK writes besides what SaveButtonConfigs writes (it never
     // writes CurrentDir).
     bool m_importedDir[kButtonCount] = {};
+    DevicePicture m_devicePicture;
 };
 
 }  // namespace settings

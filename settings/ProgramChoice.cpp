@@ -3,8 +3,11 @@
 // and files dropped on the command-line field.
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
+#include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "ButtonDialog.h"
 #include "CcString.h"
@@ -20,9 +23,9 @@ bool SameText(const wchar_t* a, const wchar_t* b) { return a && b && lstrcmpW(a,
 
 }  // namespace
 
-int FindPathByDisplayName(const wchar_t* name, wchar_t (&path)[kTextChars]) {
-    for (unsigned i = 0; i < g_programCatalogue.count; ++i) {
-        const CatalogueEntry& entry = g_programCatalogue.entries[i];
+int FindPathByDisplayName(const CProgramCatalogue& catalogue, const wchar_t* name, wchar_t (&path)[kTextChars]) {
+    for (unsigned i = 0; i < catalogue.GetCount(); ++i) {
+        const CatalogueEntry& entry = catalogue.GetEntry(i);
         if (SameText(entry.DisplayName, name)) {
             // A path cut to the buffer would name another file.
             if (!entry.Path || wcslen(entry.Path) >= static_cast<size_t>(kTextChars)) {
@@ -68,21 +71,22 @@ int CButtonDialog::SelectProgramInList(const wchar_t* path) {
     const CcStringPath wantedPath(wanted);
     const CcStringPath title = wantedPath.GetFileTitle();
     const CcStringPath name = wantedPath.GetFileName();
-    const unsigned count = g_programCatalogue.count;
+    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const unsigned count = m_listedEntries;
 
     int found = -1;
     for (unsigned i = 0; i < count && found < 0; ++i) {
-        if (SameText(g_programCatalogue.entries[i].Path, wanted)) {
+        if (SameText(catalogue.GetEntry(i).Path, wanted)) {
             found = static_cast<int>(i);
         }
     }
     for (unsigned i = 0; i < count && found < 0; ++i) {
-        if (SameText(g_programCatalogue.entries[i].DisplayName, title.GetString())) {
+        if (SameText(catalogue.GetEntry(i).DisplayName, title.GetString())) {
             found = static_cast<int>(i);
         }
     }
     for (unsigned i = 0; i < count && found < 0; ++i) {
-        const wchar_t* entryPath = g_programCatalogue.entries[i].Path;
+        const wchar_t* entryPath = catalogue.GetEntry(i).Path;
         if (entryPath && lstrcmpW(CcStringPath(entryPath).GetFileName().GetString(), name.GetString()) == 0) {
             found = static_cast<int>(i);
         }
@@ -132,7 +136,7 @@ void CButtonDialog::OnListNotify(int item) {
     CopyField(m_state.SelectedDisplayName, name);
     // Two entries of one name both lead to the first one's path.
     wchar_t path[kTextChars] = L"";
-    FindPathByDisplayName(name, path);
+    FindPathByDisplayName(m_program.GetCatalogue(), name, path);
     ShowChosenProgram(name, path);
 }
 
@@ -164,10 +168,10 @@ void CButtonDialog::CycleViewStyle() {
     HWND list = GetItem(IDC_PROGRAM_LIST);
     HWND tree = GetItem(IDC_PROGRAM_TREE);
     HWND button = GetItem(IDC_BTNXXDLG_CHG_VIEWSTYLE);
-    wchar_t explanation[kTextChars];
-    wchar_t commandLine[kTextChars];
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation, kTextChars);
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine, kTextChars);
+    // The command line whole: a stored record shows up to kCommandLineChars - 1 characters there, and a
+    // cut text put back would be saved cut by OK.
+    const std::wstring explanation = WindowText(GetItem(IDC_BTNXXDLG_EXPLANATION));
+    const std::wstring commandLine = WindowText(GetItem(IDC_BTNXXDLG_CMDLINE));
     // The selections below rewrite the state as they report: look for a copy.
     wchar_t program[kTextChars];
     CopyField(program, m_state.SelectedProgram);
@@ -216,8 +220,8 @@ void CButtonDialog::CycleViewStyle() {
         break;
     }
     }
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation);
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine);
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation.c_str());
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine.c_str());
 }
 
 void CButtonDialog::UpdateExplanationFromCommandLine() {
@@ -241,8 +245,8 @@ void CButtonDialog::UpdateExplanationFromCommandLine() {
 }
 
 void CButtonDialog::SendCommandLineChanged() {
-    SendMessageW(GetWindow(), WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_CMDLINE, EN_CHANGE),
-                 reinterpret_cast<LPARAM>(GetItem(IDC_BTNXXDLG_CMDLINE)));
+    // What the field's change notification does, called directly.
+    UpdateExplanationFromCommandLine();
 }
 
 void CButtonDialog::TakeDroppedFile(const wchar_t* path) {
@@ -273,7 +277,47 @@ void CButtonDialog::TakeDroppedFile(const wchar_t* path) {
     SetFocus(GetItem(IDC_BTNXXDLG_CMDLINE));
 }
 
+bool IsValidDropBlock(HDROP drop) {
+    // What the shell sends: a global memory block that starts with a DROPFILES header, whose offset
+    // leads to a list of names inside the block that ends with an empty name. Anything else is left
+    // alone, not read and not freed.
+    if (!drop) {
+        return false;
+    }
+    const SIZE_T size = GlobalSize(drop);
+    if (size < sizeof(DROPFILES)) {
+        return false;
+    }
+    const auto* block = static_cast<const BYTE*>(GlobalLock(drop));
+    if (!block) {
+        return false;
+    }
+    const auto* header = reinterpret_cast<const DROPFILES*>(block);
+    bool valid = false;
+    const SIZE_T offset = header->pFiles;
+    if (offset >= sizeof(DROPFILES) && offset < size) {
+        const SIZE_T charSize = header->fWide ? sizeof(wchar_t) : sizeof(char);
+        // Two characters of zero in a row (or a zero at the start: no names) end the list.
+        bool previousZero = false;
+        for (SIZE_T at = offset; at + charSize <= size; at += charSize) {
+            wchar_t character = 0;
+            memcpy(&character, block + at, charSize);  // an odd offset is allowed: no aligned read
+            const bool zero = character == 0;
+            if (zero && (previousZero || at == offset)) {
+                valid = true;
+                break;
+            }
+            previousZero = zero;
+        }
+    }
+    GlobalUnlock(drop);
+    return valid;
+}
+
 void CButtonDialog::OnDropFiles(HDROP drop) {
+    if (!IsValidDropBlock(drop)) {
+        return;
+    }
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     if (count >= 2) {
         wchar_t text[kUiTextChars];
@@ -292,18 +336,15 @@ void CButtonDialog::OnDropFiles(HDROP drop) {
     DragFinish(drop);
 }
 
-LRESULT CALLBACK CButtonDialog::CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
-    // Only this dialog subclasses its field, and it puts the field's own procedure back at WM_DESTROY,
-    // before its object lets go of the window.
-    auto* dialog = static_cast<CButtonDialog*>(CDialog::FromWindow(GetParent(field)));
-    if (!dialog || !dialog->m_state.PreviousCommandLineProc) {
-        return DefWindowProcW(field, message, wParam, lParam);
-    }
-    if (message == WM_DROPFILES) {
+LRESULT CALLBACK CButtonDialog::CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                    DWORD_PTR data) {
+    // The dialog removes the subclass at its WM_DESTROY, before its object lets go of the window.
+    auto* dialog = reinterpret_cast<CButtonDialog*>(data);
+    if (message == WM_DROPFILES && dialog) {
         dialog->OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
     }
-    return CallWindowProcW(dialog->m_state.PreviousCommandLineProc, field, message, wParam, lParam);
+    return DefSubclassProc(field, message, wParam, lParam);
 }
 
 }  // namespace settings

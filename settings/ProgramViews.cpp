@@ -29,9 +29,7 @@ static_assert(kListStyle == 0x5081000C && kTreeStyle == 0x50910037, "the views' 
 constexpr int kNameColumnFormat = 4;  // no justification bits: left-aligned
 constexpr int kNameColumnWidth = 400;
 
-// Image lists of 500 images that grow by 10; a larger catalogue gets lists of its own size at once, as
-// each growth by 10 copies the whole list (at 2022 entries that was a third of the time spent adding
-// the icons).
+// Image lists of 500 images that grow by 10, for a dialog without the catalogue's lists.
 constexpr int kImageListSize = 500;
 constexpr int kImageListGrowth = 10;
 
@@ -64,13 +62,13 @@ void CButtonDialog::InsertNameColumn(const wchar_t* title) {
     SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_LIST, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
 }
 
-int CButtonDialog::CreateProgramListView(int index) {
+int CButtonDialog::CreateProgramListView() {
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, kProgramListName, kListStyle, 0, 0, 0, 0, GetWindow(),
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRAM_LIST)), GetModule(), nullptr);
     if (!list) {
         return 0;
     }
-    if (index >= 0 && index < kButtonCount && m_program.Records[index].ViewStyle == kViewReport) {
+    if (HasButton() && m_record.ViewStyle == kViewReport) {
         wchar_t title[kUiTextChars];
         m_program.CopyText(textkey::kListViewColumnName, title, kUiTextChars);
         InsertNameColumn(title);
@@ -79,54 +77,62 @@ int CButtonDialog::CreateProgramListView(int index) {
     return 1;
 }
 
-int CButtonDialog::LoadEntryIcons(const wchar_t* path, int index) {
-    if (!PathFileExistsW(path)) {
+int CButtonDialog::LoadEntryIcons(unsigned from, unsigned to) {
+    if (!m_largeImages || !m_smallImages) {
         return 0;
     }
-    if (!m_largeImages) {
-        return 0;
+    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    to = to < m_listedEntries ? to : m_listedEntries;
+    if (from >= to) {
+        return 1;
     }
-    SHFILEINFOW large = {};
-    int largeImage = -1;
-    if (SHGetFileInfoW(path, 0, &large, sizeof large, SHGFI_ICON | SHGFI_DISPLAYNAME) && large.hIcon) {
-        largeImage = ImageList_ReplaceIcon(m_largeImages, -1, large.hIcon);
-        // The display name as the shell gives it, percent signs and all.
-        if (index >= 0 && static_cast<unsigned>(index) < g_programCatalogue.count) {
-            SetEntryDisplayName(large.szDisplayName, g_programCatalogue.entries[index]);
+    m_program.GetCatalogue().CopyIcons(m_largeImages, m_smallImages, from, to);
+    HWND list = GetItem(IDC_PROGRAM_LIST);
+    for (unsigned i = from; i < to; ++i) {
+        // Each entry at its own position in both lists; a file gone before its icons has no image.
+        const int image = catalogue.HasNoIcons(i) ? I_IMAGENONE : static_cast<int>(i);
+        m_entryImages[i] = image;
+        if (image == I_IMAGENONE) {
+            LVITEMW item = {};
+            item.mask = LVIF_IMAGE;
+            item.iItem = static_cast<int>(i);
+            item.iImage = I_IMAGENONE;
+            SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
         }
     }
-    if (!m_smallImages) {
-        if (large.hIcon) {
-            DestroyIcon(large.hIcon);
-        }
-        return 0;
-    }
-    SHFILEINFOW small = {};
-    int smallImage = -1;
-    if (SHGetFileInfoW(path, 0, &small, sizeof small, SHGFI_ICON | SHGFI_SMALLICON) && small.hIcon) {
-        smallImage = ImageList_ReplaceIcon(m_smallImages, -1, small.hIcon);
-        DestroyIcon(small.hIcon);
-    }
-    // An item has one image position for both lists: each entry adds to both lists or to neither, so
-    // that one missing icon does not shift the images of every entry after it.
-    if (largeImage >= 0 && smallImage < 0) {
-        smallImage = ImageList_ReplaceIcon(m_smallImages, -1, large.hIcon);  // scaled to the small size
-    } else if (largeImage < 0 && smallImage >= 0) {
-        ImageList_Remove(m_smallImages, smallImage);
-        smallImage = -1;
-    }
-    if (large.hIcon) {
-        DestroyIcon(large.hIcon);
-    }
-    if (index >= 0 && static_cast<size_t>(index) < m_entryImages.size()) {
-        m_entryImages[index] = largeImage >= 0 && largeImage == smallImage ? largeImage : I_IMAGENONE;
-    }
+    SendMessageW(list, LVM_REDRAWITEMS, from, to - 1);
     return 1;
+}
+
+BOOL CButtonDialog::OnMessage(UINT message, WPARAM, LPARAM) {
+    if (message != kCatalogueIconsMessage || m_destroying) {
+        return FALSE;
+    }
+    // A slice of at most kSliceMilliseconds at a time, so that a long run of arrivals never holds up
+    // the dialog's input: the rest follows through the queue, behind whatever input came meanwhile.
+    constexpr DWORD kSliceMilliseconds = 25;
+    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    catalogue.IconsTaken(GetWindow());
+    const unsigned loaded = catalogue.GetIconsLoaded();
+    const DWORD start = GetTickCount();
+    while (m_iconsShown < loaded && GetTickCount() - start < kSliceMilliseconds) {
+        const unsigned to = m_iconsShown + 4 < loaded ? m_iconsShown + 4 : loaded;
+        LoadEntryIcons(m_iconsShown, to);
+        m_iconsShown = to;
+    }
+    if (m_iconsShown < loaded) {
+        PostMessageW(GetWindow(), kCatalogueIconsMessage, 0, 0);
+    }
+    return TRUE;
 }
 
 int CButtonDialog::CreateProgramViews() {
     HWND dialog = GetWindow();
-    if (!CreateProgramListView(m_program.CurrentButton - 1)) {
+    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    // Names and the tree are loaded off this thread from the program's start; a dialog opened before
+    // they are all in waits for them, since the program choice finds entries by their texts.
+    catalogue.WaitForNames();
+    if (!CreateProgramListView()) {
         return 0;
     }
     HWND tree = CreateWindowExW(0, WC_TREEVIEWW, kProgramTreeName, kTreeStyle, 0, 0, 0, 0, dialog,
@@ -135,32 +141,43 @@ int CButtonDialog::CreateProgramViews() {
         return 0;
     }
     if (m_state.StartMenu) {
-        m_state.StartMenu->Attach(dialog, IDC_PROGRAM_TREE);
+        m_state.StartMenu->AttachListing(dialog, IDC_PROGRAM_TREE, catalogue.GetTreeListing());
     }
 
     // Files dropped on the command-line field arrive at its window procedure.
     HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
     DragAcceptFiles(field, TRUE);
-    m_state.PreviousCommandLineProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CommandLineFieldProc)));
+    m_state.CommandLineSubclassed =
+        SetWindowSubclass(field, CommandLineFieldProc, kCommandLineSubclass, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
 
+    // The catalogue's image lists as they are now, copied: an image per entry, at its position, the
+    // icons not yet loaded as placeholders that LoadEntryIcons replaces as they arrive.
     HWND list = GetItem(IDC_PROGRAM_LIST);
-    const unsigned count = g_programCatalogue.count;
-    const int initialSize = count > static_cast<unsigned>(kImageListSize) ? static_cast<int>(count) : kImageListSize;
-    m_largeImages = ImageList_Create(32, 32, ILC_COLOR24, initialSize, kImageListGrowth);
-    m_smallImages = ImageList_Create(16, 16, ILC_COLOR24, initialSize, kImageListGrowth);
+    const unsigned count = catalogue.GetCount();
+    m_listedEntries = count;
+    unsigned loaded = 0;
+    if (!catalogue.CopyImageLists(&m_largeImages, &m_smallImages, &loaded)) {
+        m_largeImages = ImageList_Create(32, 32, ILC_COLOR24, kImageListSize, kImageListGrowth);
+        m_smallImages = ImageList_Create(16, 16, ILC_COLOR24, kImageListSize, kImageListGrowth);
+        loaded = count;  // nothing will arrive
+    }
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(m_largeImages));
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_smallImages));
-
+    m_iconsShown = loaded < count ? loaded : count;
     m_entryImages.assign(count, I_IMAGENONE);
     for (unsigned i = 0; i < count; ++i) {
-        LoadEntryIcons(g_programCatalogue.entries[i].Path, static_cast<int>(i));
+        m_entryImages[i] = catalogue.HasNoIcons(i) && i < m_iconsShown ? I_IMAGENONE : static_cast<int>(i);
     }
+    catalogue.Subscribe(dialog);
+    m_subscribed = true;
+    // What arrived between the copy and the subscription.
+    PostMessageW(dialog, kCatalogueIconsMessage, 0, 0);
+
     // The list is not drawn while it fills: every insertion would otherwise arrange and invalidate it.
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LVM_SETITEMCOUNT, count, 0);
     for (unsigned i = 0; i < count; ++i) {
-        const CatalogueEntry& entry = g_programCatalogue.entries[i];
+        const CatalogueEntry& entry = catalogue.GetEntry(i);
         LVITEMW item = {};
         item.mask = LVIF_TEXT | LVIF_IMAGE;
         item.iItem = static_cast<int>(i);
@@ -174,7 +191,7 @@ int CButtonDialog::CreateProgramViews() {
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     SendDlgItemMessageW(dialog, IDC_BTNXXDLG_EXPLANATION, EM_LIMITTEXT, kTextChars - 1, 0);
-    LoadButtonDialog(m_program.CurrentButton - 1);
+    LoadButtonDialog();
     return 1;
 }
 

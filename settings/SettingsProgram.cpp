@@ -105,7 +105,7 @@ void WriteStandardErrorLine(const wchar_t* text) {
     }
     const std::wstring line = std::wstring(text) + L"\r\n";
     HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    HANDLE console = INVALID_HANDLE_VALUE;
+    CcScopedHandle console;
     bool attached = false;
     if (!error || error == INVALID_HANDLE_VALUE) {
         // A windowed program gets no standard error of its own: the console of a command prompt that
@@ -114,9 +114,9 @@ void WriteStandardErrorLine(const wchar_t* text) {
             return;
         }
         attached = true;
-        console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-        error = console;
+        console.Reset(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+        error = console.Get();
     }
     if (error && error != INVALID_HANDLE_VALUE) {
         DWORD mode = 0;
@@ -135,9 +135,8 @@ void WriteStandardErrorLine(const wchar_t* text) {
             }
         }
     }
-    if (console != INVALID_HANDLE_VALUE) {
-        CloseHandle(console);
-    }
+    // The borrowed console's handle goes before the console itself.
+    console.Reset();
     if (attached) {
         FreeConsole();
     }
@@ -235,9 +234,10 @@ int RunSettingsProgram(HINSTANCE instance) {
         return 0;
     }
     // The Start Menu listing needs no window: it runs while Wine brings up the dialog's window, and the
-    // dialog waits for it where it would otherwise have scanned.
-    BeginStartMenuScan();
+    // dialog waits for it where it would otherwise have scanned. The names and icons follow on the same
+    // thread, ready before a user opens an assignment dialog.
     CSettingsProgram program(instance, texts, settingsPath);
+    program.GetCatalogue().BeginStartMenuScan();
     // The status line and export/import; the agent beside this program, its library where it looks.
     MainDialogAdditions additions;
     MakeModulePath(additions.AgentProgram, agentfacts::kAgentProgram);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "ButtonStore.h"
+#include "StartMenu.h"
 #include "TextMgr.h"
 
 // The settings program's process-wide state and its entry.
@@ -37,6 +38,9 @@ public:
     HINSTANCE GetModule() const { return m_module; }
     CTextMgr& GetTexts() { return m_texts; }
     CButtonStore& GetStore() { return m_store; }
+    // The Start Menu catalogue, scanned from the program's start and loaded in the background.
+    CProgramCatalogue& GetCatalogue() { return m_catalogue; }
+    const CProgramCatalogue& GetCatalogue() const { return m_catalogue; }
     // The language settings file the text manager reads; integer keys are read from it directly.
     const wchar_t* GetSettingsPath() const { return m_settingsPath; }
 
@@ -51,7 +55,8 @@ public:
         }
     }
 
-    // The working copy of the five buttons (index 0 is button 1), edited by every dialog.
+    // The working copy of the five buttons (index 0 is button 1). The main dialog edits it; an
+    // assignment dialog edits a copy of its button's record, which OK gives back here.
     ButtonConfig Records[kButtonCount] = {};
     // 1 to 5 while the assignment dialog of that button is open, else 0.
     int CurrentButton = 0;
@@ -61,6 +66,7 @@ private:
     CTextMgr& m_texts;
     CButtonStore m_store;
     wchar_t m_settingsPath[kTextChars];
+    CProgramCatalogue m_catalogue;
 };
 
 // Makes a top-level window of another process the foreground window, also while another program holds

@@ -49,10 +49,7 @@ ButtonDialogTest::ButtonDialogTest() {
     }
 }
 
-ButtonDialogTest::~ButtonDialogTest() {
-    dialog_.reset();
-    ClearProgramCatalogue();
-}
+ButtonDialogTest::~ButtonDialogTest() { dialog_.reset(); }
 
 void ButtonDialogTest::WriteSettings(const std::map<std::wstring, std::wstring>& overrides) {
     std::map<std::wstring, std::wstring> texts;
@@ -69,8 +66,8 @@ void ButtonDialogTest::WriteSettings(const std::map<std::wstring, std::wstring>&
 }
 
 void ButtonDialogTest::ScanCatalogue() {
-    ClearProgramCatalogue();
-    ScanStartMenuPrograms();
+    Catalogue().ClearProgramCatalogue();
+    Catalogue().ScanStartMenuPrograms();
 }
 
 void ButtonDialogTest::SetRecord(int button, int enable, int action, const std::wstring& program,
@@ -87,10 +84,35 @@ void ButtonDialogTest::SetRecord(int button, int enable, int action, const std::
     record.ViewStyle = viewStyle;
 }
 
+namespace {
+
+// The assignment dialog as the main dialog uses it: ended by OK, it gives its record back to the
+// program's working records, where the tests look.
+class ButtonDialogGivingBack : public settings::CButtonDialog {
+public:
+    ButtonDialogGivingBack(settings::CSettingsProgram& program, int button)
+        : CButtonDialog(program, button, RecordOf(program, button)) {}
+
+protected:
+    void OnDestroy() override {
+        CButtonDialog::OnDestroy();
+        if (GetResult() == IDOK && GetButton() >= 1 && GetButton() <= kButtonCount) {
+            GetProgram().Records[GetButton() - 1] = GetRecord();
+        }
+    }
+
+private:
+    static const ButtonConfig& RecordOf(settings::CSettingsProgram& program, int button) {
+        static const ButtonConfig kNone = {};
+        return button >= 1 && button <= kButtonCount ? program.Records[button - 1] : kNone;
+    }
+};
+
+}  // namespace
+
 void ButtonDialogTest::Open(int button) {
     dialog_.reset();
-    program_->CurrentButton = button;
-    dialog_ = std::make_unique<settings::CButtonDialog>(*program_);
+    dialog_ = std::make_unique<ButtonDialogGivingBack>(*program_, button);
     window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
     ASSERT_NE(window_, nullptr) << "error " << GetLastError();
 }
@@ -146,17 +168,17 @@ void ButtonDialogTest::SelectItem(int item) const {
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&state));
 }
 
-int ButtonDialogTest::CatalogueIndex(const std::wstring& path) {
-    for (unsigned i = 0; i < g_programCatalogue.count; ++i) {
-        if (path == g_programCatalogue.entries[i].Path) {
+int ButtonDialogTest::CatalogueIndex(const std::wstring& path) const {
+    for (unsigned i = 0; i < Catalogue().GetCount(); ++i) {
+        if (path == Catalogue().GetEntry(i).Path) {
             return static_cast<int>(i);
         }
     }
     return -1;
 }
 
-std::wstring ButtonDialogTest::DisplayName(int index) {
-    const wchar_t* name = g_programCatalogue.entries[index].DisplayName;
+std::wstring ButtonDialogTest::DisplayName(int index) const {
+    const wchar_t* name = Catalogue().GetEntry(static_cast<unsigned>(index)).DisplayName;
     return name ? name : L"";
 }
 

@@ -42,7 +42,8 @@ protected:
     // The settings file: every interface key "T:<key>", "MSG_IS_STARTED" kIsStarted, the keyboard
     // events of kKeyboardEvents, then `overrides`.
     void WriteSettings(const std::map<std::wstring, std::wstring>& overrides = {});
-    // Empties the catalogue and scans the Start Menus as the main dialog does.
+    // Empties the catalogue and lists the Start Menus as the main dialog does; names and icons are loaded
+    // when a dialog first opens (so a test can change a file between the two).
     void ScanCatalogue();
 
     // Stores a record for `button` (1..5) in the working copy.
@@ -71,8 +72,10 @@ protected:
     // Selects list item `item` alone, as a click does.
     void SelectItem(int item) const;
     // The catalogue position of `path` (-1 when it is not there).
-    static int CatalogueIndex(const std::wstring& path);
-    static std::wstring DisplayName(int index);
+    int CatalogueIndex(const std::wstring& path) const;
+    std::wstring DisplayName(int index) const;
+    // The program's catalogue, which the dialogs show.
+    CProgramCatalogue& Catalogue() const { return program_->GetCatalogue(); }
 
     // The tree: the item of `path`, selecting it, the selected item.
     HTREEITEM TreeItem(const std::wstring& path) const;

@@ -195,7 +195,7 @@ TEST_F(ButtonDialogTest, ARecordWithoutProgramShowsThePromptAndADisabledOneIsNot
 
     SetRecord(4, 0, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs the tool", 1000, 0);
     Open(4);
-    EXPECT_EQ(dialog_->LoadButtonDialog(3), 0);
+    EXPECT_EQ(dialog_->LoadButtonDialog(), 0);
     // The controls keep their template state: no mode, empty fields.
     EXPECT_FALSE(Checked(IDC_BTNXXDLG_RADIO_KBEVENT));
     EXPECT_FALSE(Checked(IDC_BTNXXDLG_RADIO_APP));
@@ -233,7 +233,7 @@ protected:
         Click(IDOK);
         EXPECT_EQ(answer.shown, 0) << testing::PrintToString(answer.text);
         EXPECT_FALSE(IsOpen());
-        EXPECT_EQ(dialog_->GetResult(), 0);
+        EXPECT_EQ(dialog_->GetResult(), IDOK);
     }
     std::wstring tools_;
     std::wstring tool_;
@@ -257,6 +257,36 @@ TEST_F(StoreTest, TheApplicationModeStoresTheSplitCommandLineAndTheEventValue) {
     EXPECT_EQ(record.ViewStyle, 0);
     EXPECT_EQ(record.EnableButton, 1);
     EXPECT_STREQ(record.CurrentDir, L"D:\\Kept Folder");
+}
+
+TEST_F(StoreTest, ACommandLineOfTheLongestRecordSurvivesThreeStyleSwitchesAndOk) {
+    // The longest a record holds: a 259-character program (shown quoted) and 259 characters of
+    // arguments, 521 characters in the field.
+    const std::wstring folder = folder_.MakeDir(L"Long");
+    const size_t nameLength = static_cast<size_t>(kTextChars - 1) - folder.size() - 1;
+    ASSERT_LT(nameLength, 250u);
+    const std::wstring program = folder + L"\\" + std::wstring(nameLength - 4, L'p') + L".exe";
+    ASSERT_EQ(program.size(), static_cast<size_t>(kTextChars - 1));
+    testsupport::WriteUtf16File(program, L"");
+    std::wstring arguments;
+    while (arguments.size() < static_cast<size_t>(kTextChars - 1)) {
+        arguments += L"--arg" + std::to_wstring(arguments.size()) + L" ";
+    }
+    arguments.resize(kTextChars - 1);
+    arguments.back() = L'z';
+    SetRecord(1, 1, 0, program, arguments, L"Long one", 1000, 0);
+    Open(1);
+    const std::wstring shown = Quoted(program) + L" " + arguments;
+    ASSERT_EQ(shown.size(), 521u);
+    ASSERT_EQ(Text(IDC_BTNXXDLG_CMDLINE), shown);
+    for (int style : {1, 2, 0}) {
+        Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+        ASSERT_EQ(dialog_->GetState().CurrentViewStyle, style);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), shown) << "after switching to style " << style;
+    }
+    OkCloses();
+    EXPECT_EQ(Record(1).Program, program);
+    EXPECT_EQ(Record(1).CmdLine, arguments);
 }
 
 TEST_F(StoreTest, TheKeyboardModeKeepsProgramAndCommandLine) {
@@ -426,9 +456,8 @@ TEST_F(ButtonDialogTest, TheCommandLineFieldTakesDroppedFilesAndGetsItsProcedure
     Open(1);
     HWND field = Item(IDC_BTNXXDLG_CMDLINE);
     EXPECT_TRUE(GetWindowLongW(field, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
-    const WNDPROC previous = dialog_->GetState().PreviousCommandLineProc;
-    ASSERT_NE(previous, nullptr);
-    EXPECT_NE(GetWindowLongPtrW(field, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(previous));
+    ASSERT_TRUE(dialog_->GetState().CommandLineSubclassed);
+    const LONG_PTR subclassed = GetWindowLongPtrW(field, GWLP_WNDPROC);
 
     g_watchedField = field;
     g_procedureAtFieldDestroy = 0;
@@ -437,8 +466,9 @@ TEST_F(ButtonDialogTest, TheCommandLineFieldTakesDroppedFilesAndGetsItsProcedure
     Click(IDCANCEL);
     UnhookWindowsHookEx(hook);
     g_watchedField = nullptr;
-    EXPECT_EQ(g_procedureAtFieldDestroy, reinterpret_cast<LONG_PTR>(previous)) << "given back at WM_DESTROY";
-    EXPECT_EQ(dialog_->GetState().PreviousCommandLineProc, nullptr);
+    EXPECT_NE(g_procedureAtFieldDestroy, 0);
+    EXPECT_NE(g_procedureAtFieldDestroy, subclassed) << "given back at WM_DESTROY";
+    EXPECT_FALSE(dialog_->GetState().CommandLineSubclassed);
 }
 
 // The main dialog's push button runs the real assignment dialog modally over it; the user's choice there

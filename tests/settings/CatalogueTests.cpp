@@ -6,19 +6,30 @@
 
 #include "StartMenu.h"
 #include "StartMenuFixture.h"
+#include "StartMenuLayouts.h"
 #include "TestSupport.h"
 
 namespace {
 
 using testsupport::StartMenuFixture;
 
+// The catalogue of the tests in this file, as the settings program owns one.
+CProgramCatalogue& Catalogue() {
+    static CProgramCatalogue catalogue;
+    return catalogue;
+}
+
 // Forgets what an earlier scan in this process left.
-void EmptyCatalogue() { g_programCatalogue.count = 0; }
+void EmptyCatalogue() { Catalogue().ClearProgramCatalogue(); }
+int ScanStartMenuPrograms() { return Catalogue().ScanStartMenuPrograms(); }
+int ScanProgramFolder(const wchar_t* folder, const wchar_t* pattern) { return Catalogue().ScanProgramFolder(folder, pattern); }
+int AddCatalogueEntry(const wchar_t* path) { return Catalogue().AddCatalogueEntry(path); }
+int BeginStartMenuScan() { return Catalogue().BeginStartMenuScan(); }
 
 std::vector<std::wstring> CataloguePaths() {
     std::vector<std::wstring> paths;
-    for (unsigned i = 0; i < g_programCatalogue.count; ++i) {
-        paths.push_back(g_programCatalogue.entries[i].Path);
+    for (unsigned i = 0; i < Catalogue().GetCount(); ++i) {
+        paths.push_back(Catalogue().GetEntry(i).Path);
     }
     return paths;
 }
@@ -111,8 +122,8 @@ TEST(ProgramCatalogue, ListsTheCommonStartMenuFirstWithTheAttributeFilters) {
     EXPECT_EQ(paths[0], commonTop);
     EXPECT_EQ(paths[6], userTop);
     EXPECT_EQ(paths[7], userGame);
-    for (unsigned i = 0; i < g_programCatalogue.count; ++i) {
-        EXPECT_EQ(g_programCatalogue.entries[i].DisplayName, nullptr) << "display names come with the views";
+    for (unsigned i = 0; i < Catalogue().GetCount(); ++i) {
+        EXPECT_EQ(Catalogue().GetEntry(i).DisplayName, nullptr) << "display names come with the views";
     }
 }
 
@@ -125,17 +136,17 @@ TEST(ProgramCatalogue, StopsAt2022EntriesWithTheCommonOnesFirst) {
 
     EmptyCatalogue();
     ScanStartMenuPrograms();
-    ASSERT_EQ(g_programCatalogue.count, 2022u);
+    ASSERT_EQ(Catalogue().GetCount(), 2022u);
     const std::wstring commonMany = menus.Common() + L"\\Programs\\Many\\Common";
     const std::wstring userPrograms = menus.User() + L"\\Programs\\User";
     for (unsigned i = 0; i < 2022; ++i) {
-        const std::wstring path = g_programCatalogue.entries[i].Path;
+        const std::wstring path = Catalogue().GetEntry(i).Path;
         const std::wstring& prefix = i < 2000 ? commonMany : userPrograms;
         ASSERT_EQ(path.compare(0, prefix.size(), prefix), 0) << i << ": " << testing::PrintToString(path);
     }
     // The two spare slots stay empty.
-    EXPECT_EQ(g_programCatalogue.entries[2022].Path, nullptr);
-    EXPECT_EQ(g_programCatalogue.entries[2023].Path, nullptr);
+    EXPECT_EQ(Catalogue().GetEntry(2022).Path, nullptr);
+    EXPECT_EQ(Catalogue().GetEntry(2023).Path, nullptr);
 }
 
 // ScanProgramFolder on its own, on a temporary folder: the limit is tested after the attribute filter.
@@ -168,13 +179,13 @@ TEST_F(ScanProgramFolderLimit, ExactlyTheLimitScansCompletely) {
     // A hidden read-only file is filtered out before the limit is looked at.
     files_.MakeFile(folder_.Path(), L"Ghost", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(ScanProgramFolder(folder_.Path().c_str(), L"*.*"), 1);
-    EXPECT_EQ(g_programCatalogue.count, 2022u);
+    EXPECT_EQ(Catalogue().GetCount(), 2022u);
 }
 
 TEST_F(ScanProgramFolderLimit, OneMoreQualifyingEntryStopsTheScan) {
     files_.MakeFile(folder_.Path(), L"Visible but hidden", FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(ScanProgramFolder(folder_.Path().c_str(), L"*.*"), 0);
-    EXPECT_EQ(g_programCatalogue.count, 2022u);
+    EXPECT_EQ(Catalogue().GetCount(), 2022u);
 }
 
 TEST(ProgramCatalogue, AScanBegunAheadIsWaitedForAndNotRepeated) {
@@ -192,7 +203,7 @@ TEST(ProgramCatalogue, AScanBegunAheadIsWaitedForAndNotRepeated) {
     EXPECT_EQ(ScanStartMenuPrograms(), 1);
     // Every entry once: the wait took the scan begun ahead and started no other.
     EXPECT_EQ(CataloguePaths(), expected);
-    ASSERT_EQ(g_programCatalogue.count, 300u);
+    ASSERT_EQ(Catalogue().GetCount(), 300u);
 
     // With nothing pending, the next call scans again by itself.
     EmptyCatalogue();
@@ -203,16 +214,18 @@ TEST(ProgramCatalogue, AScanBegunAheadIsWaitedForAndNotRepeated) {
 TEST(ProgramCatalogue, EmptyStartMenusGiveAnEmptyCatalogue) {
     StartMenuFixture menus;
     menus.MakeFolder(menus.Common(), L"Programs\\Empty");
-    g_programCatalogue.count = 3;  // as if left from before: the scan appends, so start empty
+    for (int i = 0; i < 3; ++i) {
+        AddCatalogueEntry(L"C:\\left\\from before.lnk");  // the scan appends, so start empty
+    }
     EmptyCatalogue();
     ScanStartMenuPrograms();
-    EXPECT_EQ(g_programCatalogue.count, 0u);
+    EXPECT_EQ(Catalogue().GetCount(), 0u);
 }
 
 TEST(ProgramCatalogue, AFolderThatCannotBeListedCountsAsScanned) {
     EmptyCatalogue();
     EXPECT_EQ(ScanProgramFolder(L"C:\\no such folder\\anywhere", L"*.*"), 1);
-    EXPECT_EQ(g_programCatalogue.count, 0u);
+    EXPECT_EQ(Catalogue().GetCount(), 0u);
 }
 
 TEST(ProgramCatalogue, AddCatalogueEntryCopiesThePathAndRefusesPastTheLimit) {
@@ -220,13 +233,36 @@ TEST(ProgramCatalogue, AddCatalogueEntryCopiesThePathAndRefusesPastTheLimit) {
     wchar_t path[] = L"C:\\Start\\Tool.lnk";
     EXPECT_EQ(AddCatalogueEntry(path), 1);
     path[3] = L'X';
-    ASSERT_EQ(g_programCatalogue.count, 1u);
-    EXPECT_STREQ(g_programCatalogue.entries[0].Path, L"C:\\Start\\Tool.lnk");
-    g_programCatalogue.count = kCatalogueLimit;
+    ASSERT_EQ(Catalogue().GetCount(), 1u);
+    EXPECT_STREQ(Catalogue().GetEntry(0).Path, L"C:\\Start\\Tool.lnk");
+    while (Catalogue().GetCount() < kCatalogueLimit) {
+        ASSERT_EQ(AddCatalogueEntry(L"C:\\Start\\More.lnk"), 1);
+    }
     EXPECT_EQ(AddCatalogueEntry(L"C:\\one too many"), 0);
-    EXPECT_EQ(g_programCatalogue.count, kCatalogueLimit);
-    EXPECT_EQ(g_programCatalogue.entries[kCatalogueLimit].Path, nullptr);
+    EXPECT_EQ(Catalogue().GetCount(), kCatalogueLimit);
+    EXPECT_EQ(Catalogue().GetEntry(kCatalogueLimit).Path, nullptr);
     EmptyCatalogue();
 }
 
 }  // namespace
+
+TEST(ProgramCatalogue, AFolderLinkedToItsOwnStartMenuIsNotEnteredAndTheDepthIsBounded) {
+    StartMenuFixture menus;
+    settingstest::LoopAndDepth layout(menus);
+    ASSERT_TRUE(layout.link->Made());
+
+    EmptyCatalogue();
+    ScanStartMenuPrograms();  // without the bound and the link test this never ends
+    const std::vector<std::wstring> paths = CataloguePaths();
+    size_t plainSeen = 0;
+    for (const std::wstring& path : paths) {
+        plainSeen += path == layout.plain ? 1 : 0;
+        EXPECT_EQ(path.find(L"\\Loop\\"), std::wstring::npos) << "listed through the link: "
+                                                                 << testing::PrintToString(path);
+    }
+    EXPECT_EQ(plainSeen, 1u);
+    for (size_t k = 1; k <= layout.levels.size(); ++k) {
+        const bool listed = static_cast<int>(k) < kStartMenuDepthLimit;
+        EXPECT_EQ(Contains(paths, layout.levels[k - 1]), listed) << "level " << k;
+    }
+}

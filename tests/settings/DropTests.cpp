@@ -1,7 +1,11 @@
 // Files dropped on the assignment dialog's command-line field, with a real WM_DROPFILES handle built the
 // way the shell builds it.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -129,3 +133,71 @@ TEST_F(DropTest, ADropWithoutFilesOrWithATooLongPathTakesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A global block laid out by the test: a DROPFILES header with `offset` as its pFiles, then `names`
+// (wide) as given, without any end added; what the allocator gave beyond that is filled with 'x', so no
+// zero there ends a list by chance.
+HGLOBAL MakeBlock(SIZE_T bytes, DWORD offset, const std::wstring& names) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    if (!memory) {
+        return nullptr;
+    }
+    auto* block = static_cast<BYTE*>(GlobalLock(memory));
+    if (bytes >= sizeof(DROPFILES)) {
+        auto* header = reinterpret_cast<DROPFILES*>(block);
+        header->pFiles = offset;
+        header->fWide = TRUE;
+        const SIZE_T room = bytes > sizeof(DROPFILES) ? bytes - sizeof(DROPFILES) : 0;
+        const SIZE_T copied = std::min(room, names.size() * sizeof(wchar_t));
+        memcpy(block + sizeof(DROPFILES), names.data(), copied);
+        memset(block + sizeof(DROPFILES) + copied, 'x', GlobalSize(memory) - sizeof(DROPFILES) - copied);
+    }
+    GlobalUnlock(memory);
+    return memory;
+}
+
+}  // namespace
+
+TEST_F(DropTest, AHandleThatIsNoDropBlockIsNeitherReadNorFreed) {
+    const std::wstring name = writerCopy_;
+    const SIZE_T named = sizeof(DROPFILES) + name.size() * sizeof(wchar_t);
+    const struct {
+        const char* what;
+        SIZE_T bytes;
+        DWORD offset;
+        std::wstring names;
+    } cases[] = {
+        {"smaller than its header", sizeof(DROPFILES) - 4, 0, L""},
+        {"names beyond the block", named + 4, static_cast<DWORD>(named + 64), name},
+        {"names inside the header", named + 4, 4, name},
+        // A name that runs to the end of the block without its ending zeros.
+        {"a list without its end", named, sizeof(DROPFILES), name},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenIn(0, calc_);
+        const std::wstring commandLine = Text(IDC_BTNXXDLG_CMDLINE);
+        const std::wstring explanation = Text(IDC_BTNXXDLG_EXPLANATION);
+        HGLOBAL block = MakeBlock(c.bytes, c.offset, c.names);
+        ASSERT_NE(block, nullptr);
+        EXPECT_FALSE(settings::IsValidDropBlock(static_cast<HDROP>(block)));
+        SendMessageW(Item(IDC_BTNXXDLG_CMDLINE), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), commandLine);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), explanation);
+        EXPECT_GE(GlobalSize(block), c.bytes) << "still allocated: not the dialog's to free";
+        GlobalFree(block);
+    }
+    // Neither a handle nor a pointer of any block.
+    OpenIn(0, calc_);
+    const std::wstring commandLine = Text(IDC_BTNXXDLG_CMDLINE);
+    for (const ULONG_PTR value : {static_cast<ULONG_PTR>(0), static_cast<ULONG_PTR>(0x1234)}) {
+        SendMessageW(Item(IDC_BTNXXDLG_CMDLINE), WM_DROPFILES, static_cast<WPARAM>(value), 0);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), commandLine) << value;
+    }
+    // The same name as the shell lays it out is taken.
+    HGLOBAL good = MakeBlock(named + 2 * sizeof(wchar_t), sizeof(DROPFILES), name + std::wstring(2, L'\0'));
+    EXPECT_TRUE(settings::IsValidDropBlock(static_cast<HDROP>(good)));
+    GlobalFree(good);
+}

@@ -13,6 +13,7 @@
 #include "DevicePicture.h"
 #include "MainDialog.h"
 #include "SettingsTestSupport.h"
+#include "StartMenuFixture.h"
 #include "StartMenu.h"
 #include "TestSupport.h"
 #include "TextKeys.h"
@@ -353,13 +354,63 @@ TEST_F(MainDialog, CancelEscapeAndTheCloseBoxSaveNothing) {
 
 TEST_F(MainDialog, ItsDestructionEmptiesTheCatalogue) {
     Open();
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(GetDlgItem(window_, IDC_DEVICE_PICTURE), GWLP_WNDPROC)),
-              DevicePictureProc);
-    if (g_programCatalogue.count == 0) {
-        AddCatalogueEntry(L"C:\\stand-in.lnk");  // the prefix's own Start Menu may well be empty
+    EXPECT_EQ(dialog_->GetDevicePicture().Control, GetDlgItem(window_, IDC_DEVICE_PICTURE));
+    CProgramCatalogue& catalogue = program_->GetCatalogue();
+    if (catalogue.GetCount() == 0) {
+        catalogue.AddCatalogueEntry(L"C:\\stand-in.lnk");  // the prefix's own Start Menu may well be empty
     }
     Click(IDCANCEL);
-    EXPECT_EQ(g_programCatalogue.count, 0u);
+    EXPECT_EQ(catalogue.GetCount(), 0u);
+}
+
+TEST_F(MainDialog, AStartMenuWithAFolderLinkedToItselfStillOpensAndListsTheRest) {
+    testsupport::StartMenuFixture menus;
+    menus.MakeFolder(menus.Common(), L"Programs");
+    const std::wstring tool = menus.MakeFile(menus.Common(), L"Programs\\Tool.lnk");
+    const std::wstring mine = menus.MakeFile(menus.User(), L"Mine.lnk");
+    // Two links: each level of the loop doubles the folders to list, so an unbounded scan never ends.
+    testsupport::FolderLink loop(menus.Common() + L"\\Programs\\Loop", menus.Common());
+    testsupport::FolderLink again(menus.Common() + L"\\Again", menus.Common());
+    ASSERT_TRUE(loop.Made() && again.Made());
+    Open();
+    ASSERT_TRUE(IsWindow(window_));
+    std::vector<std::wstring> listed;
+    for (unsigned i = 0; i < program_->GetCatalogue().GetCount(); ++i) {
+        listed.push_back(program_->GetCatalogue().GetEntry(i).Path);
+    }
+    EXPECT_EQ(listed, (std::vector<std::wstring>{tool, mine}));
+    Click(IDCANCEL);
+}
+
+// The working records' values that a failed save must leave as the user chose them.
+TEST_F(MainDialog, AFailedSaveSaysSoAndKeepsTheDialogOpenWithTheChoices) {
+    for (int button = 1; button <= 5; ++button) {
+        StoreButton(button, 1, 0, L"C:\\Apps\\Tool.exe", L"Tool");
+    }
+    key_.SetDword(L"SoundModeSet", 0);
+    Open();
+    Click(IDC_CHECK2);
+    Click(IDC_CHECK_SOUND_MODE_SET);
+    const auto before = Registry();
+    {
+        settingstest::ReadOnlyKey readOnly(key_.SubKey());
+        ASSERT_TRUE(readOnly.Applied());
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDOK);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(answer.text, TextFor(L"MSG_SAVE_FAILED"));
+        EXPECT_EQ(answer.caption, TextFor(L"IDC_MSGBOX_TITLE"));
+        ASSERT_TRUE(IsWindow(window_)) << "the dialog stays open";
+        EXPECT_FALSE(Checked(IDC_CHECK2));
+        EXPECT_TRUE(Checked(IDC_CHECK_SOUND_MODE_SET));
+        EXPECT_EQ(program_->Records[1].EnableButton, 0);
+        EXPECT_EQ(Registry(), before);
+    }
+    // Writable again, the same OK saves what the dialog still shows.
+    Click(IDOK);
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(key_.Get(L"Btn2EnableButton").AsDword(), 0u);
+    EXPECT_EQ(key_.Get(L"SoundModeSet").AsDword(), 1u);
 }
 
 // The colour at (x, y) of a drawable 24-bit image, top row 0.
@@ -386,8 +437,9 @@ TEST_F(MainDialog, TheDevicePictureFillsItsControlAndNeverChanges) {
     HWND picture = GetDlgItem(window_, IDC_DEVICE_PICTURE);
     RECT client = {};
     GetClientRect(picture, &client);
-    const CcBitmap& cache = GetDevicePictureCache();
-    const CcBitmapFilter& buffer = GetDevicePicturePaintBuffer();
+    ASSERT_EQ(dialog_->GetDevicePicture().Control, picture);
+    const CcBitmap& cache = dialog_->GetDevicePicture().Cache;
+    const CcBitmapFilter& buffer = dialog_->GetDevicePicture().PaintBuffer;
     ASSERT_NE(cache.InfoHeader(), nullptr);
     ASSERT_NE(buffer.InfoHeader(), nullptr);
     EXPECT_EQ(cache.InfoHeader()->biWidth, client.right);
@@ -448,43 +500,53 @@ public:
 TEST(DevicePicture, ScalesToAnySizeAndGivesTheControlItsProcedureBack) {
     const SIZE sizes[] = {{193, 90}, {97, 45}, {400, 300}, {1, 1}};
     for (const SIZE& size : sizes) {
+        DevicePicture shown;
         PictureHost host(size.cx, size.cy);
         const WNDPROC original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host.control_, GWLP_WNDPROC));
-        EXPECT_EQ(SetUpDevicePicture(GetModuleHandleW(nullptr), host.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE), 1);
-        EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host.control_, GWLP_WNDPROC)), DevicePictureProc);
-        ASSERT_NE(GetDevicePictureCache().InfoHeader(), nullptr);
-        EXPECT_EQ(GetDevicePictureCache().InfoHeader()->biWidth, size.cx);
-        EXPECT_EQ(GetDevicePictureCache().InfoHeader()->biHeight, size.cy);
+        const DevicePicture* picture = &shown;
+        EXPECT_EQ(SetUpDevicePicture(GetModuleHandleW(nullptr), host.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE,
+                                     shown),
+                  1);
+        EXPECT_EQ(picture->Control, host.control_);
+        EXPECT_NE(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host.control_, GWLP_WNDPROC)), original);
+        ASSERT_NE(picture->Cache.InfoHeader(), nullptr);
+        EXPECT_EQ(picture->Cache.InfoHeader()->biWidth, size.cx);
+        EXPECT_EQ(picture->Cache.InfoHeader()->biHeight, size.cy);
         if (size.cx > 1) {
-            EXPECT_EQ(PixelOf(GetDevicePictureCache(), 0, 0), RGB(0xC8, 0xC8, 0xC8)) << size.cx;
+            EXPECT_EQ(PixelOf(picture->Cache, 0, 0), RGB(0xC8, 0xC8, 0xC8)) << size.cx;
         }
-        RestoreDevicePicture(host.window_, IDC_DEVICE_PICTURE);
+        RestoreDevicePicture(shown);
         EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(host.control_, GWLP_WNDPROC)), original);
     }
 }
 
 TEST(DevicePicture, WithoutAPictureOrAnAreaTheControlPaintsNothing) {
     // A picture from an earlier set-up is not shown in place of one that cannot be made.
+    DevicePicture picture;
     PictureHost first(60, 40);
-    SetUpDevicePicture(GetModuleHandleW(nullptr), first.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE);
-    RestoreDevicePicture(first.window_, IDC_DEVICE_PICTURE);
-    ASSERT_NE(GetDevicePicturePaintBuffer().DeviceContext(), nullptr);
+    SetUpDevicePicture(GetModuleHandleW(nullptr), first.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, picture);
+    ASSERT_EQ(picture.Control, first.control_);
+    ASSERT_NE(picture.PaintBuffer.DeviceContext(), nullptr);
+    RestoreDevicePicture(picture);
+    EXPECT_EQ(picture.Control, nullptr);
 
     PictureHost empty(0, 0);
-    EXPECT_EQ(SetUpDevicePicture(GetModuleHandleW(nullptr), empty.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE), 1);
-    EXPECT_EQ(GetDevicePictureCache().InfoHeader(), nullptr);
-    EXPECT_EQ(GetDevicePicturePaintBuffer().DeviceContext(), nullptr);
+    EXPECT_EQ(
+        SetUpDevicePicture(GetModuleHandleW(nullptr), empty.window_, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, picture),
+        1);
+    EXPECT_EQ(picture.Cache.InfoHeader(), nullptr);
+    EXPECT_EQ(picture.PaintBuffer.DeviceContext(), nullptr);
     UpdateWindow(empty.control_);
-    RestoreDevicePicture(empty.window_, IDC_DEVICE_PICTURE);
+    RestoreDevicePicture(picture);
 
     PictureHost missing(50, 50);
-    EXPECT_EQ(SetUpDevicePicture(GetModuleHandleW(nullptr), missing.window_, IDC_DEVICE_PICTURE, 4242), 1);
-    EXPECT_EQ(GetDevicePictureCache().InfoHeader(), nullptr);
-    EXPECT_EQ(GetDevicePicturePaintBuffer().DeviceContext(), nullptr);
+    EXPECT_EQ(SetUpDevicePicture(GetModuleHandleW(nullptr), missing.window_, IDC_DEVICE_PICTURE, 4242, picture), 1);
+    EXPECT_EQ(picture.Cache.InfoHeader(), nullptr);
+    EXPECT_EQ(picture.PaintBuffer.DeviceContext(), nullptr);
     InvalidateRect(missing.control_, nullptr, TRUE);
     UpdateWindow(missing.control_);
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(missing.control_, GWLP_WNDPROC)), DevicePictureProc);
-    RestoreDevicePicture(missing.window_, IDC_DEVICE_PICTURE);
+    EXPECT_EQ(picture.Control, missing.control_);
+    RestoreDevicePicture(picture);
 }
 
 }  // namespace

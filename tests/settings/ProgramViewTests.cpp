@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ButtonDialogFixture.h"
+#include "CcHandles.h"
 #include "SettingsTestSupport.h"
 #include "TextKeys.h"
 #include "resource.h"
@@ -49,12 +50,12 @@ TEST_F(ChoiceTest, TheViewsAreTheCatalogueAndTheStartMenuTree) {
 
     // One item per catalogue entry, in catalogue order (the common Start Menu first), with the entry's
     // display name and its own icon in both image lists.
-    const int count = static_cast<int>(g_programCatalogue.count);
+    const int count = static_cast<int>(Catalogue().GetCount());
     ASSERT_EQ(count, 6);
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), count);
     for (int i = 0; i < count; ++i) {
         SHFILEINFOW info = {};
-        SHGetFileInfoW(g_programCatalogue.entries[i].Path, 0, &info, sizeof info, SHGFI_DISPLAYNAME);
+        SHGetFileInfoW(Catalogue().GetEntry(static_cast<unsigned>(i)).Path, 0, &info, sizeof info, SHGFI_DISPLAYNAME);
         EXPECT_EQ(DisplayName(i), info.szDisplayName) << i;
         EXPECT_EQ(ItemText(i), DisplayName(i)) << i;
         EXPECT_EQ(ItemImage(i), i) << i;
@@ -83,14 +84,14 @@ TEST_F(ChoiceTest, TheViewsAreTheCatalogueAndTheStartMenuTree) {
 
 TEST_F(ChoiceTest, AFileGoneSinceTheScanHasNoImageAndShiftsNoOther) {
     // Entry 1 disappears between the main dialog's scan and the opening of the assignment dialog.
-    ASSERT_TRUE(DeleteFileW(g_programCatalogue.entries[1].Path));
+    ASSERT_TRUE(DeleteFileW(Catalogue().GetEntry(1).Path));
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
     EXPECT_EQ(ItemText(1), L"") << "no display name on a first opening";
     EXPECT_EQ(ItemImage(1), I_IMAGENONE);
     EXPECT_EQ(ItemImage(0), 0);
-    for (int i = 2; i < static_cast<int>(g_programCatalogue.count); ++i) {
-        EXPECT_EQ(ItemImage(i), i - 1) << "each item shows its own entry's icon";
+    for (int i = 2; i < static_cast<int>(Catalogue().GetCount()); ++i) {
+        EXPECT_EQ(ItemImage(i), i) << "each item shows its own entry's icon, at the entry's position";
     }
     EXPECT_EQ(ImageList_GetImageCount(dialog_->GetLargeImages()), ImageList_GetImageCount(dialog_->GetSmallImages()));
     // Choosing the nameless item changes nothing.
@@ -266,10 +267,10 @@ TEST_F(ChoiceTest, TwoEntriesOfOneNameBothLeadToTheFirstPath) {
         EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Same Name"));
     }
     wchar_t path[kTextChars] = L"unchanged";
-    EXPECT_EQ(settings::FindPathByDisplayName(L"Same Name", path), 1);
+    EXPECT_EQ(settings::FindPathByDisplayName(Catalogue(), L"Same Name", path), 1);
     EXPECT_EQ(path, commonSame_);
     wcscpy(path, L"unchanged");
-    EXPECT_EQ(settings::FindPathByDisplayName(L"same name", path), 0) << "names compare with case";
+    EXPECT_EQ(settings::FindPathByDisplayName(Catalogue(), L"same name", path), 0) << "names compare with case";
     EXPECT_STREQ(path, L"unchanged");
 }
 
@@ -362,7 +363,7 @@ TEST_F(ChoiceTest, TheStyleLastUsedOpensTheNextTime) {
 
 TEST_F(ButtonDialogTest, AnEmptyCatalogueGivesEmptyViewsAndTheRecordIsStillLoaded) {
     ScanCatalogue();
-    ASSERT_EQ(g_programCatalogue.count, 0u);
+    ASSERT_EQ(Catalogue().GetCount(), 0u);
     SetRecord(1, 1, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs", 1000, 0);
     Open(1);
     EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMCOUNT, 0, 0), 0);
@@ -381,9 +382,109 @@ TEST_F(ChoiceTest, ASecondOpeningRebuildsBothViews) {
     Open(2);
     EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETCOUNT, 0, 0), treeCount);
     EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMCOUNT, 0, 0),
-              static_cast<LRESULT>(g_programCatalogue.count));
+              static_cast<LRESULT>(Catalogue().GetCount()));
     EXPECT_EQ(ItemText(0), firstName);
-    EXPECT_EQ(ImageList_GetImageCount(dialog_->GetLargeImages()), static_cast<int>(g_programCatalogue.count));
+    EXPECT_EQ(ImageList_GetImageCount(dialog_->GetLargeImages()), static_cast<int>(Catalogue().GetCount()));
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of image `index` of `images`, drawn on white.
+std::vector<DWORD> ImagePixels(HIMAGELIST images, int index) {
+    int width = 0, height = 0;
+    ImageList_GetIconSize(images, &width, &height);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    CcBitmapHandle bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    CcMemoryDC dc;
+    std::vector<DWORD> pixels;
+    if (!bitmap || !dc) {
+        return pixels;
+    }
+    {
+        CcSelectObject selected(dc.Get(), bitmap.Get());
+        const RECT all = {0, 0, width, height};
+        FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ImageList_Draw(images, index, dc.Get(), 0, 0, ILD_NORMAL);
+        GdiFlush();
+    }
+    pixels.assign(static_cast<const DWORD*>(bits), static_cast<const DWORD*>(bits) + width * height);
+    return pixels;
+}
+
+}  // namespace
+
+// 2000 files of two kinds, taking turns, so that an icon at another entry's position shows.
+TEST_F(ButtonDialogTest, TheListShowsEveryTextAtOnceAndEachIconArrivesAtItsOwnEntry) {
+    const std::wstring folder = menus_.MakeFolder(menus_.Common(), L"Programs\\Many");
+    for (int i = 0; i < 2000; ++i) {
+        const std::wstring name = L"Tool" + std::to_wstring(1000 + i) + (i % 2 ? L".txt" : L".exe");
+        menus_.MakeFile(folder, name);
+    }
+    ScanCatalogue();
+    const unsigned count = Catalogue().GetCount();
+    ASSERT_EQ(count, 2000u);
+    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+    Open(1);
+
+    // Every item and its text are there when the dialog shows.
+    ASSERT_EQ(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(count));
+    for (unsigned i = 0; i < count; ++i) {
+        ASSERT_FALSE(DisplayName(static_cast<int>(i)).empty()) << i;
+        ASSERT_EQ(ItemText(static_cast<int>(i)), DisplayName(static_cast<int>(i))) << i;
+    }
+    // The icons arrive through the dialog's messages; it takes input meanwhile.
+    bool answeredWhileLoading = false;
+    const ULONGLONG deadline = GetTickCount64() + 240000;
+    while (dialog_->GetIconsShown() < count && GetTickCount64() < deadline) {
+        if (!answeredWhileLoading) {
+            const int style = dialog_->GetState().CurrentViewStyle;
+            Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+            EXPECT_NE(dialog_->GetState().CurrentViewStyle, style);
+            answeredWhileLoading = true;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+    }
+    ASSERT_EQ(dialog_->GetIconsShown(), count);
+    ASSERT_TRUE(Catalogue().WaitForIcons(0));
+
+    // Each item's image is at its entry's position; entries of one kind show one picture, and the
+    // two kinds show the pictures the system gives them.
+    HIMAGELIST large = dialog_->GetLargeImages();
+    HIMAGELIST small = dialog_->GetSmallImages();
+    ASSERT_EQ(ImageList_GetImageCount(large), static_cast<int>(count));
+    ASSERT_EQ(ImageList_GetImageCount(small), static_cast<int>(count));
+    SHFILEINFOW exeInfo = {}, txtInfo = {};
+    const auto systemImages = reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoW(Catalogue().GetEntry(0).Path, 0, &exeInfo, sizeof exeInfo, SHGFI_SYSICONINDEX));
+    SHGetFileInfoW(Catalogue().GetEntry(1).Path, 0, &txtInfo, sizeof txtInfo, SHGFI_SYSICONINDEX);
+    const bool kindsDiffer = ImagePixels(systemImages, exeInfo.iIcon) != ImagePixels(systemImages, txtInfo.iIcon);
+    for (HIMAGELIST images : {large, small}) {
+        const std::vector<DWORD> exe = ImagePixels(images, 0);
+        const std::vector<DWORD> txt = ImagePixels(images, 1);
+        EXPECT_EQ(exe != txt, kindsDiffer);
+        for (unsigned i = 0; i < count; ++i) {
+            EXPECT_EQ(ItemImage(static_cast<int>(i)), static_cast<int>(i));
+            const std::wstring path = Catalogue().GetEntry(i).Path;
+            const bool isExe = path.compare(path.size() - 4, 4, L".exe") == 0;
+            ASSERT_EQ(ImagePixels(images, static_cast<int>(i)), isExe ? exe : txt) << i;
+        }
+    }
+
+    // A second opening finds every icon loaded.
+    Close();
+    Open(2);
+    EXPECT_EQ(dialog_->GetIconsShown(), count);
+    EXPECT_EQ(ImagePixels(dialog_->GetLargeImages(), 2), ImagePixels(dialog_->GetLargeImages(), 0));
+}

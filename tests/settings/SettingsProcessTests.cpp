@@ -110,6 +110,14 @@ TEST_F(SettingsProcess, ASecondStartBringsTheRunningDialogToTheFrontAndShowsNoOt
     EXPECT_EQ(second.exitCode, 0u);
     EXPECT_EQ(second.processesStarted, 1u);
 
+    // The foreground changes hands through the X server: until the first process has taken it, this one
+    // may still see its own window lose it (the foreground is briefly nobody's). Wait for the state, with
+    // a deadline, pumping this process's own window messages.
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    while (GetForegroundWindow() != dialog && GetTickCount64() < deadline &&
+           WaitForSingleObject(first.Process(), 0) != WAIT_OBJECT_0) {
+        testsupport::PumpUntilSignalled(first.Process(), 20);
+    }
     EXPECT_EQ(GetForegroundWindow(), dialog);
     EXPECT_EQ(settingstest::FindDialogs(caption).size(), 1u);
     DestroyWindow(other);

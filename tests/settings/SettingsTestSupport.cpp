@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -74,6 +76,43 @@ BOOL CALLBACK CollectDialog(HWND window, LPARAM parameter) {
     return TRUE;
 }
 }  // namespace
+
+ReadOnlyKey::ReadOnlyKey(const std::wstring& subKey) : subKey_(subKey) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey_.c_str(), 0, READ_CONTROL | WRITE_DAC, &key) != ERROR_SUCCESS) {
+        return;
+    }
+    DWORD bytes = 0;
+    RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, nullptr, &bytes);
+    saved_.resize(bytes);
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    // Protected, so that nothing inherited grants more: everyone may read, nobody may write.
+    if (bytes && RegGetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_.data(), &bytes) == ERROR_SUCCESS &&
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &readOnly,
+                                                             nullptr)) {
+        RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, readOnly);
+        LocalFree(readOnly);
+    }
+    RegCloseKey(key);
+    HKEY writable = nullptr;
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, subKey_.c_str(), 0, KEY_SET_VALUE, &writable);
+    if (opened == ERROR_SUCCESS) {
+        RegCloseKey(writable);
+    }
+    applied_ = opened == ERROR_ACCESS_DENIED;
+}
+
+ReadOnlyKey::~ReadOnlyKey() {
+    if (saved_.empty()) {
+        return;
+    }
+    // The owner may always change the access list.
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey_.c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS) {
+        EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, saved_.data()), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+}
 
 std::vector<HWND> FindDialogs(const std::wstring& title) {
     DialogSearch search{title, {}};

@@ -30,6 +30,24 @@ std::wstring ProgramText(const wchar_t* key);
 using RegistryValue = testsupport::TestRegistryKey::Value;
 using testsupport::ReadAllValues;
 
+// Makes a key below HKEY_CURRENT_USER read-only for as long as it exists (a protected DACL that lets
+// everyone read it), then gives it back the access it had.
+class ReadOnlyKey {
+public:
+    explicit ReadOnlyKey(const std::wstring& subKey);
+    ~ReadOnlyKey();
+    ReadOnlyKey(const ReadOnlyKey&) = delete;
+    ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
+
+    // True when the key took the read-only access and a write to it is now refused.
+    bool Applied() const { return applied_; }
+
+private:
+    std::wstring subKey_;
+    std::vector<unsigned char> saved_;  // the key's DACL as it was
+    bool applied_ = false;
+};
+
 // The "#32770" windows with exactly this title.
 std::vector<HWND> FindDialogs(const std::wstring& title);
 

@@ -9,6 +9,7 @@
 
 #include "StartMenu.h"
 #include "StartMenuFixture.h"
+#include "StartMenuLayouts.h"
 #include "TestSupport.h"
 
 namespace {
@@ -279,6 +280,32 @@ TEST_F(StartMenuTree, AfterCancelAndClearEveryQueryFailsThoughTheRecordsRemain) 
     menu.Detach();
     EXPECT_EQ(menu.GetEntries().GetSize(), 0);
     EXPECT_EQ(menu.IsCancelled(), 0);
+}
+
+TEST(StartMenuTreeEdges, AFolderLinkedToItsOwnStartMenuIsLeftOutAndTheDepthIsBounded) {
+    StartMenuFixture menus;
+    settingstest::LoopAndDepth layout(menus);
+    ASSERT_TRUE(layout.link->Made());
+    TreeHost host;
+    CStartMenu menu;
+    menu.Attach(host.Window(), kTreeId);  // without the bound and the link test this never ends
+    EXPECT_NE(RecordByPath(menu, layout.plain), nullptr);
+    EXPECT_EQ(RecordByPath(menu, layout.programs + L"\\Loop"), nullptr) << "the link is not in the tree";
+    for (size_t k = 1; k <= layout.levels.size(); ++k) {
+        const bool listed = static_cast<int>(k) < kStartMenuDepthLimit;
+        EXPECT_EQ(RecordByPath(menu, layout.levels[k - 1]) != nullptr, listed) << "level " << k;
+    }
+}
+
+TEST(StartMenuTreeEdges, TheTreeStopsAtTheCataloguesLimit) {
+    StartMenuFixture menus;
+    menus.MakeFolder(menus.User(), L"Programs\\Many");
+    menus.MakeFiles(menus.User() + L"\\Programs\\Many", L"Tool", static_cast<int>(kCatalogueLimit) + 20);
+    TreeHost host;
+    CStartMenu menu;
+    menu.Attach(host.Window(), kTreeId);
+    EXPECT_EQ(menu.GetEntries().GetSize(), static_cast<int>(kCatalogueLimit));
+    EXPECT_EQ(SendMessageW(host.Tree(), TVM_GETCOUNT, 0, 0), static_cast<LRESULT>(kCatalogueLimit));
 }
 
 TEST(StartMenuTreeEdges, EmptyStartMenusGiveAnEmptyTree) {

@@ -46,7 +46,27 @@ private:
     Folder m_user;
 };
 
-// Deletes a folder with everything in it (read-only, hidden and system entries too).
+// A folder `link` that leads to the folder `target` for as long as it exists: a junction where the
+// system makes one, else (Wine) a symbolic link made from the Unix side, which Wine lists as a folder
+// with FILE_ATTRIBUTE_REPARSE_POINT. The link goes with the object; the target stays.
+class FolderLink {
+public:
+    FolderLink(const std::wstring& link, const std::wstring& target);
+    ~FolderLink();
+    FolderLink(const FolderLink&) = delete;
+    FolderLink& operator=(const FolderLink&) = delete;
+
+    // True once the link is listed as a reparse point.
+    bool Made() const;
+    // Removes a link of either kind (not what it leads to), and waits until it is gone.
+    static void Remove(const std::wstring& link);
+
+private:
+    std::wstring m_link;
+};
+
+// Deletes a folder with everything in it (read-only, hidden and system entries too). A junction or link
+// inside is removed, never entered.
 void RemoveFolderTree(const std::wstring& path);
 
 }  // namespace testsupport
