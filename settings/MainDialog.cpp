@@ -214,12 +214,7 @@ void CMainDialog::OnOk() {
     }
     if (!saved) {
         // Closing now would lose the user's choices without a word: say so and stay open.
-        m_program.GetTexts().SetSection(textkey::kDefaultSection);
-        wchar_t message[kUiTextChars];
-        wchar_t caption[kUiTextChars];
-        m_program.CopyText(textkey::kMsgSaveFailed, message, kUiTextChars);
-        m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
-        MessageBoxW(GetWindow(), message, caption, MB_OK | MB_ICONWARNING);
+        ShowMessage(textkey::kMsgSaveFailed, MB_ICONWARNING);
         return;
     }
     End(IDOK);
