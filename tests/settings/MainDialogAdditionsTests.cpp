@@ -9,6 +9,7 @@
 #include <string>
 
 #include "MainDialog.h"
+#include "MainDialogFixture.h"
 #include "SettingsTestSupport.h"
 #include "SettingsTransfer.h"
 #include "TestSupport.h"
@@ -48,33 +49,18 @@ protected:
     INT_PTR RunButtonDialog(int) override { return 0; }
 };
 
-class MainDialogAdditions : public testing::Test {
+class MainDialogAdditions : public settingstest::MainDialogFixture<TransferDialog> {
 protected:
     void SetUp() override {
-        settingsPath_ = folder_.File(L"ShortcutButton.ini");
-        testsupport::WriteUtf16File(settingsPath_, settingstest::SettingsFileText(0));
-        texts_ = std::make_unique<CTextMgr>(settingsPath_.c_str());
-        program_ = std::make_unique<CSettingsProgram>(GetModuleHandleW(nullptr), *texts_, settingsPath_.c_str(),
-                                                      key_.SubKey().c_str());
+        MainDialogFixture::SetUp();
         // Neither the agent nor the library is looked for where the suite's would be.
         lstrcpynW(additions_.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
         lstrcpynW(additions_.DriverLibrary, folder_.File(L"NoLibrary.dll").c_str(), kTextChars);
     }
-    void TearDown() override { dialog_.reset(); }
-
     void Open() {
         dialog_ = std::make_unique<TransferDialog>(*program_, &additions_);
         window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
         ASSERT_NE(window_, nullptr);
-    }
-    void Click(int id) { SendMessageW(GetDlgItem(window_, id), BM_CLICK, 0, 0); }
-    std::wstring Text(int id) const {
-        wchar_t text[1024] = L"";
-        GetDlgItemTextW(window_, id, text, 1024);
-        return text;
-    }
-    std::map<std::wstring, settingstest::RegistryValue> Registry() const {
-        return settingstest::ReadAllValues(key_.SubKey());
     }
     // A file of settings: button 2 a keyboard event, button 4 a program with its folder, the sound off.
     std::wstring WriteImportFile() {
@@ -106,14 +92,7 @@ protected:
         return path;
     }
 
-    testsupport::TempDir folder_;
-    testsupport::TestRegistryKey key_;
-    std::wstring settingsPath_;
-    std::unique_ptr<CTextMgr> texts_;
-    std::unique_ptr<CSettingsProgram> program_;
     settings::MainDialogAdditions additions_;
-    std::unique_ptr<TransferDialog> dialog_;
-    HWND window_ = nullptr;
 };
 
 TEST_F(MainDialogAdditions, AddsItsControlsBelowAndBesideTheTemplatesWhichStayWhereTheyAre) {

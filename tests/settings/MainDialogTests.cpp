@@ -12,6 +12,7 @@
 
 #include "DevicePicture.h"
 #include "MainDialog.h"
+#include "MainDialogFixture.h"
 #include "SettingsTestSupport.h"
 #include "StartMenuFixture.h"
 #include "StartMenu.h"
@@ -46,33 +47,15 @@ protected:
     }
 };
 
-class MainDialog : public testing::Test {
+class MainDialog : public settingstest::MainDialogFixture<TestMainDialog> {
 protected:
-    void SetUp() override {
-        settingsPath_ = folder_.File(L"ShortcutButton.ini");
-        testsupport::WriteUtf16File(settingsPath_, settingstest::SettingsFileText(0));
-        texts_ = std::make_unique<CTextMgr>(settingsPath_.c_str());
-        program_ = std::make_unique<CSettingsProgram>(GetModuleHandleW(nullptr), *texts_, settingsPath_.c_str(),
-                                                      key_.SubKey().c_str());
-    }
-    void TearDown() override { dialog_.reset(); }
-
     void Open() {
         dialog_ = std::make_unique<TestMainDialog>(*program_);
         window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
         ASSERT_NE(window_, nullptr) << "error " << GetLastError();
     }
-    void Click(int id) { SendMessageW(GetDlgItem(window_, id), BM_CLICK, 0, 0); }
-    std::wstring Text(int id) const {
-        wchar_t text[1024] = L"";
-        GetDlgItemTextW(window_, id, text, 1024);
-        return text;
-    }
     bool Checked(int id) const { return IsDlgButtonChecked(window_, id) == BST_CHECKED; }
     bool Enabled(int id) const { return IsWindowEnabled(GetDlgItem(window_, id)) != FALSE; }
-    std::map<std::wstring, settingstest::RegistryValue> Registry() const {
-        return settingstest::ReadAllValues(key_.SubKey());
-    }
     std::wstring Name(int button, const wchar_t* value) const {
         return testsupport::Format(L"Btn%d%ls", button, value);
     }
@@ -98,13 +81,6 @@ protected:
         EXPECT_EQ(Text(row.ExplanationLabelId), explanation) << "row " << index;
     }
 
-    testsupport::TempDir folder_;
-    testsupport::TestRegistryKey key_;
-    std::wstring settingsPath_;
-    std::unique_ptr<CTextMgr> texts_;
-    std::unique_ptr<CSettingsProgram> program_;
-    std::unique_ptr<TestMainDialog> dialog_;
-    HWND window_ = nullptr;
 };
 
 TEST_F(MainDialog, ShowsTheStoredRecordsAndTheSoundMode) {
