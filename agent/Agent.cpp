@@ -62,6 +62,9 @@ HWND CAgent::CreateHiddenWindow(HINSTANCE instance) {
     windowClass.lpszClassName = kWindowClassName;
     // Fails harmlessly when the class is registered already.
     RegisterClassExW(&windowClass);
+    // The worker that stays is ready (COM included) before the first press, and before the window:
+    // another process can find the window while WM_CREATE is still being handled.
+    m_workers.Start();
     return CreateWindowExW(0, kWindowClassName, kWindowClassName, WS_POPUP | WS_DISABLED, CW_USEDEFAULT,
                            CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, nullptr);
 }
@@ -102,8 +105,6 @@ LRESULT CALLBACK CAgent::HiddenWindowProc(HWND window, UINT message, WPARAM wPar
 
 void CAgent::OnCreate(HWND window) {
     m_window = window;
-    // The worker that stays is ready (COM included) before the first press.
-    m_workers.Start();
     WTSRegisterSessionNotification(window, NOTIFY_FOR_ALL_SESSIONS);
     if (!m_driver.IsBound() && !m_driver.BindTouchPanelDriver(window, m_texts)) {
         // Without the driver no button message can come: the agent ends as soon as its loop starts.
