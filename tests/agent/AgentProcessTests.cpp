@@ -633,7 +633,9 @@ TEST_F(AgentProcess, FloodsWithTheSoundOnDrainOnAFewThreads) {
             }
         }
         Sync();
-        const long threadsAfter = testsupport::CountProcessThreads(agentId);
+        // Sync waits for the idle count taken after the first sound, which may have held a worker
+        // that was about to retire; the extra workers of the flood retire after their idle time.
+        const long threadsAfter = testsupport::WaitForThreadCountAtMost(agentId, threadsBefore, kWait);
         const long handlesAfter = testsupport::CountProcessHandles(agentId);
         std::printf("threads %ld -> %ld (peak %ld), handles %ld -> %ld\n", threadsBefore, threadsAfter, peak,
                     handlesBefore, handlesAfter);
