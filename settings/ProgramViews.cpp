@@ -229,6 +229,7 @@ void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
             m_treeImages = images;
         }
     }
+    KeepLabelOffField(dialog);
     PlaceProgramView(m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST);
     InvalidateRect(dialog, nullptr, TRUE);
 }
