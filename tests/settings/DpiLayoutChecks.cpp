@@ -20,6 +20,8 @@
 
 #include "AdvancedDialog.h"
 #include "ButtonDialog.h"
+#include "CcHandles.h"
+#include "CcMemory.h"
 #include "DpiLayout.h"
 #include "MainDialog.h"
 #include "SettingsProgram.h"
@@ -64,6 +66,28 @@ public:
 protected:
     INT_PTR RunButtonDialog(int) override { return 0; }
 };
+
+// Bitmap `bitmapId` of this program drawn at `width` by `height`, reduced by averaging or stretched as GDI
+// does by default: what the picture's control would show from that source.
+std::vector<BYTE> DrawnFrom(int bitmapId, LONG width, LONG height, bool averaged) {
+    CcBitmapHandle loaded(static_cast<HBITMAP>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_LOADTRANSPARENT)));
+    BITMAP size = {};
+    CcBitmap source;
+    CcBitmap drawn;
+    if (!loaded || !GetObjectW(loaded.Get(), sizeof size, &size) ||
+        !source.CreateFromBitmapHandle(loaded.Get(), size.bmWidth, size.bmHeight) || !drawn.CreateDrawable(width, height)) {
+        return {};
+    }
+    if (averaged) {
+        SetStretchBltMode(drawn.DeviceContext(), HALFTONE);
+        SetBrushOrgEx(drawn.DeviceContext(), 0, 0, nullptr);
+    }
+    StretchDIBits(drawn.DeviceContext(), 0, 0, width, height, 0, 0, size.bmWidth, size.bmHeight, source.Bits(),
+                  reinterpret_cast<BITMAPINFO*>(source.InfoHeader()), DIB_RGB_COLORS, SRCCOPY);
+    GdiFlush();
+    return std::vector<BYTE>(drawn.Bits(), drawn.Bits() + drawn.ImageSize());
+}
 
 std::string Report(const std::vector<std::wstring>& problems) {
     std::string text;
@@ -160,7 +184,14 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
         GetClientRect(GetDlgItem(window, IDC_DEVICE_PICTURE), &client);
         EXPECT_GE(picture.SourceWidth, client.right);
         EXPECT_GE(picture.SourceHeight, client.bottom);
-        EXPECT_EQ(picture.Cache.InfoHeader() ? picture.Cache.InfoHeader()->biWidth : 0, client.right);
+        ASSERT_NE(picture.Cache.InfoHeader(), nullptr);
+        EXPECT_EQ(picture.Cache.InfoHeader()->biWidth, client.right);
+        if (client.right > 193) {
+            // The drawn pixels are those of the large drawing reduced, not of bitmap 131 enlarged.
+            const std::vector<BYTE> drawn(picture.Cache.Bits(), picture.Cache.Bits() + picture.Cache.ImageSize());
+            EXPECT_TRUE(drawn == DrawnFrom(IDB_DEVICE_PICTURE_LARGE, client.right, client.bottom, true));
+            EXPECT_FALSE(drawn == DrawnFrom(IDB_DEVICE_PICTURE, client.right, client.bottom, false));
+        }
         DestroyWindow(window);
     }
 }
