@@ -49,6 +49,23 @@ CButtonDialog::~CButtonDialog() {
 
 void CButtonDialog::SetCommandLinePrompt() { SetItemTextFor(IDC_BTNXXDLG_CMDLINE, textkey::kButtonDialogCmdLinePrompt); }
 
+// Dialog units are turned into pixels for a control's place and its size apart, so at some scales (125 %)
+// the command-line label's last pixel row lies on the field below it, where the label's area would
+// cover the field's border. The label ends where the field begins.
+void KeepLabelOffField(HWND dialog) {
+    HWND label = GetDlgItem(dialog, IDC_BTNXXDLG_CMDLINE_LABEL);
+    HWND field = GetDlgItem(dialog, IDC_BTNXXDLG_CMDLINE);
+    RECT labelArea = {};
+    RECT fieldArea = {};
+    if (!label || !field || !GetWindowRect(label, &labelArea) || !GetWindowRect(field, &fieldArea)) {
+        return;
+    }
+    if (labelArea.top < fieldArea.top && labelArea.bottom > fieldArea.top) {
+        SetWindowPos(label, nullptr, 0, 0, labelArea.right - labelArea.left, fieldArea.top - labelArea.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 BOOL CButtonDialog::OnInitDialog() {
     HWND dialog = GetWindow();
     m_state.Window = dialog;
@@ -84,6 +101,8 @@ BOOL CButtonDialog::OnInitDialog() {
         }
         SendMessageW(events, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
+
+    KeepLabelOffField(dialog);
 
     if (!m_state.StartMenu) {
         m_state.StartMenu = std::make_unique<CStartMenu>();
@@ -437,6 +456,10 @@ void CButtonDialog::OnDestroy() {
     SendDlgItemMessageW(dialog, IDC_PROGRAM_TREE, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     m_largeImages = nullptr;
     m_smallImages = nullptr;
+    if (m_treeImages) {
+        ImageList_Destroy(m_treeImages);
+        m_treeImages = nullptr;
+    }
     if (m_state.CommandLineSubclassed) {
         // The field outlives this message by a little: it must not call into the object afterwards.
         RemoveWindowSubclass(GetItem(IDC_BTNXXDLG_CMDLINE), CommandLineFieldProc, kCommandLineSubclass);

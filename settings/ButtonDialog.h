@@ -111,6 +111,8 @@ protected:
     BOOL OnNotify(int id, NMHDR* header) override;
     void OnDestroy() override;
     BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A new scale: the views' image lists are made again at its icon sizes, the view placed again.
+    void OnDpiChanged(UINT dpi, const RECT& suggested) override;
 
     // Runs the advanced settings dialog modally over this one (button IDC_BTNXXDLG_ADVANCED).
     virtual INT_PTR RunAdvancedDialog();
@@ -148,6 +150,8 @@ private:
     ButtonDialogState m_state;
     HIMAGELIST m_largeImages = nullptr;  // owned by the list view once set on it
     HIMAGELIST m_smallImages = nullptr;
+    // The tree's images after a change of scale (before it, the system's list): owned here.
+    HIMAGELIST m_treeImages = nullptr;
     std::vector<int> m_entryImages;
     // The catalogue's entries as the list shows them, and how many of them have their icons here.
     unsigned m_listedEntries = 0;
@@ -159,6 +163,9 @@ private:
     bool m_destroying = false;
 };
 
+// The command-line label of the assignment dialog `dialog` made to end where its field begins: the
+// rounding of dialog units can put its last row on the field.
+void KeepLabelOffField(HWND dialog);
 // Copies into `path` the full path of the first catalogue entry whose display name is `name`: 1, or 0
 // with `path` unchanged when none has it (or its path does not fit).
 int FindPathByDisplayName(const CProgramCatalogue& catalogue, const wchar_t* name, wchar_t (&path)[kTextChars]);

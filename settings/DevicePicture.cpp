@@ -19,11 +19,14 @@ void RefreshPaintBuffer(DevicePicture& picture) {
     }
 }
 
+HBITMAP LoadPicture(HINSTANCE module, int bitmapId) {
+    return static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_LOADTRANSPARENT));
+}
+
 // Scales the bitmap resource into `picture` at `control`'s client size; leaves it empty when either is
-// missing.
-void MakePicture(HINSTANCE module, HWND control, int bitmapId, DevicePicture& picture) {
-    CcBitmapHandle loaded(static_cast<HBITMAP>(
-        LoadImageW(module, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_LOADTRANSPARENT)));
+// missing. A control larger than the bitmap takes the large drawing, when there is one, reduced.
+void MakePicture(HINSTANCE module, HWND control, int bitmapId, int largeBitmapId, DevicePicture& picture) {
+    CcBitmapHandle loaded(LoadPicture(module, bitmapId));
     if (!loaded) {
         return;
     }
@@ -33,10 +36,27 @@ void MakePicture(HINSTANCE module, HWND control, int bitmapId, DevicePicture& pi
     GetClientRect(control, &client);
     const LONG width = client.right - client.left;
     const LONG height = client.bottom - client.top;
+    bool reduce = false;
+    if (largeBitmapId != 0 && (width > size.bmWidth || height > size.bmHeight)) {
+        CcBitmapHandle large(LoadPicture(module, largeBitmapId));
+        BITMAP largeSize = {};
+        if (large && GetObjectW(large.Get(), sizeof largeSize, &largeSize) && largeSize.bmWidth > size.bmWidth) {
+            loaded.Reset(large.Detach());
+            size = largeSize;
+            reduce = true;
+        }
+    }
 
     CcBitmap source;
     if (width > 0 && height > 0 && source.CreateFromBitmapHandle(loaded.Get(), size.bmWidth, size.bmHeight) &&
         picture.Cache.CreateDrawable(width, height)) {
+        picture.SourceWidth = size.bmWidth;
+        picture.SourceHeight = size.bmHeight;
+        if (reduce) {
+            // Averaged, not every n-th pixel dropped: the thin edges of the drawing stay.
+            SetStretchBltMode(picture.Cache.DeviceContext(), HALFTONE);
+            SetBrushOrgEx(picture.Cache.DeviceContext(), 0, 0, nullptr);
+        }
         StretchDIBits(picture.Cache.DeviceContext(), 0, 0, width, height, 0, 0, source.InfoHeader()->biWidth,
                       source.InfoHeader()->biHeight, source.Bits(), reinterpret_cast<BITMAPINFO*>(source.InfoHeader()),
                       DIB_RGB_COLORS, SRCCOPY);
@@ -51,8 +71,10 @@ void MakePicture(HINSTANCE module, HWND control, int bitmapId, DevicePicture& pi
 
 }  // namespace
 
-int SetUpDevicePicture(HINSTANCE module, HWND dialog, int controlId, int bitmapId, DevicePicture& picture) {
+int SetUpDevicePicture(HINSTANCE module, HWND dialog, int controlId, int bitmapId, DevicePicture& picture,
+                       int largeBitmapId) {
     RestoreDevicePicture(picture);
+    picture.SourceWidth = picture.SourceHeight = 0;
     // Whatever an earlier set-up left is dropped: without a new picture the control paints nothing.
     picture.Cache.Free();
     picture.Cache.Release();
@@ -65,7 +87,7 @@ int SetUpDevicePicture(HINSTANCE module, HWND dialog, int controlId, int bitmapI
     if (SetWindowSubclass(control, DevicePictureProc, kDevicePictureSubclass, reinterpret_cast<DWORD_PTR>(&picture))) {
         picture.Control = control;
     }
-    MakePicture(module, control, bitmapId, picture);
+    MakePicture(module, control, bitmapId, largeBitmapId, picture);
     return 1;
 }
 

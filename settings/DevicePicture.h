@@ -19,6 +19,9 @@ struct DevicePicture {
 
     // The control while it is subclassed, else null.
     HWND Control = nullptr;
+    // The size of the bitmap the picture was made from (0 without a picture).
+    LONG SourceWidth = 0;
+    LONG SourceHeight = 0;
     // The bitmap scaled to the control's client size, made once.
     CcBitmap Cache;
     // The buffer refreshed from the cache before every paint.
@@ -28,7 +31,11 @@ struct DevicePicture {
 // Subclasses control `controlId` of `dialog` with `picture` as its data, and scales the bitmap resource
 // `bitmapId` of `module` into `picture` at the control's client size (whatever `picture` held before is
 // dropped). Always 1; without the resource or without a client area the control paints nothing.
-int SetUpDevicePicture(HINSTANCE module, HWND dialog, int controlId, int bitmapId, DevicePicture& picture);
+// `largeBitmapId`, when given, is the same drawing at a larger size: it is taken instead whenever the
+// control is larger than `bitmapId`'s bitmap (at a display scale above 100 %) and reduced to the
+// control's size, so the picture is never an enlarged, blurred image.
+int SetUpDevicePicture(HINSTANCE module, HWND dialog, int controlId, int bitmapId, DevicePicture& picture,
+                       int largeBitmapId = 0);
 // Removes the subclass of `picture`'s control (the main dialog does so at WM_DESTROY; a control destroyed
 // first removes it itself). The picture stays with its owner.
 void RestoreDevicePicture(DevicePicture& picture);

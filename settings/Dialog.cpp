@@ -32,6 +32,11 @@ BOOL CDialog::OnNotify(int, NMHDR*) { return FALSE; }
 
 BOOL CDialog::OnMessage(UINT, WPARAM, LPARAM) { return FALSE; }
 
+void CDialog::OnDpiChanged(UINT, const RECT& suggested) {
+    SetWindowPos(m_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CDialog::End(INT_PTR result) {
     m_result = result;
     if (m_modal) {
@@ -64,6 +69,13 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
     case WM_DESTROY:
         dialog->OnDestroy();
         return TRUE;
+    case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        if (suggested) {
+            dialog->OnDpiChanged(HIWORD(wParam), *suggested);
+        }
+        return TRUE;
+    }
     case WM_NCDESTROY:
         SetWindowLongPtrW(window, DWLP_USER, 0);
         dialog->m_window = nullptr;

@@ -47,6 +47,11 @@ protected:
     virtual BOOL OnNotify(int id, NMHDR* header);
     // WM_DESTROY; the window is still valid here.
     virtual void OnDestroy() {}
+    // WM_DPICHANGED: the window moved to a monitor of another scale (`dpi`). The window takes the
+    // rectangle the system suggests; the system scales the template's controls and the dialog's font
+    // (per-monitor v2), a dialog remakes what it made by itself. Wine sends it never: one scale for all
+    // monitors.
+    virtual void OnDpiChanged(UINT dpi, const RECT& suggested);
     // Every other message. FALSE lets the dialog manager handle it.
     virtual BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 

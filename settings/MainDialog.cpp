@@ -9,6 +9,7 @@
 #include "ButtonDialog.h"
 #include "CcHandles.h"
 #include "DevicePicture.h"
+#include "Dpi.h"
 #include "StartMenu.h"
 #include "TextKeys.h"
 #include "resource.h"
@@ -81,20 +82,9 @@ BOOL CMainDialog::OnInitDialog() {
 
     // The window icons, at the small and the large size.
     HINSTANCE module = m_program.GetModule();
-    m_smallIcon.Reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
-                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                                LR_DEFAULTCOLOR)));
-    if (m_smallIcon) {
-        SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.Get()));
-    }
-    m_largeIcon.Reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
-                                                GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                                                LR_DEFAULTCOLOR)));
-    if (m_largeIcon) {
-        SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon.Get()));
-    }
+    LoadWindowIcons(WindowDpi(dialog));
 
-    SetUpDevicePicture(module, dialog, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, m_devicePicture);
+    SetUpDevicePicture(module, dialog, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, m_devicePicture, IDB_DEVICE_PICTURE_LARGE);
 
     wchar_t text[kUiTextChars];
     m_program.CopyText(textkey::kMainDialogCaption, text, kUiTextChars);
@@ -126,6 +116,52 @@ BOOL CMainDialog::OnInitDialog() {
     // The main dialog has no owner: nothing to centre over, and DS_CENTER has already placed it.
     CenterWindowOver(GetParent(dialog), dialog, 1);
     return TRUE;
+}
+
+void CMainDialog::LoadWindowIcons(UINT dpi) {
+    HWND dialog = GetWindow();
+    HINSTANCE module = m_program.GetModule();
+    m_smallIcon.Reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
+                                                MetricForDpi(SM_CXSMICON, dpi),
+                                                MetricForDpi(SM_CYSMICON, dpi), LR_DEFAULTCOLOR)));
+    if (m_smallIcon) {
+        SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.Get()));
+    }
+    m_largeIcon.Reset(static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(IDI_SUITE_ICON), IMAGE_ICON,
+                                                MetricForDpi(SM_CXICON, dpi),
+                                                MetricForDpi(SM_CYICON, dpi), LR_DEFAULTCOLOR)));
+    if (m_largeIcon) {
+        SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_largeIcon.Get()));
+    }
+}
+
+void CMainDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    CDialog::OnDpiChanged(dpi, suggested);
+    // What the system does not scale: the window icons, the picture (made at its control's new size), and
+    // the controls made at run time, placed again in the dialog's units with the dialog's font.
+    LoadWindowIcons(dpi);
+    SetUpDevicePicture(m_program.GetModule(), GetWindow(), IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, m_devicePicture,
+                       IDB_DEVICE_PICTURE_LARGE);
+    if (m_hasAdditions) {
+        PlaceAdditions();
+    }
+}
+
+void CMainDialog::PlaceAdditions() {
+    HWND dialog = GetWindow();
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    for (const AddedControl& added : kAddedControls) {
+        HWND control = GetItem(added.id);
+        if (!control) {
+            continue;
+        }
+        RECT place = {added.x, added.y, added.x + added.cx, added.y + added.cy};
+        MapDialogRect(dialog, &place);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(control, nullptr, TRUE);
+    }
 }
 
 void CMainDialog::RefreshButtonRow(int index) {

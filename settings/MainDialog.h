@@ -72,6 +72,7 @@ protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, int code, HWND control) override;
     void OnDestroy() override;
+    void OnDpiChanged(UINT dpi, const RECT& suggested) override;
 
     // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, over a copy of the
     // button's working record; OK copies the edited record back. CurrentButton names the button meanwhile.
@@ -89,6 +90,10 @@ private:
     void OnOk();
     void OnCancel();
     void DestroyIcons();
+    // The window icons at the sizes of `dpi`.
+    void LoadWindowIcons(UINT dpi);
+    // The run-time controls at their places in dialog units, in the dialog's font.
+    void PlaceAdditions();
     void CreateAdditions();
     void ShowTransferProblem(transfer::Result result, const transfer::Problem& problem);
     void ShowMessage(const wchar_t* key, UINT icon);

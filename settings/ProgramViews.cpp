@@ -2,6 +2,7 @@
 // Start Menu tree, created and filled when the dialog starts.
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <cwchar>
@@ -9,6 +10,8 @@
 
 #include "ButtonDialog.h"
 #include "CcException.h"
+#include "CcHandles.h"
+#include "Dpi.h"
 #include "TextKeys.h"
 #include "resource.h"
 
@@ -126,6 +129,111 @@ BOOL CButtonDialog::OnMessage(UINT message, WPARAM, LPARAM) {
     return TRUE;
 }
 
+namespace {
+
+// IImageList, which the shell's image lists are (and which may be used as an HIMAGELIST).
+const IID kImageListInterface = {0x46eb5926, 0x582e, 0x4017, {0x9f, 0xdf, 0xe8, 0x99, 0x8d, 0xaa, 0x09, 0x50}};
+
+// The smallest of the system's image lists whose icons are at least `size` pixels wide (the largest when
+// none is): reduced to `size`, its icons stay sharp.
+HIMAGELIST SystemImagesOfAtLeast(int size) {
+    HIMAGELIST best = nullptr;
+    int bestSize = 0;
+    for (int kind : {SHIL_SMALL, SHIL_LARGE, SHIL_EXTRALARGE, SHIL_JUMBO}) {
+        void* images = nullptr;
+        if (FAILED(SHGetImageList(kind, kImageListInterface, &images)) || !images) {
+            continue;
+        }
+        int width = 0;
+        int height = 0;
+        auto* list = static_cast<HIMAGELIST>(images);
+        ImageList_GetIconSize(list, &width, &height);
+        const bool fits = width >= size;
+        const bool bestFits = bestSize >= size;
+        if (!best || (fits && (!bestFits || width < bestSize)) || (!fits && !bestFits && width > bestSize)) {
+            best = list;
+            bestSize = width;
+        }
+    }
+    return best;
+}
+
+// A list of `count` images of `size` pixels; image i is the system's icon `systemImage(i)` (none for -1).
+template <typename SystemImage>
+HIMAGELIST SystemIconsAt(int size, int count, UINT flags, SystemImage systemImage) {
+    HIMAGELIST list = ImageList_Create(size, size, flags, count > 0 ? count : 1, 10);
+    HIMAGELIST source = SystemImagesOfAtLeast(size);
+    if (!list) {
+        return nullptr;
+    }
+    ImageList_SetImageCount(list, static_cast<UINT>(count));
+    for (int i = 0; source && i < count; ++i) {
+        const int image = systemImage(i);
+        if (image < 0) {
+            continue;
+        }
+        CcIcon icon(ImageList_GetIcon(source, image, ILD_NORMAL));
+        if (icon) {
+            ImageList_ReplaceIcon(list, i, icon.Get());
+        }
+    }
+    return list;
+}
+
+}  // namespace
+
+void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    CDialog::OnDpiChanged(dpi, suggested);
+    HWND dialog = GetWindow();
+    HWND list = GetItem(IDC_PROGRAM_LIST);
+    HWND tree = GetItem(IDC_PROGRAM_TREE);
+    if (list && m_largeImages) {
+        // Every entry's icon from the shell at the new sizes: none of them is an enlarged one.
+        const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+        const int count = static_cast<int>(m_listedEntries);
+        auto entryImage = [&](int i) { return catalogue.GetSystemImage(static_cast<unsigned>(i)); };
+        HIMAGELIST large = SystemIconsAt(MetricForDpi(SM_CXICON, dpi), count, ILC_COLOR24, entryImage);
+        HIMAGELIST small = SystemIconsAt(MetricForDpi(SM_CXSMICON, dpi), count, ILC_COLOR24, entryImage);
+        if (large && small) {
+            // The list view gives back the lists it had; they are this dialog's to destroy now.
+            ImageList_Destroy(reinterpret_cast<HIMAGELIST>(
+                SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(large))));
+            ImageList_Destroy(reinterpret_cast<HIMAGELIST>(
+                SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small))));
+            m_largeImages = large;
+            m_smallImages = small;
+            // The icons still arriving from the catalogue come at the old size: these are complete.
+            m_iconsShown = m_listedEntries;
+        } else {
+            for (HIMAGELIST made : {large, small}) {
+                if (made) {
+                    ImageList_Destroy(made);
+                }
+            }
+        }
+    }
+    if (tree) {
+        // The tree's items carry the system's indices: a copy of every system icon at the new size.
+        void* systemSmall = nullptr;
+        int systemCount = 0;
+        if (SUCCEEDED(SHGetImageList(SHIL_SMALL, kImageListInterface, &systemSmall)) && systemSmall) {
+            systemCount = ImageList_GetImageCount(static_cast<HIMAGELIST>(systemSmall));
+        }
+        HIMAGELIST images = SystemIconsAt(MetricForDpi(SM_CXSMICON, dpi), systemCount,
+                                          ILC_COLOR32 | ILC_MASK, [](int i) { return i; });
+        if (images) {
+            SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+            if (m_treeImages) {
+                ImageList_Destroy(m_treeImages);
+            }
+            m_treeImages = images;
+        }
+    }
+    KeepLabelOffField(dialog);
+    PlaceProgramView(m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST);
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
 int CButtonDialog::CreateProgramViews() {
     HWND dialog = GetWindow();
     CProgramCatalogue& catalogue = m_program.GetCatalogue();
@@ -157,8 +265,12 @@ int CButtonDialog::CreateProgramViews() {
     m_listedEntries = count;
     unsigned loaded = 0;
     if (!catalogue.CopyImageLists(&m_largeImages, &m_smallImages, &loaded)) {
-        m_largeImages = ImageList_Create(32, 32, ILC_COLOR24, kImageListSize, kImageListGrowth);
-        m_smallImages = ImageList_Create(16, 16, ILC_COLOR24, kImageListSize, kImageListGrowth);
+        const UINT dpi = WindowDpi(dialog);
+        m_largeImages = ImageList_Create(MetricForDpi(SM_CXICON, dpi), MetricForDpi(SM_CYICON, dpi),
+                                         ILC_COLOR24, kImageListSize, kImageListGrowth);
+        m_smallImages = ImageList_Create(MetricForDpi(SM_CXSMICON, dpi),
+                                         MetricForDpi(SM_CYSMICON, dpi), ILC_COLOR24, kImageListSize,
+                                         kImageListGrowth);
         loaded = count;  // nothing will arrive
     }
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(m_largeImages));

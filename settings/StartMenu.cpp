@@ -240,8 +240,12 @@ void CProgramCatalogue::Load() {
     m_shared->noIcons.assign(m_count, 0);
     {
         std::lock_guard<std::mutex> guard(m_shared->lock);
-        m_shared->large = ImageList_Create(32, 32, ILC_COLOR24, count > 0 ? count : 1, 10);
-        m_shared->small = ImageList_Create(16, 16, ILC_COLOR24, count > 0 ? count : 1, 10);
+        // At the display scale's icon sizes, the sizes of the system's image lists that the icons come
+        // from: 32 and 16 pixels at 100 %, 48 and 24 at 150 %. Fixed sizes would shrink or crop them.
+        m_shared->large = ImageList_Create(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), ILC_COLOR24,
+                                           count > 0 ? count : 1, 10);
+        m_shared->small = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), ILC_COLOR24,
+                                           count > 0 ? count : 1, 10);
         for (HIMAGELIST list : {m_shared->large, m_shared->small}) {
             AddPlaceholders(list, count);
         }

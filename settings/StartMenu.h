@@ -173,6 +173,11 @@ public:
     unsigned GetIconsLoaded() const;
     // True when the entry's file was gone when its name or icons were asked for.
     bool HasNoIcons(unsigned index) const;
+    // Entry `index`'s icon index in the system's image lists (the same in all sizes); -1 when it has none
+    // or its names are not loaded yet (WaitForNames).
+    int GetSystemImage(unsigned index) const {
+        return index < m_images.size() ? m_images[index] : -1;
+    }
     // Waits up to `milliseconds` for every entry's icons; true when they are all loaded.
     bool WaitForIcons(DWORD milliseconds) const;
 

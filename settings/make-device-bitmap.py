@@ -7,8 +7,10 @@ edge (buttons 1 to 3) and two near the right edge at the height of the lower two
 Writes an uncompressed 24-bit Windows bitmap of 193 by 90 pixels (rows bottom-up, padded to 580 bytes).
 The squares sit where the dialog's push buttons point at once the picture is stretched over its control:
 the control spans dialog units 59 to 115 vertically, the push buttons' middles lie at 78, 93 and 108.
+With SCALE the same drawing is made SCALE times as wide and high (every line SCALE pixels thick): the
+source that display scales above 100 % reduce to their control's size instead of enlarging the small one.
 
-    make-device-bitmap.py OUTPUT.bmp
+    make-device-bitmap.py OUTPUT.bmp [SCALE]
 """
 import struct
 import sys
@@ -30,15 +32,19 @@ BUTTON_SQUARES = [(7, 24), (7, 48), (7, 71), (173, 48), (173, 71)]
 
 
 def main() -> None:
-    if len(sys.argv) != 2:
-        sys.exit("usage: make-device-bitmap.py OUTPUT.bmp")
-    pixels = [[GROUND for _ in range(WIDTH)] for _ in range(HEIGHT)]
+    if len(sys.argv) not in (2, 3) or (len(sys.argv) == 3 and not sys.argv[2].isdigit()):
+        sys.exit("usage: make-device-bitmap.py OUTPUT.bmp [SCALE]")
+    scale = int(sys.argv[2]) if len(sys.argv) == 3 else 1
+    if scale < 1:
+        sys.exit("make-device-bitmap.py: SCALE is 1 or more")
+    width, height = WIDTH * scale, HEIGHT * scale
+    pixels = [[GROUND for _ in range(width)] for _ in range(height)]
 
     def fill(left, top, right, bottom, colour):
-        """Fills the rectangle [left, right) x [top, bottom), clipped to the picture."""
-        for y in range(max(top, 0), min(bottom, HEIGHT)):
+        """Fills the rectangle [left, right) x [top, bottom) of the drawing, clipped to the picture."""
+        for y in range(max(top * scale, 0), min(bottom * scale, height)):
             row = pixels[y]
-            for x in range(max(left, 0), min(right, WIDTH)):
+            for x in range(max(left * scale, 0), min(right * scale, width)):
                 row[x] = colour
 
     def frame(left, top, right, bottom, colour):
@@ -64,12 +70,12 @@ def main() -> None:
     # The mark in the top right corner (the power light).
     fill(WIDTH - 17, 7, WIDTH - 11, 13, MARK)
 
-    row_size = ((24 * WIDTH + 31) // 32) * 4
-    image_size = row_size * HEIGHT
+    row_size = ((24 * width + 31) // 32) * 4
+    image_size = row_size * height
     data = bytearray()
     data += struct.pack("<2sIHHI", b"BM", 14 + 40 + image_size, 0, 0, 14 + 40)
-    data += struct.pack("<IiiHHIIiiII", 40, WIDTH, HEIGHT, 1, 24, 0, image_size, 2835, 2835, 0, 0)
-    for y in range(HEIGHT - 1, -1, -1):  # bottom row first
+    data += struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, image_size, 2835 * scale, 2835 * scale, 0, 0)
+    for y in range(height - 1, -1, -1):  # bottom row first
         row = bytearray()
         for red, green, blue in pixels[y]:
             row += bytes((blue, green, red))

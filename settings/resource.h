@@ -9,6 +9,8 @@
 #define IDD_BTNXXDLG 130
 #define IDB_DEVICE_PICTURE 131
 #define IDD_BTNXXDLG_AS 132
+// The device picture four times as large (772 by 360), which display scales above 100 % reduce.
+#define IDB_DEVICE_PICTURE_LARGE 133
 
 // Main dialog (IDD_DIALOG1)
 #define IDC_DEVICE_PICTURE 999

@@ -4,6 +4,8 @@
 #   settings/screenshot.sh BUILD_DIR LOCALE OUTPUT.png assignment    button 1's assignment dialog in each
 #        view style: OUTPUT-icons.png, OUTPUT-report.png, OUTPUT-tree.png
 # e.g. settings/screenshot.sh build ja_JP.UTF-8 /tmp/settings-ja.png
+# DPI=144 (or 120, 192, ...) takes them at that display scale: "LogPixels" is set in the prefix before the
+# program starts (every Wine process reads it as it starts) and set back to 96 at the end.
 # The program picks its language file by the system language, which Wine takes from the locale. It runs
 # in a prefix of its own (<build>/screenshots, made on first use) whose settings key is emptied first, so
 # that each language shows its own defaults; neither the tests' nor scripts/run's prefix is touched. For
@@ -19,11 +21,18 @@ program=${SETTINGS_PROGRAM:-$build/bin/SentrelBtnCtrlGuiDlg.exe}
 export SUITE_WINE_STATE="$build/screenshots"
 key='HKCU\Software\Norvane\SentrelBtnCtrl\Component\ShortcutButton\Settings'
 
+# Room for the dialogs at high scales.
+[[ -n ${DPI:-} ]] && export SUITE_XVFB_SCREEN=${SUITE_XVFB_SCREEN:-2560x1600x24}
 "$build/wine-harness" start >/dev/null
 trap '"$build/wine-harness" stop' EXIT
 eval "$("$build/wine-harness" shell)"
 export LC_ALL=$locale LANG=$locale
 wine reg delete "$key" /f >/dev/null 2>&1 || true
+scale_key='HKCU\Control Panel\Desktop'
+if [[ -n ${DPI:-} ]]; then
+    wine reg add "$scale_key" /v LogPixels /t REG_DWORD /d "$DPI" /f >/dev/null
+    trap 'wine reg add "$scale_key" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1; "$build/wine-harness" stop' EXIT
+fi
 
 # Waits for the settings program's windows; prints the newest visible one that is not in $1.
 wait_for_window() {
@@ -78,7 +87,7 @@ for name in notepad winefile taskmgr clock; do
     cp "$system32/$name.exe" "$menu_folder/Accessories/$name.exe"
 done
 cp "$system32/winemine.exe" "$menu_folder/winemine.exe"
-trap 'rm -rf "$menu_folder"; "$build/wine-harness" stop' EXIT
+trap 'rm -rf "$menu_folder"; wine reg add "$scale_key" /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1; "$build/wine-harness" stop' EXIT
 chosen='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Sentrel Screenshot\Accessories\notepad.exe'
 
 # The explanation a user would see after picking it: the language's text with the program's name.

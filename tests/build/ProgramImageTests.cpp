@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,6 +95,97 @@ TEST(ProgramImage, CarriesTheApplicationManifest) {
         EXPECT_NE(manifest.find("requestedExecutionLevel level=\"asInvoker\""), std::string::npos);
         EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
                   std::string::npos);
+    }
+}
+
+// A program's manifest as the platform reads it: the activation context made from its resource 1.
+class ManifestContext {
+public:
+    explicit ManifestContext(const std::wstring& program) {
+        ACTCTXW request = {};
+        request.cbSize = sizeof request;
+        request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        request.lpSource = program.c_str();
+        request.lpResourceName = MAKEINTRESOURCEW(1);
+        context_ = CreateActCtxW(&request);
+    }
+    ~ManifestContext() {
+        if (context_ != INVALID_HANDLE_VALUE) {
+            ReleaseActCtx(context_);
+        }
+    }
+    ManifestContext(const ManifestContext&) = delete;
+    ManifestContext& operator=(const ManifestContext&) = delete;
+
+    bool Valid() const { return context_ != INVALID_HANDLE_VALUE; }
+    // A windowsSettings value of that namespace; empty when the manifest has none.
+    std::wstring Setting(const wchar_t* space, const wchar_t* name) const {
+        wchar_t value[256] = L"";
+        SIZE_T written = 0;
+        return QueryActCtxSettingsW(0, context_, space, name, value, 256, &written) ? value : L"";
+    }
+    // The systems the manifest declares support for (supportedOS).
+    std::vector<GUID> SupportedSystems() const {
+        std::vector<GUID> systems;
+        std::vector<unsigned char> buffer(4096);
+        SIZE_T needed = 0;
+        if (!QueryActCtxW(0, context_, nullptr, CompatibilityInformationInActivationContext, buffer.data(),
+                          buffer.size(), &needed)) {
+            return systems;
+        }
+        // The count, then the elements: a GUID and a type, followed on newer systems (and Wine) by the
+        // 64-bit "maxversiontested", which also aligns the elements to 8 bytes. The size written tells
+        // which layout came.
+        DWORD count = 0;
+        memcpy(&count, buffer.data(), sizeof count);
+        if (count == 0) {
+            return systems;
+        }
+        const size_t withVersion = 8 + count * (sizeof(GUID) + 4 + 4 + 8);
+        const size_t first = needed >= withVersion ? 8 : 4;
+        const size_t stride = needed >= withVersion ? sizeof(GUID) + 4 + 4 + 8 : sizeof(GUID) + 4;
+        for (DWORD i = 0; i < count && first + (i + 1) * stride <= buffer.size(); ++i) {
+            GUID id;
+            DWORD type = 0;
+            memcpy(&id, buffer.data() + first + i * stride, sizeof id);
+            memcpy(&type, buffer.data() + first + i * stride + sizeof id, sizeof type);
+            if (type == ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS) {
+                systems.push_back(id);
+            }
+        }
+        return systems;
+    }
+
+private:
+    HANDLE context_ = INVALID_HANDLE_VALUE;
+};
+
+TEST(ProgramImage, DeclaresDpiAwarenessAndTheSupportedSystems) {
+    struct System {
+        const char* name;
+        GUID id;
+    };
+    const System systems[] = {
+        {"Windows 7", {0x35138b9a, 0x5d96, 0x4fbd, {0x8e, 0x2d, 0xa2, 0x44, 0x02, 0x25, 0xf9, 0x3a}}},
+        {"Windows 8", {0x4a2f28e3, 0x53b9, 0x4441, {0xba, 0x9c, 0xd6, 0x9d, 0x4a, 0x4a, 0x6e, 0x38}}},
+        {"Windows 8.1", {0x1f676c76, 0x80e1, 0x4239, {0x95, 0xbb, 0x83, 0xd0, 0xf6, 0xd0, 0xda, 0x78}}},
+        {"Windows 10 and 11", {0x8e0f7a12, 0xbfb3, 0x4fe8, {0xb9, 0xa5, 0x48, 0xfd, 0x50, 0xa1, 0x5a, 0x9a}}},
+    };
+    for (const wchar_t* program : kPrograms) {
+        SCOPED_TRACE(testing::Message() << program);
+        ManifestContext manifest(testsupport::SuiteBinPath(program));
+        ASSERT_TRUE(manifest.Valid()) << "the manifest does not make an activation context: " << GetLastError();
+        // Each in the namespace that the systems reading it look in: a value in another one is not seen.
+        EXPECT_EQ(manifest.Setting(L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), L"true");
+        EXPECT_EQ(manifest.Setting(L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
+                  L"PerMonitorV2, System");
+        const std::vector<GUID> declared = manifest.SupportedSystems();
+        for (const System& system : systems) {
+            EXPECT_NE(std::find_if(declared.begin(), declared.end(),
+                                   [&](const GUID& id) { return IsEqualGUID(id, system.id) != FALSE; }),
+                      declared.end())
+                << system.name << " is not among the supported systems";
+        }
     }
 }
 

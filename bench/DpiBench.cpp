@@ -1,0 +1,126 @@
+// The settings program's start to the first paint of its main dialog at 200 % (192 DPI) against the same
+// at 100 % (96 DPI), in one run: rounds alternate between the two scales so that drift in the machine
+// hits both alike. A Wine process reads the scale ("LogPixels") as it starts, so the prefix is set before
+// each start and put back at 96 at the end. Prints figures and their ratio; asserts nothing.
+//
+//   dpi_bench [rounds]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "CcHandles.h"
+#include "TestSupport.h"
+
+namespace {
+
+bool SetPrefixDpi(DWORD dpi) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const bool set = RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                                    sizeof dpi) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return set;
+}
+
+struct Search {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<Search*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t className[16] = L"";
+    GetClassNameW(window, className, 16);
+    if (owner == search->processId && IsWindowVisible(window) && lstrcmpW(className, L"#32770") == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Painted: the dialog is visible and neither it nor its device picture (control 999) has anything left
+// to paint.
+bool Painted(HWND dialog) {
+    HWND picture = GetDlgItem(dialog, 999);
+    return IsWindowVisible(dialog) && !GetUpdateRect(dialog, nullptr, FALSE) && picture &&
+           !GetUpdateRect(picture, nullptr, FALSE);
+}
+
+// Milliseconds from CreateProcess until the main dialog has been painted; then closes it. -1 on failure.
+double TimeToFirstPaint(const std::wstring& program) {
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    CcProcessInformation process;
+    LARGE_INTEGER begin, end;
+    QueryPerformanceCounter(&begin);
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        process.Receive())) {
+        return -1.0;
+    }
+    Search search = {process.ProcessId(), nullptr};
+    bool painted = false;
+    while (!painted) {
+        if (WaitForSingleObject(process.Process(), 1) == WAIT_OBJECT_0) {
+            break;
+        }
+        if (!search.found) {
+            EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
+        }
+        painted = search.found && Painted(search.found);
+    }
+    QueryPerformanceCounter(&end);
+    if (search.found) {
+        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    WaitForSingleObject(process.Process(), 30000);
+    return painted ? bench::Milliseconds(begin, end) : -1.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const std::wstring program = testsupport::ModuleDirectory() + L"..\\bin\\SentrelBtnCtrlGuiDlg.exe";
+    std::vector<double> at96;
+    std::vector<double> at192;
+    // One start of each first: a fresh prefix's first window costs seconds that belong to neither.
+    for (DWORD dpi : {96u, 192u}) {
+        SetPrefixDpi(dpi);
+        TimeToFirstPaint(program);
+    }
+    for (int round = 0; round < rounds; ++round) {
+        for (DWORD dpi : {96u, 192u}) {
+            if (!SetPrefixDpi(dpi)) {
+                printf("the prefix's scale cannot be set\n");
+                return 1;
+            }
+            const double time = TimeToFirstPaint(program);
+            if (time < 0) {
+                printf("round %d at %lu DPI: the main dialog was not painted\n", round, static_cast<unsigned long>(dpi));
+                continue;
+            }
+            (dpi == 96 ? at96 : at192).push_back(time);
+        }
+    }
+    SetPrefixDpi(96);
+    const double median96 = bench::Median(at96);
+    const double median192 = bench::Median(at192);
+    printf("start to the main dialog's first paint, median of %d rounds:\n", rounds);
+    printf("  at  96 DPI (100 %%): %8.1f ms (%zu runs)\n", median96, at96.size());
+    printf("  at 192 DPI (200 %%): %8.1f ms (%zu runs)\n", median192, at192.size());
+    if (median96 > 0 && median192 > 0) {
+        printf("  ratio 192 / 96: %.3f (goal: at most 1.1)\n", median192 / median96);
+    }
+    return 0;
+}
