@@ -73,9 +73,15 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         if (suggested) {
             dialog->OnDpiChanged(HIWORD(wParam), *suggested);
+            PostMessageW(window, kDpiChangeSettledMessage, HIWORD(wParam), 0);
         }
-        return TRUE;
+        // Not handled as far as the dialog manager is concerned: under per-monitor v2 it scales the
+        // template's controls and font in its own handling of this message.
+        return FALSE;
     }
+    case kDpiChangeSettledMessage:
+        dialog->OnDpiChangeSettled(static_cast<UINT>(wParam));
+        return TRUE;
     case WM_NCDESTROY:
         SetWindowLongPtrW(window, DWLP_USER, 0);
         dialog->m_window = nullptr;

@@ -52,6 +52,9 @@ protected:
     // (per-monitor v2), a dialog remakes what it made by itself. Wine sends it never: one scale for all
     // monitors.
     virtual void OnDpiChanged(UINT dpi, const RECT& suggested);
+    // After the dialog manager's own handling of the same WM_DPICHANGED (posted from it): the template's
+    // controls have their new sizes now, so what is made at a control's size is remade here.
+    virtual void OnDpiChangeSettled(UINT) {}
     // Every other message. FALSE lets the dialog manager handle it.
     virtual BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -61,6 +64,9 @@ protected:
     HINSTANCE GetModule() const { return m_module; }
 
 private:
+    // Posted to itself by a dialog at WM_DPICHANGED; wParam is the new scale.
+    static constexpr UINT kDpiChangeSettledMessage = WM_APP + 0x70;
+
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HINSTANCE m_module = nullptr;

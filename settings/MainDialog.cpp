@@ -137,9 +137,14 @@ void CMainDialog::LoadWindowIcons(UINT dpi) {
 
 void CMainDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
     CDialog::OnDpiChanged(dpi, suggested);
-    // What the system does not scale: the window icons, the picture (made at its control's new size), and
-    // the controls made at run time, placed again in the dialog's units with the dialog's font.
+    // What the system does not scale: the window icons here; the picture and the controls made at run
+    // time once the system has scaled the rest (OnDpiChangeSettled).
     LoadWindowIcons(dpi);
+}
+
+void CMainDialog::OnDpiChangeSettled(UINT) {
+    // The picture is made at its control's new size; the controls made at run time are placed again in
+    // the dialog's units with the dialog's (new) font.
     SetUpDevicePicture(m_program.GetModule(), GetWindow(), IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, m_devicePicture,
                        IDB_DEVICE_PICTURE_LARGE);
     if (m_hasAdditions) {

@@ -73,6 +73,7 @@ protected:
     BOOL OnCommand(int id, int code, HWND control) override;
     void OnDestroy() override;
     void OnDpiChanged(UINT dpi, const RECT& suggested) override;
+    void OnDpiChangeSettled(UINT dpi) override;
 
     // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, over a copy of the
     // button's working record; OK copies the edited record back. CurrentButton names the button meanwhile.

@@ -258,9 +258,15 @@ RECT SuggestedRect(HWND window, UINT from, UINT to) {
     return RECT{frame.left + 10, frame.top + 20, frame.left + 10 + width, frame.top + 20 + height};
 }
 
+// Also handles what the dialog posted to itself for after the dialog manager's own handling.
 void SendDpiChanged(HWND window, UINT dpi, const RECT& suggested) {
     RECT copy = suggested;
     SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&copy));
+    MSG message = {};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
 }
 
 void ExpectWindowAt(HWND window, const RECT& wanted) {
