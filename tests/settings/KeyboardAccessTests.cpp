@@ -471,6 +471,56 @@ TEST_F(KeyboardAccess, EnterIsOkEscapeIsCancelAndTheCuesShowFromTheStart) {
     }
 }
 
+// Tab goes through the controls that take input in reading order: down the dialog, and to the right
+// within a row (the picture's push buttons by number: down its left side, then down its right side),
+// and from the last back to the first. Disabled controls (the other mode's) are passed over, and the
+// radio buttons are one stop, at the checked one (the arrow keys move within them).
+TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
+    LanguageProgram program(LanguageFolders().front());
+    const struct {
+        const char* name;
+        std::function<HWND(LanguageProgram&)> open;
+        std::vector<int> order;
+    } dialogs[] = {
+        {"main",
+         [](LanguageProgram& p) { return p.OpenMain(); },
+         {IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3, IDC_BUTTON4, IDC_BUTTON5, IDC_CHECK1, IDC_CHECK2, IDC_CHECK3,
+          IDC_CHECK4, IDC_CHECK5, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT, IDOK, IDCANCEL}},
+        {"assignment, a program",
+         [](LanguageProgram& p) { return p.OpenAssignment(false); },
+         {IDC_BTNXXDLG_EXPLANATION, IDC_BTNXXDLG_RADIO_APP, IDC_PROGRAM_LIST, IDC_BTNXXDLG_CHG_VIEWSTYLE,
+          IDC_BTNXXDLG_CMDLINE, IDOK, IDCANCEL}},
+        {"assignment, a keyboard event",
+         [](LanguageProgram& p) { return p.OpenAssignment(true); },
+         {IDC_BTNXXDLG_EXPLANATION, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_KBEVENT_LIST, IDOK, IDCANCEL}},
+        {"advanced",
+         [](LanguageProgram& p) { return p.OpenAdvanced(); },
+         {IDC_ASDLG_CMDLINE, IDC_ASDLG_CURRENT_DIR, IDOK, IDCANCEL}},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        HWND dialog = d.open(program);
+        ASSERT_NE(dialog, nullptr);
+        std::vector<int> walked;
+        HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+        for (HWND at = first; at && walked.size() <= d.order.size(); at = GetNextDlgTabItem(dialog, at, FALSE)) {
+            walked.push_back(GetDlgCtrlID(at));
+            if (GetNextDlgTabItem(dialog, at, FALSE) == first) {
+                break;
+            }
+        }
+        EXPECT_EQ(walked, d.order);
+        for (size_t i = 1; i < walked.size(); ++i) {
+            RECT before = {}, after = {};
+            GetWindowRect(GetDlgItem(dialog, walked[i - 1]), &before);
+            GetWindowRect(GetDlgItem(dialog, walked[i]), &after);
+            EXPECT_TRUE(after.top >= before.top || after.left >= before.right)
+                << walked[i] << " comes after " << walked[i - 1] << " but lies above it and not to its right";
+        }
+        DestroyWindow(dialog);
+    }
+}
+
 // The mnemonics do what they name, read from the controls' own texts: a label's moves the focus to its
 // control (the view shown, whichever it is), a radio button's switches the mode, a check box's switches
 // the button, a push button's presses it; the views take the arrow keys and Home, which choose.
