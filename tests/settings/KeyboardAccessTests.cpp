@@ -568,13 +568,25 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
     Pump();
     EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_BTNXXDLG_CMDLINE)), L"\"" + writer_ + L"\"");
-    // The style button by its mnemonic, twice: the tree, which the label now leads to, and whose keys
-    // choose as well.
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, L"");
-    for (int press = 0; press < 2; ++press) {
+    // The style button, focused as Tab focuses it: Enter presses it, not OK (icons to the report list),
+    // and so does Space (on to the tree); then its mnemonic, three times (icons, report, tree).
+    HWND style = GetDlgItem(dialog, IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(style), TRUE);
+    EXPECT_TRUE(PressKey(dialog, VK_RETURN));
+    ASSERT_TRUE(IsWindow(dialog)) << "Enter on the style button ended the dialog";
+    EXPECT_EQ(program.Assignment()->GetState().CurrentViewStyle, settings::kViewReport);
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(style), TRUE);
+    SendMessageW(style, WM_KEYDOWN, VK_SPACE, 0);
+    SendMessageW(style, WM_KEYUP, VK_SPACE, 0);
+    Pump();
+    EXPECT_EQ(program.Assignment()->GetState().CurrentViewStyle, settings::kViewTree);
+    for (const int expected : {settings::kViewIcons, settings::kViewReport, settings::kViewTree}) {
         EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_BTNXXDLG_CHG_VIEWSTYLE)));
+        EXPECT_EQ(program.Assignment()->GetState().CurrentViewStyle, expected);
     }
     ASSERT_TRUE(IsWindowVisible(tree));
+    // The tree, which the label now leads to, and whose keys choose as well.
+    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, L"");
     EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_BTNXXDLG_PROGRAMS_LABEL)));
     EXPECT_EQ(GetFocus(), tree);
     // The stored program is selected in the tree; up to its folder, which chooses nothing, and down to it
