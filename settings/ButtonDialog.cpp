@@ -52,8 +52,10 @@ const AddedLabel kAddedLabels[] = {
     {IDC_BTNXXDLG_KBEVENT_LABEL, 108, 49, 62, 12, SS_LEFT | SS_CENTERIMAGE, textkey::kButtonDialogKeyboardEventLabel},
     {IDC_BTNXXDLG_PROGRAMS_LABEL, 18, 72, 300, 9, SS_LEFTNOWORDWRAP, textkey::kButtonDialogProgramsLabel},
 };
-// The keyboard-event list beside its label: x, width and the height of its drop-down, in dialog units.
+// The keyboard-event list beside its label: place, width and the height of its drop-down, in dialog
+// units.
 constexpr int kEventListX = 172;
+constexpr int kEventListY = 49;
 constexpr int kEventListWidth = 146;
 constexpr int kEventListHeight = 90;
 
@@ -122,6 +124,9 @@ BOOL CButtonDialog::OnInitDialog() {
 }
 
 void CButtonDialog::CreateLabels() {
+    // Each label goes just before its control in the z-order (SetButtonDialogTabOrder keeps it so): the
+    // dialog manager moves a label's mnemonic on to the control after it, and a screen reader names a
+    // control by the label before it.
     HWND dialog = GetWindow();
     const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     for (const AddedLabel& added : kAddedLabels) {
@@ -135,13 +140,10 @@ void CButtonDialog::CreateLabels() {
             SetItemTextFor(added.id, added.key);
         }
     }
-    RECT list = {kEventListX, 49, kEventListX + kEventListWidth, 49 + kEventListHeight};
+    RECT list = {kEventListX, kEventListY, kEventListX + kEventListWidth, kEventListY + kEventListHeight};
     MapDialogRect(dialog, &list);
     MoveWindow(GetItem(IDC_BTNXXDLG_KBEVENT_LIST), list.left, list.top, list.right - list.left, list.bottom - list.top,
                FALSE);
-    // Each label just before its control in the z-order (SetButtonDialogTabOrder keeps it so): the
-    // dialog manager's mnemonic of a label moves on to the control after it, and a screen reader names
-    // a control by the label before it.
 }
 
 int CButtonDialog::LoadButtonDialog() {

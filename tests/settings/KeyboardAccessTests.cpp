@@ -542,6 +542,10 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     EXPECT_TRUE(IsDlgButtonChecked(main, IDC_CHECK4));
     EXPECT_TRUE(PressAlt(main, mnemonic(main, IDC_BUTTON2)));
     EXPECT_EQ(program.Main()->opened, std::vector<int>{2});
+    // A row's explanation is the user's text: an "&" in it is shown, never a mnemonic.
+    for (const settings::ButtonRow& row : settings::kButtonRows) {
+        EXPECT_NE(GetWindowLongW(GetDlgItem(main, row.ExplanationLabelId), GWL_STYLE) & SS_NOPREFIX, 0) << row.ButtonId;
+    }
     DestroyWindow(main);
 
     HWND dialog = program.OpenAssignment(true);
