@@ -99,13 +99,31 @@ void Pump() {
     }
 }
 
-// A key as the dialog manager gets it from the message loop: a key press at the focused control, or a
-// character typed with Alt (a mnemonic). True when the dialog manager took it.
+// What a modal dialog's message loop does with the messages that wait: the dialog manager first.
+void PumpThrough(HWND dialog) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (IsWindow(dialog) && IsDialogMessageW(dialog, &message)) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// A key as the dialog manager gets it from the message loop: a key press at the focused control (with
+// its scan code, so that TranslateMessage makes its character), or a character typed with Alt (a
+// mnemonic). True when the dialog manager took it.
 bool PressKey(HWND dialog, UINT virtualKey) {
     HWND focus = GetFocus();
-    MSG message = {focus ? focus : dialog, WM_KEYDOWN, virtualKey, 1, 0, {}};
+    const LPARAM scanCode = static_cast<LPARAM>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC)) << 16;
+    MSG message = {focus ? focus : dialog, WM_KEYDOWN, virtualKey, 1 | scanCode, 0, {}};
     const bool taken = IsDialogMessageW(dialog, &message) != FALSE;
-    Pump();
+    if (!taken) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    PumpThrough(dialog);
     return taken;
 }
 
@@ -516,6 +534,58 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
             GetWindowRect(GetDlgItem(dialog, walked[i]), &after);
             EXPECT_TRUE(after.top >= before.top || after.left >= before.right)
                 << walked[i] << " comes after " << walked[i - 1] << " but lies above it and not to its right";
+        }
+        DestroyWindow(dialog);
+    }
+}
+
+// The multi-line fields keep no one in: Tab moves on and Escape cancels from each; Enter is OK from the
+// explanation, and stays in the command-line fields, which take it for a line break (ES_WANTRETURN).
+TEST_F(KeyboardAccess, TheMultiLineFieldsLetTabAndEscapeGoAndTakeEnterOnlyWhereTheyAskForIt) {
+    const struct {
+        const char* name;
+        bool advanced;
+        int field;
+        UINT key;
+        int focusAfter;   // the control focused afterwards (0: the dialog has ended)
+        INT_PTR result;   // how it ended
+        bool keepsText;   // the field's text stays as it was (the key went elsewhere)
+    } cases[] = {
+        {"Tab from the explanation", false, IDC_BTNXXDLG_EXPLANATION, VK_TAB, IDC_BTNXXDLG_RADIO_APP, 0, true},
+        {"Tab from the command line", false, IDC_BTNXXDLG_CMDLINE, VK_TAB, IDOK, 0, true},
+        {"Enter in the explanation", false, IDC_BTNXXDLG_EXPLANATION, VK_RETURN, 0, IDOK, true},
+        {"Enter in the command line", false, IDC_BTNXXDLG_CMDLINE, VK_RETURN, IDC_BTNXXDLG_CMDLINE, 0, false},
+        {"Escape in the command line", false, IDC_BTNXXDLG_CMDLINE, VK_ESCAPE, 0, 0, true},
+        {"Tab from the advanced command line", true, IDC_ASDLG_CMDLINE, VK_TAB, IDC_ASDLG_CURRENT_DIR, 0, true},
+        {"Tab from the working folder", true, IDC_ASDLG_CURRENT_DIR, VK_TAB, IDOK, 0, true},
+        {"Escape in the working folder", true, IDC_ASDLG_CURRENT_DIR, VK_ESCAPE, 0, 0, true},
+    };
+    const std::wstring language = LanguageFolders().front();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageProgram program(language);
+        HWND dialog = c.advanced ? program.OpenAdvanced() : program.OpenAssignment(false, writer_);
+        ASSERT_NE(dialog, nullptr);
+        const CDialog* object = CDialog::FromWindow(dialog);
+        HWND field = GetDlgItem(dialog, c.field);
+        const std::wstring before = TextOf(field);
+        SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+        ASSERT_EQ(GetFocus(), field);
+        // The end of the text, so that a line break shows at its end.
+        SendMessageW(field, EM_SETSEL, before.size(), before.size());
+        // What the dialog manager leaves to the field reaches it as the message loop would deliver it.
+        PressKey(dialog, c.key);
+        if (c.focusAfter == 0) {
+            EXPECT_FALSE(IsWindow(dialog)) << "the dialog stays open";
+            EXPECT_EQ(object->GetResult(), c.result);
+            continue;
+        }
+        ASSERT_TRUE(IsWindow(dialog)) << "the dialog ended";
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, c.focusAfter)) << GetDlgCtrlID(GetFocus());
+        // Where the field takes Enter, what it makes of a key synthesised here (a line break or nothing,
+        // as the translation of the key goes) is not looked at: only that the dialog stays with the focus.
+        if (c.keepsText) {
+            EXPECT_EQ(TextOf(field), before);
         }
         DestroyWindow(dialog);
     }
