@@ -35,6 +35,13 @@ inline constexpr int kButtonCount = 5;
     X(kButton3Caption, L"IDB_BUTTON3")                                                 \
     X(kButton4Caption, L"IDB_BUTTON4")                                                 \
     X(kButton5Caption, L"IDB_BUTTON5")                                                 \
+    /* the push buttons beside the picture, when the program shows them: texts of their own, so that \
+       their mnemonics differ from those of the rows' check boxes, which keep the captions above */ \
+    X(kAssignButton1, L"IDB_ASSIGN_BUTTON1")                                           \
+    X(kAssignButton2, L"IDB_ASSIGN_BUTTON2")                                           \
+    X(kAssignButton3, L"IDB_ASSIGN_BUTTON3")                                           \
+    X(kAssignButton4, L"IDB_ASSIGN_BUTTON4")                                           \
+    X(kAssignButton5, L"IDB_ASSIGN_BUTTON5")                                           \
     X(kSettingStatus, L"IDS_SETTING_STATUS")                                           \
     X(kSettingExplanation, L"IDS_SETTING_EXPLANATION")                                 \
     X(kSoundModeCheck, L"IDC_CHECK_SOUND_MODE_SET")                                    \
@@ -82,6 +89,8 @@ inline constexpr int kButtonCount = 5;
     X(kButtonDialogExplanationLabel, L"IDS_BTNXXDLG_EX2")                              \
     X(kButtonDialogKeyboardMode, L"IDC_BTNXXDLG_RADIO1")                               \
     X(kButtonDialogApplicationMode, L"IDC_BTNXXDLG_RADIO2")                            \
+    X(kButtonDialogKeyboardEventLabel, L"IDS_BTNXXDLG_KBEVENT_LABEL")                  \
+    X(kButtonDialogProgramsLabel, L"IDS_BTNXXDLG_PROGRAMS_LABEL")                      \
     X(kButtonDialogAdvanced, L"IDB_BTNXXDLG_ADVANCED_SETTING")                         \
     X(kButtonDialogCmdLineLabel, L"IDS_BTNXXDLG_CMDLINE")                              \
     X(kButtonDialogCmdLinePrompt, L"IDC_BTNXXDLG_EDIT_CMDLINE")                        \

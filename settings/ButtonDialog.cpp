@@ -32,9 +32,32 @@ const ItemText kTextItems[] = {
     {IDCANCEL, textkey::kCancel},
 };
 
-// The controls of each mode: enabled in it, disabled in the other.
-const int kApplicationControls[] = {IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE,    IDC_BTNXXDLG_CHG_VIEWSTYLE,
-                                    IDC_BTNXXDLG_CMDLINE_LABEL, IDC_BTNXXDLG_CMDLINE, IDC_BTNXXDLG_ADVANCED};
+// The controls of each mode: enabled in it, disabled in the other (the labels only when the dialog has
+// them).
+const int kKeyboardControls[] = {IDC_BTNXXDLG_KBEVENT_LABEL, IDC_BTNXXDLG_KBEVENT_LIST};
+const int kApplicationControls[] = {IDC_BTNXXDLG_PROGRAMS_LABEL, IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE,
+                                    IDC_BTNXXDLG_CHG_VIEWSTYLE,  IDC_BTNXXDLG_CMDLINE_LABEL, IDC_BTNXXDLG_CMDLINE,
+                                    IDC_BTNXXDLG_ADVANCED};
+
+// The added labels, in dialog units. The keyboard-event list gives up the left part of its width to its
+// label, in the row of the keyboard-event mode; the program views give up their top to theirs, below the
+// application mode (PlaceProgramView puts the view below it).
+struct AddedLabel {
+    int id;
+    int x, y, cx, cy;
+    DWORD style;
+    const wchar_t* key;
+};
+const AddedLabel kAddedLabels[] = {
+    {IDC_BTNXXDLG_KBEVENT_LABEL, 108, 49, 62, 12, SS_LEFT | SS_CENTERIMAGE, textkey::kButtonDialogKeyboardEventLabel},
+    {IDC_BTNXXDLG_PROGRAMS_LABEL, 18, 72, 300, 9, SS_LEFTNOWORDWRAP, textkey::kButtonDialogProgramsLabel},
+};
+// The keyboard-event list beside its label: place, width and the height of its drop-down, in dialog
+// units.
+constexpr int kEventListX = 172;
+constexpr int kEventListY = 49;
+constexpr int kEventListWidth = 146;
+constexpr int kEventListHeight = 90;
 
 using textkey::IndexedKey;
 
@@ -90,6 +113,9 @@ BOOL CButtonDialog::OnInitDialog() {
     m_program.CopyText(kButtonDialogTitleKeys[button - 1], text, kUiTextChars);
     SetWindowTextW(dialog, text);
     m_program.SetItemTexts(dialog, kTextItems);
+    if (m_labels) {
+        CreateLabels();
+    }
 
     // The keyboard events, in key order up to the first index without a name.
     HWND events = GetItem(IDC_BTNXXDLG_KBEVENT_LIST);
@@ -114,6 +140,29 @@ BOOL CButtonDialog::OnInitDialog() {
     SetButtonDialogTabOrder();
     // The load has put the focus where it belongs.
     return FALSE;
+}
+
+void CButtonDialog::CreateLabels() {
+    // Each label goes just before its control in the z-order (SetButtonDialogTabOrder keeps it so): the
+    // dialog manager moves a label's mnemonic on to the control after it, and a screen reader names a
+    // control by the label before it.
+    HWND dialog = GetWindow();
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    for (const AddedLabel& added : kAddedLabels) {
+        RECT place = {added.x, added.y, added.x + added.cx, added.y + added.cy};
+        MapDialogRect(dialog, &place);
+        HWND label = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | added.style, place.left, place.top,
+                                     place.right - place.left, place.bottom - place.top, dialog,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(added.id)), GetModule(), nullptr);
+        if (label) {
+            SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            SetItemTextFor(added.id, added.key);
+        }
+    }
+    RECT list = {kEventListX, kEventListY, kEventListX + kEventListWidth, kEventListY + kEventListHeight};
+    MapDialogRect(dialog, &list);
+    MoveWindow(GetItem(IDC_BTNXXDLG_KBEVENT_LIST), list.left, list.top, list.right - list.left, list.bottom - list.top,
+               FALSE);
 }
 
 int CButtonDialog::LoadButtonDialog() {
@@ -211,7 +260,9 @@ void CButtonDialog::OnKeyboardMode() {
     if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_KBEVENT) != BST_CHECKED) {
         return;
     }
-    EnableWindow(GetItem(IDC_BTNXXDLG_KBEVENT_LIST), TRUE);
+    for (int id : kKeyboardControls) {
+        EnableWindow(GetItem(id), TRUE);
+    }
     for (int id : kApplicationControls) {
         EnableWindow(GetItem(id), FALSE);
     }
@@ -223,7 +274,9 @@ void CButtonDialog::OnApplicationMode() {
     if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP) != BST_CHECKED) {
         return;
     }
-    EnableWindow(GetItem(IDC_BTNXXDLG_KBEVENT_LIST), FALSE);
+    for (int id : kKeyboardControls) {
+        EnableWindow(GetItem(id), FALSE);
+    }
     for (int id : kApplicationControls) {
         EnableWindow(GetItem(id), TRUE);
     }
@@ -345,7 +398,9 @@ void CButtonDialog::SetButtonDialogTabOrder() {
         {IDC_BTNXXDLG_EXPLANATION, false},
         {IDC_BTNXXDLG_RADIO_KBEVENT, true},
         {IDC_BTNXXDLG_RADIO_APP, false},
+        {IDC_BTNXXDLG_KBEVENT_LABEL, true},
         {IDC_BTNXXDLG_KBEVENT_LIST, true},
+        {IDC_BTNXXDLG_PROGRAMS_LABEL, true},
         {m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST, true},
         {IDC_BTNXXDLG_CHG_VIEWSTYLE, true},
         {IDC_BTNXXDLG_CMDLINE_LABEL, true},

@@ -60,9 +60,11 @@ struct ButtonDialogState {
 // switching their style, the explanation, dropped files).
 class CButtonDialog : public CDialog {
 public:
-    // `button` is 1..5; any other number ends the dialog at once with 0.
-    CButtonDialog(CSettingsProgram& program, int button, const ButtonConfig& record)
-        : m_program(program), m_button(button), m_record(record) {}
+    // `button` is 1..5; any other number ends the dialog at once with 0. With `labels` (as the program
+    // shows it) the dialog adds, besides its template, a label before the keyboard-event list and one above
+    // the program views, which name them for the keyboard (their mnemonics) and for screen readers.
+    CButtonDialog(CSettingsProgram& program, int button, const ButtonConfig& record, bool labels = false)
+        : m_program(program), m_button(button), m_record(record), m_labels(labels) {}
     ~CButtonDialog() override;
 
     int GetButton() const { return m_button; }
@@ -121,6 +123,7 @@ protected:
 
 private:
     bool HasButton() const { return m_button >= 1 && m_button <= kButtonCount; }
+    void CreateLabels();
     void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
     void SetCommandLinePrompt();
     void ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key);
@@ -147,6 +150,7 @@ private:
     CSettingsProgram& m_program;
     const int m_button;
     ButtonConfig m_record;
+    const bool m_labels;
     ButtonDialogState m_state;
     HIMAGELIST m_largeImages = nullptr;  // owned by the list view once set on it
     HIMAGELIST m_smallImages = nullptr;

@@ -26,6 +26,16 @@ CDialog* CDialog::FromWindow(HWND window) {
     return window ? reinterpret_cast<CDialog*>(GetWindowLongPtrW(window, DWLP_USER)) : nullptr;
 }
 
+void ShowKeyboardCues(HWND dialog) {
+    // Focus rectangles and mnemonic underlines from the start, whatever the last input was: each dialog
+    // is meant to be worked with the keyboard alone. Sent now for the dialog as it is, and posted once
+    // more, because a modal dialog's manager sets the state from the last input (UIS_INITIALIZE) after
+    // WM_INITDIALOG, when the last input was the mouse.
+    const WPARAM show = MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL);
+    SendMessageW(dialog, WM_CHANGEUISTATE, show, 0);
+    PostMessageW(dialog, WM_CHANGEUISTATE, show, 0);
+}
+
 BOOL CDialog::OnCommand(int, int, HWND) { return FALSE; }
 
 BOOL CDialog::OnNotify(int, NMHDR*) { return FALSE; }
@@ -52,7 +62,11 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, L
         dialog = reinterpret_cast<CDialog*>(lParam);
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         dialog->m_window = window;
-        return dialog->OnInitDialog();
+        const BOOL result = dialog->OnInitDialog();
+        if (IsWindow(window)) {
+            ShowKeyboardCues(window);
+        }
+        return result;
     }
     dialog = FromWindow(window);
     // Messages before WM_INITDIALOG (WM_SETFONT, WM_NCCREATE and the like) have no object yet.

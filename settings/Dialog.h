@@ -11,6 +11,10 @@ inline std::wstring WindowText(HWND window) {
     return text;
 }
 
+// Shows the focus rectangle and the mnemonics' underlines in `dialog` and its controls (every dialog of
+// the program does so when it starts).
+void ShowKeyboardCues(HWND dialog);
+
 // Base of the settings program's dialogs. One static dialog procedure serves them all: it binds the
 // object to its window at WM_INITDIALOG (the object's address travels as the creation parameter and is
 // kept in DWLP_USER) and forwards each message to a small virtual handler.

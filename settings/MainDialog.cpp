@@ -43,6 +43,12 @@ const wchar_t* const kButtonCaptionKeys[kButtonCount] = {
     textkey::kButton1Caption, textkey::kButton2Caption, textkey::kButton3Caption,
     textkey::kButton4Caption, textkey::kButton5Caption,
 };
+// With the additions, the push buttons beside the picture take texts of their own: the template gives a
+// push button and its row's check box the same caption, and so the same mnemonic.
+const wchar_t* const kAssignButtonKeys[kButtonCount] = {
+    textkey::kAssignButton1, textkey::kAssignButton2, textkey::kAssignButton3,
+    textkey::kAssignButton4, textkey::kAssignButton5,
+};
 
 // The additions, in dialog units. The template's controls keep their places: Export and Import sit
 // between Default and OK, and the dialog grows by kAdditionsHeight for the status line below OK and Cancel,
@@ -94,6 +100,9 @@ BOOL CMainDialog::OnInitDialog() {
         m_program.CopyText(kButtonCaptionKeys[index], text, kUiTextChars);
         SetDlgItemTextW(dialog, kButtonRows[index].ButtonId, text);
         SetDlgItemTextW(dialog, kButtonRows[index].CheckId, text);
+        // A row's explanation is the user's own text: an "&" in it is shown, not taken as a mnemonic.
+        HWND explanation = GetItem(kButtonRows[index].ExplanationLabelId);
+        SetWindowLongPtrW(explanation, GWL_STYLE, GetWindowLongPtrW(explanation, GWL_STYLE) | SS_NOPREFIX);
     }
 
     for (int index = 0; index < kButtonCount; ++index) {
@@ -204,7 +213,8 @@ INT_PTR CMainDialog::RunButtonDialog(int button) {
         return 0;
     }
     ButtonConfig& record = m_program.Records[button - 1];
-    CButtonDialog dialog(m_program, button, record);
+    // The program's dialog (with the additions) names its lists for the keyboard and screen readers.
+    CButtonDialog dialog(m_program, button, record, m_hasAdditions);
     const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_BTNXXDLG, GetWindow());
     // Only OK gives the edited record back; whatever else ended the dialog leaves the working record.
     if (result == IDOK) {
@@ -347,6 +357,10 @@ void CMainDialog::CreateAdditions() {
     GetWindowRect(dialog, &frame);
     SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + grow.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    for (int index = 0; index < kButtonCount; ++index) {
+        SetItemTextFor(kButtonRows[index].ButtonId, kAssignButtonKeys[index]);
+    }
 
     const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     HWND after = GetItem(IDC_DEFAULT);  // the tab order: Default, Export, Import, OK, Cancel, ..., start

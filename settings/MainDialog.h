@@ -21,7 +21,9 @@ extern const ButtonRow kButtonRows[kButtonCount];
 
 // What the program's main dialog shows besides its template (created at run time, so the template and
 // its published control table stay as they are): below the rows, the agent's status line with a button
-// that starts the agent, and "Export..."/"Import..." beside Default.
+// that starts the agent, and "Export..."/"Import..." beside Default. With them the push buttons beside the
+// picture take texts of their own (their mnemonics differ from the rows' check boxes'), and the
+// assignment dialogs it opens label their lists.
 struct MainDialogAdditions {
     // The agent program that the start button starts: SentrelBtnCtrlHideWindow.exe beside the settings
     // program, by its full path.

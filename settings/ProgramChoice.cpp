@@ -51,12 +51,15 @@ void CButtonDialog::PlaceProgramView(int viewId) {
     RECT radio = {};
     GetWindowRect(GetItem(IDC_BTNXXDLG_CHG_VIEWSTYLE), &button);
     GetWindowRect(dialog, &window);
-    GetWindowRect(GetItem(IDC_BTNXXDLG_RADIO_APP), &radio);
+    // Below the views' label where the dialog has one, else below the application mode.
+    HWND label = GetItem(IDC_BTNXXDLG_PROGRAMS_LABEL);
+    GetWindowRect(label ? label : GetItem(IDC_BTNXXDLG_RADIO_APP), &radio);
     TITLEBARINFO title = {};
     title.cbSize = sizeof title;
     static_assert(sizeof(TITLEBARINFO) == 44, "the title bar structure");
     GetTitleBarInfo(dialog, &title);
-    // Between the application radio button and the view-style button, as wide as that button.
+    // Between the application radio button (or the label) and the view-style button, as wide as that
+    // button.
     const int x = button.left - window.left - 2;
     const int y = radio.bottom - title.rcTitleBar.bottom + 2;
     const int width = button.right - button.left - 4;

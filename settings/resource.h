@@ -60,6 +60,10 @@
 #define IDC_BTNXXDLG_CMDLINE_LABEL 1035
 #define IDC_BTNXXDLG_CMDLINE 1033
 #define IDC_BTNXXDLG_ADVANCED 1034
+// Created at run time by the program (CButtonDialog with its labels), outside the template's table: the
+// labels that name the keyboard-event list and the program views for the keyboard and screen readers.
+#define IDC_BTNXXDLG_KBEVENT_LABEL 1044
+#define IDC_BTNXXDLG_PROGRAMS_LABEL 1045
 // The program views, created at run time: the list (icons or report) and the Start Menu tree.
 #define IDC_PROGRAM_LIST 100
 #define IDC_PROGRAM_TREE 101

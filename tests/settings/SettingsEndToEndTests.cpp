@@ -1,6 +1,7 @@
 // The settings program used as a person would, with the mouse (xdotool on the harness's display), and
 // the running agent carrying out the choice: open button 1, switch to starting a program, pick it in the
-// list, OK, OK; then a press of button 1 through the button simulator starts that program.
+// list, OK, OK; then a press of button 1 through the button simulator starts that program. And with the
+// keyboard alone: two assignments and a button switched off, by mnemonics, keys in the views, and Enter.
 //
 // Every step waits for the state the click brings about (a window, a check mark, a field's text, the
 // program's end, the probe's record), never for a fixed time.
@@ -10,7 +11,9 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +98,35 @@ void ClickControl(HWND control) {
     RECT rect = {};
     ASSERT_TRUE(GetWindowRect(control, &rect));
     ClickAt((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+// Keys typed by xdotool on the harness's display into `window`, a top-level window of another process.
+// There is no window manager to give a window the keyboard focus: the same xdotool run first gives it to
+// the window's X window (Wine keeps it as a window property), so the keys follow in order.
+void TypeKeys(HWND window, const std::wstring& keys) {
+    const auto xWindow = reinterpret_cast<unsigned long long>(GetPropW(window, L"__wine_x11_whole_window"));
+    ASSERT_NE(xWindow, 0u) << "no X window";
+    ASSERT_TRUE(testsupport::StartUnixProgram(
+        testsupport::Format(L"/usr/bin/xdotool windowfocus --sync %llu key --clearmodifiers ", xWindow) + keys))
+        << "xdotool cannot be started, error " << GetLastError();
+}
+
+// The xdotool key of a control's mnemonic (read from its text, so whatever the language marks), with Alt.
+std::wstring MnemonicKey(HWND control) {
+    const std::wstring keys = settingstest::Mnemonics(ControlText(control));
+    EXPECT_EQ(keys.size(), 1u) << testing::PrintToString(ControlText(control));
+    if (keys.size() != 1 || !((keys[0] >= L'A' && keys[0] <= L'Z') || (keys[0] >= L'0' && keys[0] <= L'9'))) {
+        ADD_FAILURE() << "no mnemonic xdotool can type";
+        return L"alt";
+    }
+    return std::wstring(L"alt+") + static_cast<wchar_t>(keys[0] >= L'A' ? keys[0] - L'A' + L'a' : keys[0]);
+}
+
+// The control with the keyboard focus in the thread of `window` (another process's).
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
 // The interface texts of the language that the suite's programs choose in this prefix.
@@ -236,6 +268,129 @@ TEST(SettingsEndToEnd, APersonAssignsAProgramToButtonOneAndThePressStartsIt) {
         EXPECT_EQ(testsupport::RunProgram(agentPath, L"/E", kWait).exitCode, 0u);
         EXPECT_EQ(WaitForSingleObject(agent.Handle(), kWait), WAIT_OBJECT_0);
     }
+    DeleteSettingsKey();
+}
+
+// With the keyboard alone: button 2 gets the program of the Start Menu list, button 3 the last keyboard
+// event, button 4 is switched off, and Enter saves. The registry then differs from what the program
+// found at its start in exactly those values.
+TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOffAndSaves) {
+    DeleteSettingsKey();
+    SuiteTexts texts;
+    testsupport::StartMenuFixture menus;
+    const std::wstring folder = menus.MakeFolder(menus.Common(), L"Programs\\Sentrel Test");
+    const std::wstring tool = testsupport::InstallProbe(folder, L"Picked Tool.exe");
+    SHFILEINFOW info = {};
+    SHGetFileInfoW(tool.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME);
+    const std::wstring displayName = info.szDisplayName;
+
+    std::map<std::wstring, testsupport::TestRegistryKey::Value> before;
+    int lastEvent = -1;
+    {
+        Started settings(testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"));
+        HWND main = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            return (main = FindProcessDialog(texts.Get(textkey::kMainDialogCaption), settings.Id())) != nullptr;
+        })) << "the settings program shows no main dialog";
+        // What the program found, and seeded, as it started.
+        before = testsupport::ReadAllValues(kButtonSettingsKey);
+        ASSERT_FALSE(before.empty());
+
+        // Button 2, by its mnemonic: the application mode by the radio button's, the list by its label's,
+        // its first program by Home, and OK by Enter.
+        TypeKeys(main, MnemonicKey(GetDlgItem(main, IDC_BUTTON2)));
+        HWND assignment = nullptr;
+        ASSERT_TRUE(WaitUntil([&] {
+            return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle2), settings.Id())) != nullptr;
+        })) << "no assignment dialog for button 2";
+        HWND application = GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP);
+        TypeKeys(assignment, MnemonicKey(application));
+        ASSERT_TRUE(WaitUntil([&] { return SendMessageW(application, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+            << "the application mode is not chosen";
+        HWND list = GetDlgItem(assignment, IDC_PROGRAM_LIST);
+        TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_BTNXXDLG_PROGRAMS_LABEL)));
+        ASSERT_TRUE(WaitUntil([&] { return FocusOf(assignment) == list; })) << "the list has no focus";
+        TypeKeys(assignment, L"Home");
+        HWND commandLine = GetDlgItem(assignment, IDC_BTNXXDLG_CMDLINE);
+        ASSERT_TRUE(WaitUntil([&] { return ControlText(commandLine) == L"\"" + tool + L"\""; }))
+            << "the command line shows " << testing::PrintToString(ControlText(commandLine));
+        TypeKeys(assignment, L"Return");
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(assignment); })) << "the assignment dialog stays";
+
+        // Button 3: the keyboard-event list by its label's mnemonic, its last event by End, OK by Enter.
+        TypeKeys(main, MnemonicKey(GetDlgItem(main, IDC_BUTTON3)));
+        ASSERT_TRUE(WaitUntil([&] {
+            return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle3), settings.Id())) != nullptr;
+        })) << "no assignment dialog for button 3";
+        HWND events = GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LIST);
+        ASSERT_EQ(SendMessageW(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_KBEVENT), BM_GETCHECK, 0, 0), BST_CHECKED);
+        TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LABEL)));
+        ASSERT_TRUE(WaitUntil([&] { return FocusOf(assignment) == events; })) << "the event list has no focus";
+        lastEvent = static_cast<int>(SendMessageW(events, CB_GETCOUNT, 0, 0)) - 1;
+        ASSERT_GT(lastEvent, 0);
+        ASSERT_NE(SendMessageW(events, CB_GETCURSEL, 0, 0), lastEvent) << "the default is the last event already";
+        TypeKeys(assignment, L"End");
+        ASSERT_TRUE(WaitUntil([&] { return SendMessageW(events, CB_GETCURSEL, 0, 0) == lastEvent; }))
+            << "the last event is not chosen";
+        TypeKeys(assignment, L"Return");
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(assignment); })) << "the assignment dialog stays";
+
+        // Button 4 off by its check box's mnemonic; Enter saves.
+        HWND check = GetDlgItem(main, IDC_CHECK4);
+        ASSERT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+        TypeKeys(main, MnemonicKey(check));
+        ASSERT_TRUE(WaitUntil([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }))
+            << "button 4 stays on";
+        TypeKeys(main, L"Return");
+        ASSERT_EQ(WaitForSingleObject(settings.Handle(), kWait), WAIT_OBJECT_0) << "the settings program stays";
+    }
+
+    // Exactly the values of the choices changed; every other one is as the program found it.
+    std::wstring explanation = texts.Get(textkey::kMsgIsStarted);
+    const size_t placeholder = explanation.find(L"%s");
+    ASSERT_NE(placeholder, std::wstring::npos);
+    explanation.replace(placeholder, 2, displayName);
+    const int eventValue = _wtoi(texts.Get(textkey::IndexedKey(textkey::kKeyboardEventValue, lastEvent).text).c_str());
+    ASSERT_NE(eventValue, 0);
+    const struct {
+        const wchar_t* name;
+        std::optional<DWORD> number;
+        std::wstring text;
+    } changes[] = {
+        {L"Btn2EnableButton", 1u, L""},
+        {L"Btn2EnableAction", 0u, L""},
+        {L"Btn2Program", std::nullopt, tool},
+        {L"Btn2CmdLine", std::nullopt, L""},
+        {L"Btn2Explanation", std::nullopt, explanation},
+        {L"Btn2ViewStyle", 0u, L""},
+        {L"Btn3EnableAction", 1u, L""},
+        {L"Btn3ScanCode", static_cast<DWORD>(eventValue), L""},
+        {L"Btn3Explanation", std::nullopt,
+         texts.Get(textkey::IndexedKey(textkey::kKeyboardEventExplanation, lastEvent).text)},
+        {L"Btn4EnableButton", 0u, L""},
+    };
+    const auto after = testsupport::ReadAllValues(kButtonSettingsKey);
+    std::map<std::wstring, testsupport::TestRegistryKey::Value> unchanged = before;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(change.name)));
+        const auto found = after.find(change.name);
+        ASSERT_NE(found, after.end());
+        if (change.number) {
+            EXPECT_EQ(found->second.type, static_cast<DWORD>(REG_DWORD));
+            EXPECT_EQ(found->second.AsDword(), *change.number);
+        } else {
+            EXPECT_EQ(found->second.AsString(), change.text);
+        }
+        unchanged.erase(change.name);
+    }
+    for (const auto& [name, value] : unchanged) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        const auto found = after.find(name);
+        ASSERT_NE(found, after.end()) << "a value went";
+        EXPECT_EQ(found->second.type, value.type);
+        EXPECT_EQ(found->second.data, value.data);
+    }
+    EXPECT_EQ(after.size(), before.size()) << "no value more";
     DeleteSettingsKey();
 }
 

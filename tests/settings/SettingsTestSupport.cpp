@@ -26,6 +26,32 @@ std::wstring ProgramText(const wchar_t* key) {
 
 std::wstring TextFor(const std::wstring& key) { return L"T:" + key; }
 
+std::wstring Mnemonics(const std::wstring& text) {
+    std::wstring marked;
+    for (size_t at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] != L'&') {
+            continue;
+        }
+        if (text[at + 1] != L'&') {
+            marked.push_back(static_cast<wchar_t>(reinterpret_cast<ULONG_PTR>(
+                CharUpperW(reinterpret_cast<wchar_t*>(static_cast<ULONG_PTR>(text[at + 1]))))));
+        }
+        ++at;  // the marked character, or the second "&" of a literal one
+    }
+    return marked;
+}
+
+std::wstring WithoutMnemonics(const std::wstring& text) {
+    std::wstring shown;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == L'&' && at + 1 < text.size()) {
+            ++at;
+        }
+        shown.push_back(text[at]);
+    }
+    return shown;
+}
+
 std::wstring SettingsFileText(int soundModeDefault, const std::map<std::wstring, std::wstring>& overrides) {
     std::wstring text = L"[NVWSGUI]\r\n";
     std::map<std::wstring, std::wstring> added = overrides;

@@ -26,6 +26,12 @@ std::wstring SettingsFileText(int soundModeDefault, const std::map<std::wstring,
 // prefix's language.
 std::wstring ProgramText(const wchar_t* key);
 
+// The mnemonics that a control's text marks as the dialog manager reads them: each "&" followed by a
+// character other than "&" ("&&" is a literal ampersand), the characters upper-cased. Empty: none.
+std::wstring Mnemonics(const std::wstring& text);
+// The text as a control shows it: every marking "&" taken out, "&&" shown as one "&".
+std::wstring WithoutMnemonics(const std::wstring& text);
+
 // Every value of a registry key below HKEY_CURRENT_USER: name -> type and bytes.
 using RegistryValue = testsupport::TestRegistryKey::Value;
 using testsupport::ReadAllValues;
