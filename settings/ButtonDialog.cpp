@@ -147,22 +147,48 @@ void CButtonDialog::CreateLabels() {
     // dialog manager moves a label's mnemonic on to the control after it, and a screen reader names a
     // control by the label before it.
     HWND dialog = GetWindow();
-    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     for (const AddedLabel& added : kAddedLabels) {
-        RECT place = {added.x, added.y, added.x + added.cx, added.y + added.cy};
-        MapDialogRect(dialog, &place);
-        HWND label = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | added.style, place.left, place.top,
-                                     place.right - place.left, place.bottom - place.top, dialog,
+        HWND label = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | added.style, 0, 0, 0, 0, dialog,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(added.id)), GetModule(), nullptr);
         if (label) {
-            SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
             SetItemTextFor(added.id, added.key);
         }
+    }
+    PlaceLabels();
+}
+
+void CButtonDialog::PlaceLabels() {
+    // In the dialog's units and with its font, which a change of scale replaces.
+    HWND dialog = GetWindow();
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    for (const AddedLabel& added : kAddedLabels) {
+        HWND label = GetItem(added.id);
+        if (!label) {
+            continue;
+        }
+        RECT place = {added.x, added.y, added.x + added.cx, added.y + added.cy};
+        MapDialogRect(dialog, &place);
+        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SetWindowPos(label, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RECT list = {kEventListX, kEventListY, kEventListX + kEventListWidth, kEventListY + kEventListHeight};
     MapDialogRect(dialog, &list);
     MoveWindow(GetItem(IDC_BTNXXDLG_KBEVENT_LIST), list.left, list.top, list.right - list.left, list.bottom - list.top,
                FALSE);
+}
+
+void CButtonDialog::OnDpiChangeSettled(UINT) {
+    // The template's controls have their new sizes: what this dialog placed itself follows them.
+    if (m_labels) {
+        PlaceLabels();
+    }
+    KeepLabelOffField(GetWindow());
+    for (int view : {IDC_PROGRAM_LIST, IDC_PROGRAM_TREE}) {
+        if (GetItem(view)) {
+            PlaceProgramView(view);
+        }
+    }
 }
 
 int CButtonDialog::LoadButtonDialog() {

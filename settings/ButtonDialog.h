@@ -115,6 +115,7 @@ protected:
     BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // A new scale: the views' image lists are made again at its icon sizes, the view placed again.
     void OnDpiChanged(UINT dpi, const RECT& suggested) override;
+    void OnDpiChangeSettled(UINT dpi) override;
 
     // Runs the advanced settings dialog modally over this one (button IDC_BTNXXDLG_ADVANCED).
     virtual INT_PTR RunAdvancedDialog();
@@ -124,6 +125,7 @@ protected:
 private:
     bool HasButton() const { return m_button >= 1 && m_button <= kButtonCount; }
     void CreateLabels();
+    void PlaceLabels();
     void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
     void SetCommandLinePrompt();
     void ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key);

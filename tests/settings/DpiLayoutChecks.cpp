@@ -210,15 +210,15 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
                 record.EnableAction = action;
                 record.ViewStyle = style;
                 program.Get().CurrentButton = 1;
-                settings::CButtonDialog dialog(program.Get(), 1, record);
+                settings::CButtonDialog dialog(program.Get(), 1, record, true);  // with its labels, as shown
                 HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
                 CheckDialog(window,
                             dpilayout::Utf8(L"assignment dialog, view style " + std::to_wstring(style) + L", action " +
                                             std::to_wstring(action))
                                 .c_str(),
                             {IDC_BTNXXDLG_HEADING, IDC_BTNXXDLG_EXPLANATION_LABEL, IDC_BTNXXDLG_RADIO_KBEVENT,
-                             IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_CHG_VIEWSTYLE, IDC_BTNXXDLG_CMDLINE_LABEL, IDOK,
-                             IDCANCEL});
+                             IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_KBEVENT_LABEL, IDC_BTNXXDLG_PROGRAMS_LABEL,
+                             IDC_BTNXXDLG_CHG_VIEWSTYLE, IDC_BTNXXDLG_CMDLINE_LABEL, IDOK, IDCANCEL});
                 if (window) {
                     ExpectIconsAtThisScale(window);
                     DestroyWindow(window);
@@ -338,7 +338,7 @@ TEST_F(DpiLayoutAtThisScale, AMoveToAnotherScaleRemakesWhatTheSystemDoesNotScale
         record.EnableAction = 0;
         record.ViewStyle = 0;
         program.Get().CurrentButton = 1;
-        settings::CButtonDialog dialog(program.Get(), 1, record);
+        settings::CButtonDialog dialog(program.Get(), 1, record, true);
         HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
         ASSERT_NE(window, nullptr);
         const RECT suggested = SuggestedRect(window, dpi_, other);
