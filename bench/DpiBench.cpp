@@ -18,36 +18,6 @@
 
 namespace {
 
-bool SetPrefixDpi(DWORD dpi) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    const bool set = RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
-                                    sizeof dpi) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return set;
-}
-
-struct Search {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<Search*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[16] = L"";
-    GetClassNameW(window, className, 16);
-    if (owner == search->processId && IsWindowVisible(window) && lstrcmpW(className, L"#32770") == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Painted: the dialog is visible and neither it nor its device picture (control 999) has anything left
 // to paint.
 bool Painted(HWND dialog) {
@@ -68,20 +38,20 @@ double TimeToFirstPaint(const std::wstring& program) {
                         process.Receive())) {
         return -1.0;
     }
-    Search search = {process.ProcessId(), nullptr};
+    HWND dialog = nullptr;
     bool painted = false;
     while (!painted) {
         if (WaitForSingleObject(process.Process(), 1) == WAIT_OBJECT_0) {
             break;
         }
-        if (!search.found) {
-            EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
+        if (!dialog) {
+            dialog = testsupport::FindVisibleDialog(process.ProcessId());
         }
-        painted = search.found && Painted(search.found);
+        painted = dialog && Painted(dialog);
     }
     QueryPerformanceCounter(&end);
-    if (search.found) {
-        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (dialog) {
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
     WaitForSingleObject(process.Process(), 30000);
     return painted ? bench::Milliseconds(begin, end) : -1.0;
@@ -96,12 +66,12 @@ int main(int argc, char** argv) {
     std::vector<double> at192;
     // One start of each first: a fresh prefix's first window costs seconds that belong to neither.
     for (DWORD dpi : {96u, 192u}) {
-        SetPrefixDpi(dpi);
+        testsupport::SetPrefixDpi(dpi);
         TimeToFirstPaint(program);
     }
     for (int round = 0; round < rounds; ++round) {
         for (DWORD dpi : {96u, 192u}) {
-            if (!SetPrefixDpi(dpi)) {
+            if (!testsupport::SetPrefixDpi(dpi)) {
                 printf("the prefix's scale cannot be set\n");
                 return 1;
             }
@@ -113,7 +83,7 @@ int main(int argc, char** argv) {
             (dpi == 96 ? at96 : at192).push_back(time);
         }
     }
-    SetPrefixDpi(96);
+    testsupport::SetPrefixDpi(96);
     const double median96 = bench::Median(at96);
     const double median192 = bench::Median(at192);
     printf("start to the main dialog's first paint, median of %d rounds:\n", rounds);

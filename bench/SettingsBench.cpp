@@ -28,24 +28,6 @@ bool Start(const std::wstring& program, CcProcessInformation& process) {
                           process.Receive()) != FALSE;
 }
 
-struct Search {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindVisibleDialog(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<Search*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[16] = L"";
-    GetClassNameW(window, className, 16);
-    if (owner == search->processId && IsWindowVisible(window) && lstrcmpW(className, L"#32770") == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Milliseconds from CreateProcess until the settings program's dialog is visible; then closes it.
 double TimeToDialog(const std::wstring& program) {
     CcProcessInformation process;
@@ -54,19 +36,19 @@ double TimeToDialog(const std::wstring& program) {
     if (!Start(program, process)) {
         return -1.0;
     }
-    Search search = {process.ProcessId(), nullptr};
-    while (!search.found) {
+    HWND dialog = nullptr;
+    while (!dialog) {
         if (WaitForSingleObject(process.Process(), 1) == WAIT_OBJECT_0) {
             break;
         }
-        EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&search));
+        dialog = testsupport::FindVisibleDialog(process.ProcessId());
     }
     QueryPerformanceCounter(&end);
-    if (search.found) {
-        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    if (dialog) {
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
     WaitForSingleObject(process.Process(), 30000);
-    return search.found ? bench::Milliseconds(begin, end) : -1.0;
+    return dialog ? bench::Milliseconds(begin, end) : -1.0;
 }
 
 }  // namespace

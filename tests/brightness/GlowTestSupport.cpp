@@ -172,25 +172,6 @@ namespace {
 // The message box text control's identifier, the same on Windows and Wine.
 constexpr int kMessageBoxTextId = 0xFFFF;
 
-struct BoxSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindBox(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<BoxSearch*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    // Only a box that is on screen has its texts in place.
-    if (owner == search->processId && wcscmp(className, L"#32770") == 0 && IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 std::wstring WindowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
@@ -244,12 +225,11 @@ WatchedRun RunWatchingBoxes(const std::wstring& program, const std::wstring& arg
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     // Each round waits on the process itself; between rounds it looks for a box that blocks it.
     while (!(run.finished = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0) && GetTickCount64() < deadline) {
-        BoxSearch search = {process.dwProcessId, nullptr};
-        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
-        if (search.found && search.found != handled) {
-            handled = search.found;
-            run.boxes.push_back(ReadBox(search.found));
-            PostMessageW(search.found, WM_COMMAND, IDOK, 0);
+        const HWND box = testsupport::FindVisibleDialog(process.dwProcessId);
+        if (box && box != handled) {
+            handled = box;
+            run.boxes.push_back(ReadBox(box));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
     }
     if (!run.finished) {

@@ -21,20 +21,6 @@ namespace {
 // The scales of 100, 125, 150 and 200 %.
 const UINT kScales[] = {96, 120, 144, 192};
 
-// The value that Wine reads first, before "LogPixels" of HKLM "System\CurrentControlSet\Hardware
-// Profiles\Current\Software\Fonts"; the harness's start sets it to 96.
-bool SetPrefixDpi(DWORD dpi) {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    const bool set = RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
-                                    sizeof dpi) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return set;
-}
-
 std::wstring BesideThisProgram(const wchar_t* name) {
     wchar_t path[MAX_PATH] = L"";
     GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -46,7 +32,7 @@ std::wstring BesideThisProgram(const wchar_t* name) {
 class DisplayScale : public testing::Test {
 protected:
     void TearDown() override {
-        EXPECT_TRUE(SetPrefixDpi(96));
+        EXPECT_TRUE(testsupport::SetPrefixDpi(96));
         // The real program seeds the fixed settings key as it starts.
         RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
     }
@@ -55,7 +41,7 @@ protected:
 TEST_F(DisplayScale, EveryDialogShowsItsTextsWholeInEveryLanguageAtEveryScale) {
     for (UINT dpi : kScales) {
         SCOPED_TRACE(testing::Message() << dpi << " DPI");
-        ASSERT_TRUE(SetPrefixDpi(dpi));
+        ASSERT_TRUE(testsupport::SetPrefixDpi(dpi));
         SetEnvironmentVariableW(L"SENTREL_TEST_DPI", std::to_wstring(dpi).c_str());
         const testsupport::ProgramRun run =
             testsupport::RunProgramWithOutput(BesideThisProgram(L"settings_dpi_layout_checks.exe"), L"", 120000);
@@ -68,29 +54,11 @@ TEST_F(DisplayScale, EveryDialogShowsItsTextsWholeInEveryLanguageAtEveryScale) {
 
 // The real program's main dialog of a given process, once it is shown.
 HWND WaitForMainDialog(const PROCESS_INFORMATION& process) {
-    struct Search {
-        DWORD processId;
-        HWND found;
-    };
     const ULONGLONG deadline = GetTickCount64() + 30000;
     while (GetTickCount64() < deadline) {
-        Search search = {process.dwProcessId, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                wchar_t name[16] = L"";
-                GetClassNameW(window, name, 16);
-                if (owner == s->processId && lstrcmpW(name, L"#32770") == 0 && IsWindowVisible(window)) {
-                    s->found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
-            return search.found;
+        const HWND found = testsupport::FindVisibleDialog(process.dwProcessId);
+        if (found) {
+            return found;
         }
         // The program's end, or a moment for it to show its window.
         if (testsupport::PumpUntilSignalled(process.hProcess, 20)) {
@@ -103,7 +71,7 @@ HWND WaitForMainDialog(const PROCESS_INFORMATION& process) {
 TEST_F(DisplayScale, TheProgramDrawsAtThePrefixsScale) {
     for (UINT dpi : {144u, 192u}) {
         SCOPED_TRACE(testing::Message() << dpi << " DPI");
-        ASSERT_TRUE(SetPrefixDpi(dpi));
+        ASSERT_TRUE(testsupport::SetPrefixDpi(dpi));
         const std::wstring program = testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe");
         std::wstring commandLine = L"\"" + program + L"\"";
         STARTUPINFOW startup = {};

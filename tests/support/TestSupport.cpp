@@ -279,6 +279,41 @@ bool KeyRecorder::Flush() {
     return m_markerSeen;
 }
 
+HWND FindVisibleDialog(DWORD processId) {
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search = {processId, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t className[16] = L"";
+            GetClassNameW(window, className, 16);
+            // Only a dialog that is on screen has its texts and controls in place.
+            if (owner == s->processId && lstrcmpW(className, L"#32770") == 0 && IsWindowVisible(window)) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool SetPrefixDpi(DWORD dpi) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const bool set = RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                                    sizeof dpi) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return set;
+}
+
 bool PumpUntilSignalled(HANDLE handle, DWORD milliseconds) {
     const ULONGLONG deadline = GetTickCount64() + milliseconds;
     const DWORD handleCount = handle ? 1 : 0;

@@ -124,6 +124,14 @@ private:
 // `handle` is signalled. True when it was signalled.
 bool PumpUntilSignalled(HANDLE handle, DWORD milliseconds);
 
+// A visible top-level dialog ("#32770": also a message box) of the process `processId`, or null.
+HWND FindVisibleDialog(DWORD processId);
+
+// The display scale of the processes started from now on in the prefix: "LogPixels" of
+// HKCU "Control Panel\Desktop", which Wine reads once, at a process's start, before the HKLM value.
+// `wine-harness start` puts it back at 96.
+bool SetPrefixDpi(DWORD dpi);
+
 struct ProgramRun {
     bool started = false;
     bool finished = false;      // the program and everything it started ended in time
