@@ -159,21 +159,11 @@ void CButtonDialog::CreateLabels() {
 
 void CButtonDialog::PlaceLabels() {
     // In the dialog's units and with its font, which a change of scale replaces.
-    HWND dialog = GetWindow();
-    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     for (const AddedLabel& added : kAddedLabels) {
-        HWND label = GetItem(added.id);
-        if (!label) {
-            continue;
-        }
-        RECT place = {added.x, added.y, added.x + added.cx, added.y + added.cy};
-        MapDialogRect(dialog, &place);
-        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        SetWindowPos(label, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        PlaceInDialogUnits(added.id, added.x, added.y, added.cx, added.cy);
     }
     RECT list = {kEventListX, kEventListY, kEventListX + kEventListWidth, kEventListY + kEventListHeight};
-    MapDialogRect(dialog, &list);
+    MapDialogRect(GetWindow(), &list);
     MoveWindow(GetItem(IDC_BTNXXDLG_KBEVENT_LIST), list.left, list.top, list.right - list.left, list.bottom - list.top,
                FALSE);
 }

@@ -162,19 +162,8 @@ void CMainDialog::OnDpiChangeSettled(UINT) {
 }
 
 void CMainDialog::PlaceAdditions() {
-    HWND dialog = GetWindow();
-    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     for (const AddedControl& added : kAddedControls) {
-        HWND control = GetItem(added.id);
-        if (!control) {
-            continue;
-        }
-        RECT place = {added.x, added.y, added.x + added.cx, added.y + added.cy};
-        MapDialogRect(dialog, &place);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        InvalidateRect(control, nullptr, TRUE);
+        PlaceInDialogUnits(added.id, added.x, added.y, added.cx, added.cy);
     }
 }
 
