@@ -172,13 +172,6 @@ namespace {
 // The message box text control's identifier, the same on Windows and Wine.
 constexpr int kMessageBoxTextId = 0xFFFF;
 
-std::wstring WindowText(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], length + 1)));
-    return text;
-}
-
 BOOL CALLBACK FindIcon(HWND child, LPARAM data) {
     wchar_t className[16] = {};
     GetClassNameW(child, className, 16);
@@ -191,9 +184,9 @@ BOOL CALLBACK FindIcon(HWND child, LPARAM data) {
 
 ShownBox ReadBox(HWND box) {
     ShownBox shown;
-    shown.caption = WindowText(box);
+    shown.caption = testsupport::WindowTextOf(box);
     HWND text = GetDlgItem(box, kMessageBoxTextId);
-    shown.text = text ? WindowText(text) : std::wstring();
+    shown.text = text ? testsupport::WindowTextOf(text) : std::wstring();
     HICON icon = nullptr;
     EnumChildWindows(box, FindIcon, reinterpret_cast<LPARAM>(&icon));
     // Which icon it is cannot be told from here: Wine gives each process its own handle of a system

@@ -3,6 +3,7 @@
 #define _WIN32_WINNT 0x0A00
 
 #include "DpiLayout.h"
+#include "TestSupport.h"
 
 #include <algorithm>
 
@@ -11,18 +12,6 @@
 namespace dpilayout {
 
 namespace {
-
-std::wstring ClassName(HWND window) {
-    wchar_t name[64] = L"";
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-std::wstring TextOf(HWND window) {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
-    return text;
-}
 
 // The children shown with the dialog: by their own style, since a dialog made for a test may itself be
 // hidden (IsWindowVisible would then say no for every child).
@@ -37,8 +26,8 @@ std::vector<HWND> VisibleChildren(HWND dialog) {
 }
 
 std::wstring Describe(HWND control) {
-    return L"control " + std::to_wstring(GetDlgCtrlID(control)) + L" (" + ClassName(control) + L") \"" +
-           TextOf(control) + L"\"";
+    return L"control " + std::to_wstring(GetDlgCtrlID(control)) + L" (" + testsupport::ClassNameOf(control) + L") \"" +
+           testsupport::WindowTextOf(control) + L"\"";
 }
 
 // How a control lays out its text: the DrawText format and the room left for the text in its client area.
@@ -54,7 +43,7 @@ TextLayout LayoutOf(HWND control, HDC dc) {
     const LONG style = GetWindowLongW(control, GWL_STYLE);
     GetClientRect(control, &layout.room);
     const UINT dpi = GetDpiForWindow(control);
-    const std::wstring name = ClassName(control);
+    const std::wstring name = testsupport::ClassNameOf(control);
     if (lstrcmpiW(name.c_str(), L"Static") == 0) {
         // The device picture is a static whose text is never drawn.
         if (GetDlgCtrlID(control) == IDC_DEVICE_PICTURE) {
@@ -125,7 +114,7 @@ std::string Utf8(const std::wstring& text) {
 std::vector<std::wstring> TextsThatDoNotFit(HWND dialog, std::vector<int>* measured) {
     std::vector<std::wstring> problems;
     for (HWND control : VisibleChildren(dialog)) {
-        const std::wstring text = TextOf(control);
+        const std::wstring text = testsupport::WindowTextOf(control);
         if (text.empty()) {
             continue;
         }

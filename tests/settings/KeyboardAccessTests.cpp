@@ -59,27 +59,15 @@ std::vector<std::wstring> LanguageFolders() {
     return folders;
 }
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = L"";
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = L"";
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
 bool IsInputControl(HWND window) {
-    const std::wstring name = ClassOf(window);
+    const std::wstring name = testsupport::ClassNameOf(window);
     return lstrcmpiW(name.c_str(), L"Edit") == 0 || lstrcmpiW(name.c_str(), L"ComboBox") == 0 ||
            lstrcmpiW(name.c_str(), WC_LISTVIEWW) == 0 || lstrcmpiW(name.c_str(), WC_TREEVIEWW) == 0;
 }
 
-bool IsStatic(HWND window) { return lstrcmpiW(ClassOf(window).c_str(), L"Static") == 0; }
+bool IsStatic(HWND window) { return lstrcmpiW(testsupport::ClassNameOf(window).c_str(), L"Static") == 0; }
 
-bool IsButton(HWND window) { return lstrcmpiW(ClassOf(window).c_str(), L"Button") == 0; }
+bool IsButton(HWND window) { return lstrcmpiW(testsupport::ClassNameOf(window).c_str(), L"Button") == 0; }
 
 // The children of a dialog in their z-order, which is the tab order.
 std::vector<HWND> Children(HWND dialog) {
@@ -251,7 +239,7 @@ void CollectTexts(HWND dialog, std::vector<MarkedText>* marked, std::vector<Mark
     for (size_t i = 0; i < children.size(); ++i) {
         HWND child = children[i];
         const LONG style = GetWindowLongW(child, GWL_STYLE);
-        const MarkedText entry = {child, GetDlgCtrlID(child), TextOf(child)};
+        const MarkedText entry = {child, GetDlgCtrlID(child), testsupport::WindowTextOf(child)};
         if (IsButton(child)) {
             marked->push_back(entry);
         } else if (IsStatic(child) && !(style & SS_NOPREFIX)) {
@@ -279,7 +267,7 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
              HWND style = GetDlgItem(dialog, IDC_BTNXXDLG_CHG_VIEWSTYLE);
              for (int round = 0; round < 2; ++round) {
                  SendMessageW(style, BM_CLICK, 0, 0);
-                 extra.push_back({style, IDC_BTNXXDLG_CHG_VIEWSTYLE, TextOf(style)});
+                 extra.push_back({style, IDC_BTNXXDLG_CHG_VIEWSTYLE, testsupport::WindowTextOf(style)});
              }
              return dialog;
          }},
@@ -410,9 +398,9 @@ TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
                     const std::wstring expected = WithoutMnemonics(program.Text(input.labelKey));
                     HWND label = GetWindow(control, GW_HWNDPREV);
                     ASSERT_NE(label, nullptr);
-                    EXPECT_TRUE(IsStatic(label)) << ClassOf(label);
+                    EXPECT_TRUE(IsStatic(label)) << testsupport::ClassNameOf(label);
                     EXPECT_TRUE(IsWindowVisible(label));
-                    EXPECT_EQ(TextOf(label), program.Text(input.labelKey));
+                    EXPECT_EQ(testsupport::WindowTextOf(label), program.Text(input.labelKey));
 
                     if (input.readBack) {
                         HRESULT read = E_FAIL;
@@ -443,8 +431,8 @@ TEST_F(KeyboardAccess, ThePictureButtonsAreNamedByTheirCaptions) {
         for (const settings::ButtonRow& row : settings::kButtonRows) {
             HWND button = GetDlgItem(dialog, row.ButtonId);
             HRESULT read = E_FAIL;
-            EXPECT_FALSE(TextOf(button).empty());
-            EXPECT_EQ(AccessibleName(button, &read), WithoutMnemonics(TextOf(button))) << row.ButtonId;
+            EXPECT_FALSE(testsupport::WindowTextOf(button).empty());
+            EXPECT_EQ(AccessibleName(button, &read), WithoutMnemonics(testsupport::WindowTextOf(button))) << row.ButtonId;
             EXPECT_EQ(read, S_OK);
         }
     }
@@ -568,7 +556,7 @@ TEST_F(KeyboardAccess, TheMultiLineFieldsLetTabAndEscapeGoAndTakeEnterOnlyWhereT
         ASSERT_NE(dialog, nullptr);
         const CDialog* object = CDialog::FromWindow(dialog);
         HWND field = GetDlgItem(dialog, c.field);
-        const std::wstring before = TextOf(field);
+        const std::wstring before = testsupport::WindowTextOf(field);
         SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
         ASSERT_EQ(GetFocus(), field);
         // The end of the text, so that a line break shows at its end.
@@ -585,7 +573,7 @@ TEST_F(KeyboardAccess, TheMultiLineFieldsLetTabAndEscapeGoAndTakeEnterOnlyWhereT
         // Where the field takes Enter, what it makes of a key synthesised here (a line break or nothing,
         // as the translation of the key goes) is not looked at: only that the dialog stays with the focus.
         if (c.keepsText) {
-            EXPECT_EQ(TextOf(field), before);
+            EXPECT_EQ(testsupport::WindowTextOf(field), before);
         }
         DestroyWindow(dialog);
     }
@@ -599,7 +587,7 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     HWND main = program.OpenMain();
     ASSERT_NE(main, nullptr);
     const auto mnemonic = [](HWND dialog, int id) {
-        const std::wstring keys = Mnemonics(TextOf(GetDlgItem(dialog, id)));
+        const std::wstring keys = Mnemonics(testsupport::WindowTextOf(GetDlgItem(dialog, id)));
         EXPECT_EQ(keys.size(), 1u) << id;
         return keys.empty() ? L'\0' : keys[0];
     };
@@ -630,7 +618,7 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     SendMessageW(events, WM_KEYDOWN, VK_DOWN, 0);
     Pump();
     EXPECT_EQ(SendMessageW(events, CB_GETCURSEL, 0, 0), before + 1);
-    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_BTNXXDLG_EXPLANATION)),
+    EXPECT_EQ(testsupport::WindowTextOf(GetDlgItem(dialog, IDC_BTNXXDLG_EXPLANATION)),
               program.Text(textkey::IndexedKey(textkey::kKeyboardEventExplanation, static_cast<int>(before + 1)).text));
     // The application mode by its radio button's mnemonic; the views' label leads to the list.
     EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_BTNXXDLG_RADIO_APP)));
@@ -641,7 +629,7 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     EXPECT_EQ(GetFocus(), list);
     SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
     Pump();
-    EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_BTNXXDLG_CMDLINE)), L"\"" + writer_ + L"\"");
+    EXPECT_EQ(testsupport::WindowTextOf(GetDlgItem(dialog, IDC_BTNXXDLG_CMDLINE)), L"\"" + writer_ + L"\"");
     // The style button, focused as Tab focuses it: Enter presses it, not OK (icons to the report list),
     // and so does Space (on to the tree); then its mnemonic, three times (icons, report, tree).
     HWND style = GetDlgItem(dialog, IDC_BTNXXDLG_CHG_VIEWSTYLE);
@@ -672,11 +660,11 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     SendMessageW(tree, WM_KEYDOWN, VK_UP, 0);
     Pump();
     EXPECT_NE(caret(), chosen);
-    EXPECT_EQ(TextOf(field), L"");
+    EXPECT_EQ(testsupport::WindowTextOf(field), L"");
     SendMessageW(tree, WM_KEYDOWN, VK_DOWN, 0);
     Pump();
     EXPECT_EQ(caret(), chosen);
-    EXPECT_EQ(TextOf(field), L"\"" + writer_ + L"\"");
+    EXPECT_EQ(testsupport::WindowTextOf(field), L"\"" + writer_ + L"\"");
 }
 
 }  // namespace

@@ -17,18 +17,6 @@ using settingstest::ButtonDialogTest;
 using settingstest::ChoiceTest;
 using settingstest::TextFor;
 
-std::wstring WindowName(HWND window) {
-    wchar_t text[256] = L"";
-    GetWindowTextW(window, text, 256);
-    return text;
-}
-
-std::wstring ClassName(HWND window) {
-    wchar_t text[64] = L"";
-    GetClassNameW(window, text, 64);
-    return text;
-}
-
 TEST_F(ChoiceTest, TheViewsAreTheCatalogueAndTheStartMenuTree) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
@@ -36,10 +24,10 @@ TEST_F(ChoiceTest, TheViewsAreTheCatalogueAndTheStartMenuTree) {
     HWND tree = Item(IDC_PROGRAM_TREE);
     ASSERT_NE(list, nullptr);
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(ClassName(list), L"SysListView32");
-    EXPECT_EQ(ClassName(tree), L"SysTreeView32");
-    EXPECT_EQ(WindowName(list), settings::kProgramListName);
-    EXPECT_EQ(WindowName(tree), settings::kProgramTreeName);
+    EXPECT_EQ(testsupport::ClassNameOf(list), L"SysListView32");
+    EXPECT_EQ(testsupport::ClassNameOf(tree), L"SysTreeView32");
+    EXPECT_EQ(testsupport::WindowTextOf(list), settings::kProgramListName);
+    EXPECT_EQ(testsupport::WindowTextOf(tree), settings::kProgramTreeName);
     // As created, leaving out what the controls manage themselves (scroll bars), the group mark of the
     // tab order, and the visibility of the view not shown.
     const DWORD managed = WS_VSCROLL | WS_HSCROLL | WS_GROUP | WS_VISIBLE;

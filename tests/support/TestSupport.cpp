@@ -279,6 +279,18 @@ bool KeyRecorder::Flush() {
     return m_markerSeen;
 }
 
+std::wstring WindowTextOf(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring ClassNameOf(HWND window) {
+    wchar_t name[256] = L"";  // class names have at most 256 characters with the NUL
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
 HWND FindVisibleDialog(DWORD processId) {
     struct Search {
         DWORD processId;

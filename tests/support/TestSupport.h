@@ -124,6 +124,10 @@ private:
 // `handle` is signalled. True when it was signalled.
 bool PumpUntilSignalled(HANDLE handle, DWORD milliseconds);
 
+// A window's whole text (GetWindowTextW, within this process) and its class name.
+std::wstring WindowTextOf(HWND window);
+std::wstring ClassNameOf(HWND window);
+
 // A visible top-level dialog ("#32770": also a message box) of the process `processId`, or null.
 HWND FindVisibleDialog(DWORD processId);
 
