@@ -128,6 +128,9 @@ struct CProgramCatalogue::Shared {
     };
     std::vector<Subscriber> subscribers;
     std::atomic<bool> cancel{false};
+    // Set with `cancel`, for the waits that a flag cannot end.
+    CcScopedHandle stopped{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    CcScopedHandle gates[3];
     CcScopedHandle listed{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     CcScopedHandle named{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     CcScopedHandle iconsDone{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
@@ -145,7 +148,7 @@ DWORD WINAPI CProgramCatalogue::ScanThread(void* self) {
     auto* catalogue = static_cast<CProgramCatalogue*>(self);
     // Shell links answer through COM: this thread has its own apartment.
     CcComInit com;
-    if (catalogue->m_shared->list) {
+    if (catalogue->m_shared->list && catalogue->PassGate(CataloguePhase::Listing)) {
         catalogue->ListStartMenus();
     }
     SetEvent(catalogue->m_shared->listed.Get());
@@ -153,6 +156,25 @@ DWORD WINAPI CProgramCatalogue::ScanThread(void* self) {
         catalogue->Load();
     }
     return 0;
+}
+
+int CProgramCatalogue::HoldPhaseAt(CataloguePhase phase, HANDLE gate) {
+    CcScopedHandle& held = m_shared->gates[static_cast<int>(phase)];
+    HANDLE copy = nullptr;
+    if (gate && !DuplicateHandle(GetCurrentProcess(), gate, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0)) {
+        return 0;
+    }
+    held.Reset(copy);
+    return 1;
+}
+
+bool CProgramCatalogue::PassGate(CataloguePhase phase) const {
+    const HANDLE gate = m_shared->gates[static_cast<int>(phase)].Get();
+    if (gate) {
+        const HANDLE waits[] = {gate, m_shared->stopped.Get()};
+        WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    }
+    return !m_shared->cancel;
 }
 
 int CProgramCatalogue::StartThread(bool list, bool load) {
@@ -183,6 +205,7 @@ void CProgramCatalogue::StopThread() {
         return;
     }
     m_shared->cancel = true;
+    SetEvent(m_shared->stopped.Get());
     m_tree->CancelAndClear();
     WaitForSingleObject(m_thread.Get(), INFINITE);
     m_thread.Reset();
@@ -250,9 +273,13 @@ void CProgramCatalogue::Load() {
             AddPlaceholders(list, count);
         }
     }
-    LoadNamesAndTree();
+    if (PassGate(CataloguePhase::Names)) {
+        LoadNamesAndTree();
+    }
     SetEvent(m_shared->named.Get());
-    LoadIcons();
+    if (PassGate(CataloguePhase::Icons)) {
+        LoadIcons();
+    }
     SetEvent(m_shared->iconsDone.Get());
 }
 
@@ -476,7 +503,8 @@ void CProgramCatalogue::ClearProgramCatalogue() {
     m_shared->iconsLoaded = 0;
     m_shared->noIcons.clear();
     m_shared->cancel = false;
-    for (HANDLE event : {m_shared->listed.Get(), m_shared->named.Get(), m_shared->iconsDone.Get()}) {
+    for (HANDLE event : {m_shared->stopped.Get(), m_shared->listed.Get(), m_shared->named.Get(),
+                         m_shared->iconsDone.Get()}) {
         ResetEvent(event);
     }
     m_tree->Detach();

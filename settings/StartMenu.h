@@ -138,6 +138,9 @@ private:
 // is waiting at a time for each window (the next comes after IconsTaken).
 inline constexpr UINT kCatalogueIconsMessage = WM_APP + 0x67;
 
+// The scan thread's phases, in the order it takes them.
+enum class CataloguePhase { Listing, Names, Icons };
+
 class CProgramCatalogue {
 public:
     CProgramCatalogue();
@@ -194,6 +197,11 @@ public:
     // The window took what its last message announced: the next arrival posts again.
     void IconsTaken(HWND window);
 
+    // For tests of work that races the scan thread: before `phase` begins, the thread waits until
+    // `gate` (an event; the catalogue keeps its own duplicate) is signalled or the scan is stopped.
+    // Holds for every later scan until set again with a null gate. 1 when the gate is set.
+    int HoldPhaseAt(CataloguePhase phase, HANDLE gate);
+
 private:
     static DWORD WINAPI ScanThread(void* self);
     int StartThread(bool list, bool load);
@@ -203,6 +211,8 @@ private:
     void LoadNamesAndTree();
     void LoadIcons();
     void NotifySubscribers();
+    // Waits at the gate of `phase`, if a test set one; false when the scan was stopped meanwhile.
+    bool PassGate(CataloguePhase phase) const;
 
     CatalogueEntry m_entries[kCatalogueSlots] = {};
     unsigned m_count = 0;

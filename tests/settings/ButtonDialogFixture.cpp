@@ -123,6 +123,22 @@ void ButtonDialogTest::Close() {
     }
 }
 
+bool ButtonDialogTest::TakeArrivedIcons() {
+    if (!Catalogue().WaitForIcons(60000)) {
+        return false;
+    }
+    // Every arrival is announced by now; the dialog takes them in slices, posting itself the rest.
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (IsOpen() && dialog_->GetIconsShown() < Catalogue().GetCount() && GetTickCount64() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+    }
+    return IsOpen() && dialog_->GetIconsShown() == Catalogue().GetCount();
+}
+
 std::wstring ButtonDialogTest::Text(int id) const {
     wchar_t text[2048] = L"";
     GetDlgItemTextW(window_, id, text, 2048);

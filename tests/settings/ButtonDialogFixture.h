@@ -55,6 +55,9 @@ protected:
     // Creates the dialog for `button` (modeless: the test drives it from this thread).
     void Open(int button);
     void Close();
+    // Waits (bounded) until the catalogue has loaded every icon and the open dialog has taken all of
+    // them through its messages, dispatching this thread's messages meanwhile; true when it has.
+    bool TakeArrivedIcons();
 
     HWND Item(int id) const { return GetDlgItem(window_, id); }
     std::wstring Text(int id) const;

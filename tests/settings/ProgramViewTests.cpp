@@ -71,21 +71,56 @@ TEST_F(ChoiceTest, TheViewsAreTheCatalogueAndTheStartMenuTree) {
 }
 
 TEST_F(ChoiceTest, AFileGoneSinceTheScanHasNoImageAndShiftsNoOther) {
-    // Entry 1 disappears between the main dialog's scan and the opening of the assignment dialog.
-    ASSERT_TRUE(DeleteFileW(Catalogue().GetEntry(1).Path));
-    SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
-    Open(1);
-    EXPECT_EQ(ItemText(1), L"") << "no display name on a first opening";
-    EXPECT_EQ(ItemImage(1), I_IMAGENONE);
-    EXPECT_EQ(ItemImage(0), 0);
-    for (int i = 2; i < static_cast<int>(Catalogue().GetCount()); ++i) {
-        EXPECT_EQ(ItemImage(i), i) << "each item shows its own entry's icon, at the entry's position";
+    // Entry 1 disappears between the main dialog's scan and the loading of names and icons. The loading
+    // runs in the background, so the dialog may open before or after the icons are in: both orders.
+    const std::wstring gone = Catalogue().GetEntry(1).Path;
+    const std::wstring& root = gone.compare(0, menus_.Common().size(), menus_.Common()) == 0 ? menus_.Common()
+                                                                                              : menus_.User();
+    const struct {
+        const char* order;
+        bool iconsBeforeOpening;
+    } cases[] = {
+        {"every icon loaded before the dialog opens", true},
+        {"the dialog opens with the icons held back, then they arrive", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        Close();
+        if (GetFileAttributesW(gone.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            ASSERT_EQ(menus_.MakeFile(root, gone.substr(root.size() + 1)), gone);
+        }
+        ScanCatalogue();
+        ASSERT_EQ(std::wstring(Catalogue().GetEntry(1).Path), gone);
+        CcScopedHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        ASSERT_TRUE(Catalogue().HoldPhaseAt(CataloguePhase::Icons, c.iconsBeforeOpening ? nullptr : gate.Get()));
+        ASSERT_TRUE(DeleteFileW(gone.c_str()));
+        if (c.iconsBeforeOpening) {
+            Catalogue().WaitForNames();
+            ASSERT_TRUE(Catalogue().WaitForIcons(60000));
+        }
+        SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
+        Open(1);
+        if (c.iconsBeforeOpening) {
+            EXPECT_EQ(ItemImage(1), I_IMAGENONE) << "known as gone when the dialog copied the icons";
+        } else {
+            EXPECT_EQ(Catalogue().GetIconsLoaded(), 0u) << "the gate holds the icons back";
+            SetEvent(gate.Get());
+        }
+        ASSERT_TRUE(TakeArrivedIcons());
+        EXPECT_EQ(ItemText(1), L"") << "no display name for a file gone before its name was asked for";
+        EXPECT_EQ(ItemImage(1), I_IMAGENONE);
+        EXPECT_EQ(ItemImage(0), 0);
+        for (int i = 2; i < static_cast<int>(Catalogue().GetCount()); ++i) {
+            EXPECT_EQ(ItemImage(i), i) << "each item shows its own entry's icon, at the entry's position";
+        }
+        EXPECT_EQ(ImageList_GetImageCount(dialog_->GetLargeImages()),
+                  ImageList_GetImageCount(dialog_->GetSmallImages()));
+        // Choosing the nameless item changes nothing.
+        const std::wstring before = Text(IDC_BTNXXDLG_CMDLINE);
+        SelectItem(1);
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), before);
     }
-    EXPECT_EQ(ImageList_GetImageCount(dialog_->GetLargeImages()), ImageList_GetImageCount(dialog_->GetSmallImages()));
-    // Choosing the nameless item changes nothing.
-    const std::wstring before = Text(IDC_BTNXXDLG_CMDLINE);
-    SelectItem(1);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), before);
+    Catalogue().HoldPhaseAt(CataloguePhase::Icons, nullptr);
 }
 
 TEST_F(ChoiceTest, EachStoredStyleOpensItsView) {
