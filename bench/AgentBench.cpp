@@ -144,54 +144,94 @@ struct AgentSetup {
     }
 };
 
-void PressToProgramStart(AgentSetup& setup, int rounds) {
+// The agent's press and its floor, once each, in the order the round's parity gives; false when either
+// did not arrive. `agent` and `floor` return the milliseconds, or a negative number on failure.
+template <typename Agent, typename Floor>
+bool PairedRound(int round, bench::PairedRatio& ratio, Agent agent, Floor floor) {
+    double agentTime = 0.0;
+    double floorTime = 0.0;
+    if (round % 2 == 0) {
+        agentTime = agent();
+        floorTime = agentTime < 0 ? -1.0 : floor();
+    } else {
+        floorTime = floor();
+        agentTime = floorTime < 0 ? -1.0 : agent();
+    }
+    if (agentTime < 0 || floorTime < 0) {
+        return false;
+    }
+    // Round -1 warms both up and is not counted.
+    if (round >= 0) {
+        ratio.Add(agentTime, floorTime);
+    }
+    return true;
+}
+
+void PressToProgramStart(AgentSetup& setup, int minRounds, int maxRounds) {
     const std::wstring probe = testsupport::InstallProbe(setup.folder, L"Probe Target.exe");
     SetButton(1, 0, probe, 255);
     testsupport::ProbeLog log(probe);
-    std::vector<double> agentTimes, floorTimes;
-    for (int round = 0; round <= rounds; ++round) {
+    auto agent = [&]() {
         std::vector<testsupport::ProbeRecord> records;
-        size_t before = log.Read().size();
+        const size_t before = log.Read().size();
         const LONGLONG posted = bench::CounterNow();
         setup.Post(1, 1);
         setup.Post(1, 0);
-        if (!log.WaitForRecords(before + 1, kWait, &records)) break;
-        if (round > 0) agentTimes.push_back(bench::Milliseconds(posted, records.back().counter));
-        before = records.size();
+        return log.WaitForRecords(before + 1, kWait, &records) ? bench::Milliseconds(posted, records.back().counter)
+                                                                : -1.0;
+    };
+    auto floor = [&]() {
+        std::vector<testsupport::ProbeRecord> records;
+        const size_t before = log.Read().size();
         const LONGLONG started = bench::CounterNow();
         ShellExecuteW(nullptr, nullptr, probe.c_str(), L"", L"", SW_SHOWNORMAL);
-        if (!log.WaitForRecords(before + 1, kWait, &records)) break;
-        if (round > 0) floorTimes.push_back(bench::Milliseconds(started, records.back().counter));
-    }
+        return log.WaitForRecords(before + 1, kWait, &records) ? bench::Milliseconds(started, records.back().counter)
+                                                                : -1.0;
+    };
+    bench::PairedRatio ratio;
+    bool failed = !PairedRound(-1, ratio, agent, floor);
+    bench::RunPairedRounds(failed ? 0 : minRounds, failed ? 0 : maxRounds, {&ratio}, [&](int round) {
+        failed = failed || !PairedRound(round, ratio, agent, floor);
+    });
     std::printf("  press to program start: agent median %.1f ms, ShellExecuteW from a minimal program %.1f ms, "
-                "ratio %.3f (goal: at most 1.05), %zu rounds\n",
-                bench::Median(agentTimes), bench::Median(floorTimes), bench::Median(agentTimes) / bench::Median(floorTimes), agentTimes.size());
+                "ratio %s (goal: at most 1.05)%s\n",
+                ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(),
+                failed ? "; a start did not arrive" : "");
 }
 
-void PressToKeyStroke(AgentSetup& setup, int rounds) {
+void PressToKeyStroke(AgentSetup& setup, int minRounds, int maxRounds) {
     SetButton(2, 1, L"", kBenchKey);
     HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyHook, GetModuleHandleW(nullptr), 0);
     const std::wstring keyPulse = setup.folder + L"\\KeyPulse.exe";
     const std::wstring code = std::to_wstring(kBenchKey);
-    std::vector<double> agentTimes, floorTimes;
-    for (int round = 0; round <= rounds; ++round) {
+    // KeyPulse keeps its mutex until it ends: each side lets it end before the next start.
+    auto agent = [&]() {
         const LONGLONG posted = bench::CounterNow();
         setup.Post(2, 1);
         setup.Post(2, 0);
-        if (!WaitForKeys(g_keyTimes.size() + 1, kWait)) break;
-        if (round > 0) agentTimes.push_back(bench::Milliseconds(posted, g_keyTimes.back()));
-        // KeyPulse keeps its mutex until it ends: let it end before the next start.
+        const double time = WaitForKeys(g_keyTimes.size() + 1, kWait) ? bench::Milliseconds(posted, g_keyTimes.back())
+                                                                       : -1.0;
         testsupport::PumpUntilSignalled(nullptr, 150);
+        return time;
+    };
+    auto floor = [&]() {
         const LONGLONG started = bench::CounterNow();
         ShellExecuteW(nullptr, nullptr, keyPulse.c_str(), code.c_str(), L"", SW_SHOWNORMAL);
-        if (!WaitForKeys(g_keyTimes.size() + 1, kWait)) break;
-        if (round > 0) floorTimes.push_back(bench::Milliseconds(started, g_keyTimes.back()));
+        const double time = WaitForKeys(g_keyTimes.size() + 1, kWait) ? bench::Milliseconds(started, g_keyTimes.back())
+                                                                       : -1.0;
         testsupport::PumpUntilSignalled(nullptr, 150);
-    }
+        return time;
+    };
+    bench::PairedRatio ratio;
+    bool failed = !PairedRound(-1, ratio, agent, floor);
+    bench::RunPairedRounds(failed ? 0 : minRounds, failed ? 0 : maxRounds, {&ratio}, [&](int round) {
+        failed = failed || !PairedRound(round, ratio, agent, floor);
+    });
     UnhookWindowsHookEx(hook);
-    std::printf("  press to key stroke: agent median %.1f ms, KeyPulse started directly %.1f ms, ratio %.3f "
-                "(goal: at most 1.05), %zu rounds\n",
-                bench::Median(agentTimes), bench::Median(floorTimes), bench::Median(agentTimes) / bench::Median(floorTimes), agentTimes.size());
+    std::printf("  press to key stroke: agent median %.1f ms, KeyPulse started directly %.1f ms, ratio %s "
+                "(goal: at most 1.05)%s\n",
+                ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(),
+                failed ? "; a key stroke did not arrive" : "");
 }
 
 // Part 3 runs the agent's code in this process; its starts are stamped here.
@@ -370,8 +410,8 @@ void MeasureProgram(const wchar_t* label, const std::wstring& agentProgram, int 
             std::printf("  the agent did not start\n");
             return;
         }
-        PressToProgramStart(setup, rounds);
-        PressToKeyStroke(setup, rounds);
+        PressToProgramStart(setup, rounds, 5 * rounds);
+        PressToKeyStroke(setup, rounds, 5 * rounds);
         Floods(setup);
         IdleCost(setup, idleSeconds);
         setup.Stop();
@@ -383,7 +423,7 @@ void MeasureProgram(const wchar_t* label, const std::wstring& agentProgram, int 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    const int rounds = argc > 1 ? std::max(4, atoi(argv[1])) : 30;
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
     testsupport::TpadApiMonitor monitor;
     testsupport::TpadApiInstall library(testsupport::TpadVariant::Complete, testsupport::TpadFolder::USBTab);

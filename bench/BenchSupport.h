@@ -7,6 +7,9 @@
 #include "CcHandles.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,75 @@ inline double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// The value below which `share` (0 to 1) of the values lie, interpolated between neighbours; 0 for none.
+inline double Quantile(std::vector<double> values, double share) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const double position = share * static_cast<double>(values.size() - 1);
+    const size_t below = static_cast<size_t>(position);
+    const size_t above = below + 1 < values.size() ? below + 1 : below;
+    const double weight = position - static_cast<double>(below);
+    return values[below] + (values[above] - values[below]) * weight;
+}
+
+// A ratio of a subject's time to its floor's, measured in rounds: each round times both back to back,
+// so that whatever the machine does at that moment hits both, and the figure is the median of the
+// rounds' own ratios. A ratio of two medians taken apart swings with whichever of Wine's two start-up
+// modes (about 15 or 45 ms) each side happened to hit more often; paired rounds do not.
+class PairedRatio {
+public:
+    // A round whose subject or floor failed (not positive) is left out.
+    void Add(double subject, double floor) {
+        if (subject > 0.0 && floor > 0.0) {
+            m_ratios.push_back(subject / floor);
+            m_subjects.push_back(subject);
+            m_floors.push_back(floor);
+        }
+    }
+    size_t Rounds() const { return m_ratios.size(); }
+    double Median() const { return bench::Median(m_ratios); }
+    double LowerQuartile() const { return Quantile(m_ratios, 0.25); }
+    double UpperQuartile() const { return Quantile(m_ratios, 0.75); }
+    // The medians of the two sides' own times, for the lines that show them.
+    double SubjectMedian() const { return bench::Median(m_subjects); }
+    double FloorMedian() const { return bench::Median(m_floors); }
+    // The interquartile range lies within 5 % of the median on either side.
+    bool Settled() const {
+        const double median = Median();
+        return Rounds() >= 4 && LowerQuartile() >= median * 0.95 && UpperQuartile() <= median * 1.05;
+    }
+    // "1.023 (IQR 0.991-1.047, 40 rounds, settled)"; "settled" or "not settled at the cap".
+    std::string Describe() const {
+        char text[160];
+        std::snprintf(text, sizeof text, "%.3f (IQR %.3f-%.3f, %zu rounds, %s)", Median(), LowerQuartile(),
+                      UpperQuartile(), Rounds(), Settled() ? "settled" : "not settled at the round cap");
+        return text;
+    }
+
+private:
+    std::vector<double> m_ratios;
+    std::vector<double> m_subjects;
+    std::vector<double> m_floors;
+};
+
+// Runs `round(index)` at least `minRounds` times, then on until every ratio is Settled or `maxRounds`
+// have run; the number of rounds run. A round alternates its order by the index's parity, so that
+// neither side always goes first.
+inline int RunPairedRounds(int minRounds, int maxRounds, std::initializer_list<const PairedRatio*> ratios,
+                           const std::function<void(int)>& round) {
+    int index = 0;
+    for (; index < maxRounds; ++index) {
+        if (index >= minRounds &&
+            std::all_of(ratios.begin(), ratios.end(), [](const PairedRatio* ratio) { return ratio->Settled(); })) {
+            break;
+        }
+        round(index);
+    }
+    return index;
 }
 
 // The folder of this program, with its trailing backslash.

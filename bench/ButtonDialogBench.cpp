@@ -183,8 +183,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--icons") == 0) {
         return IconsOnce();
     }
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(4, atoi(argv[1])) : 4;
     const int commonFiles = argc > 2 ? std::max(1, atoi(argv[2])) : 2000;
+    const int maxRounds = argc > 3 ? std::max(rounds, atoi(argv[3])) : 3 * rounds;
     const std::wstring self = testsupport::ModuleDirectory() + L"button_dialog_bench.exe";
     const std::wstring requests = testsupport::ModuleDirectory() + L"IconRequests.exe";
 
@@ -208,30 +209,48 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "button_dialog_bench: cannot run IconRequests.exe or open the dialog\n");
         return 1;
     }
+    // Each ratio pairs the figures of one round; the order of the runs turns with the round.
     std::vector<double> requestTimes, openTimes, bareTimes, iconTimes, stalls;
-    for (int round = 0; round < rounds; ++round) {
+    bench::PairedRatio openOverBare;
+    bench::PairedRatio iconsOverRequests;
+    const int ran = bench::RunPairedRounds(rounds, maxRounds, {&openOverBare, &iconsOverRequests}, [&](int round) {
         const auto take = [](std::vector<double> figures, size_t at) { return figures.size() > at ? figures[at] : -1.0; };
-        requestTimes.push_back(take(Run(requests, L""), 0));
-        openTimes.push_back(take(Run(self, L"--open"), 0));
-        bareTimes.push_back(take(Run(self, L"--bare"), 0));
-        const std::vector<double> icons = Run(self, L"--icons");
+        double request = 0.0, open = 0.0, bare = 0.0;
+        std::vector<double> icons;
+        if (round % 2 == 0) {
+            request = take(Run(requests, L""), 0);
+            open = take(Run(self, L"--open"), 0);
+            bare = take(Run(self, L"--bare"), 0);
+            icons = Run(self, L"--icons");
+        } else {
+            icons = Run(self, L"--icons");
+            bare = take(Run(self, L"--bare"), 0);
+            open = take(Run(self, L"--open"), 0);
+            request = take(Run(requests, L""), 0);
+        }
+        requestTimes.push_back(request);
+        openTimes.push_back(open);
+        bareTimes.push_back(bare);
         iconTimes.push_back(take(icons, 0));
         stalls.push_back(take(icons, 1));
-    }
+        openOverBare.Add(open, bare);
+        iconsOverRequests.Add(take(icons, 0), request);
+    });
     const double floor = bench::Median(requestTimes);
     const double open = bench::Median(openTimes);
     const double bare = bench::Median(bareTimes);
     const double icons = bench::Median(iconTimes);
     const double stall = *std::max_element(stalls.begin(), stalls.end());
-    std::printf("rounds: %d, catalogue entries: %u, each figure in a fresh process\n", rounds, entries);
+    std::printf("rounds: %d (at least %d, at most %d), catalogue entries: %u, each figure in a fresh process\n", ran,
+                rounds, maxRounds, entries);
     std::printf("%-58s median %9.1f ms (%.2f ms a request)\n", "icon requests alone (IconRequests.exe)", floor,
                 floor / (2.0 * entries));
     std::printf("%-58s median %9.1f ms\n", "assignment dialog, click to first paint", open);
     std::printf("%-58s median %9.1f ms\n", "bare dialog of the same template, creation to first paint", bare);
     std::printf("%-58s median %9.1f ms\n", "all icons in place, from the program's start", icons);
     std::printf("%-58s max    %9.1f ms\n", "longest the dialog did not answer while icons arrived", stall);
-    std::printf("ratio dialog / bare dialog: %.2f (goal: at most 1.2)\n", open / bare);
-    std::printf("ratio all icons / icon requests: %.2f (goal: at most 1.1)\n", icons / floor);
+    std::printf("ratio dialog / bare dialog: %s (goal: at most 1.2)\n", openOverBare.Describe().c_str());
+    std::printf("ratio all icons / icon requests: %s (goal: at most 1.1)\n", iconsOverRequests.Describe().c_str());
     std::printf("longest unanswered stretch: %.1f ms (goal: at most 100 ms)\n", stall);
     return 0;
 }

@@ -60,7 +60,7 @@ double TimeToFirstPaint(const std::wstring& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int rounds = argc > 1 ? std::max(4, atoi(argv[1])) : 10;
     const std::wstring program = testsupport::ModuleDirectory() + L"..\\bin\\SentrelBtnCtrlGuiDlg.exe";
     std::vector<double> at96;
     std::vector<double> at192;
@@ -69,28 +69,40 @@ int main(int argc, char** argv) {
         testsupport::SetPrefixDpi(dpi);
         TimeToFirstPaint(program);
     }
-    for (int round = 0; round < rounds; ++round) {
-        for (DWORD dpi : {96u, 192u}) {
+    // Each round starts the program at both scales back to back, the order turning with the round.
+    bench::PairedRatio ratio;
+    bool scaleSet = true;
+    const int maxRounds = 5 * rounds;
+    const int ran = bench::RunPairedRounds(rounds, maxRounds, {&ratio}, [&](int round) {
+        double times[2] = {-1.0, -1.0};
+        for (int i = 0; i < 2 && scaleSet; ++i) {
+            const int which = round % 2 ? 1 - i : i;
+            const DWORD dpi = which ? 192u : 96u;
             if (!testsupport::SetPrefixDpi(dpi)) {
-                printf("the prefix's scale cannot be set\n");
-                return 1;
+                scaleSet = false;
+                break;
             }
-            const double time = TimeToFirstPaint(program);
-            if (time < 0) {
+            times[which] = TimeToFirstPaint(program);
+            if (times[which] < 0) {
                 printf("round %d at %lu DPI: the main dialog was not painted\n", round, static_cast<unsigned long>(dpi));
                 continue;
             }
-            (dpi == 96 ? at96 : at192).push_back(time);
+            (which ? at192 : at96).push_back(times[which]);
         }
-    }
+        ratio.Add(times[1], times[0]);
+    });
     testsupport::SetPrefixDpi(96);
+    if (!scaleSet) {
+        printf("the prefix's scale cannot be set\n");
+        return 1;
+    }
     const double median96 = bench::Median(at96);
     const double median192 = bench::Median(at192);
-    printf("start to the main dialog's first paint, median of %d rounds:\n", rounds);
+    printf("start to the main dialog's first paint, %d rounds (at least %d, at most %d):\n", ran, rounds, maxRounds);
     printf("  at  96 DPI (100 %%): %8.1f ms (%zu runs)\n", median96, at96.size());
     printf("  at 192 DPI (200 %%): %8.1f ms (%zu runs)\n", median192, at192.size());
-    if (median96 > 0 && median192 > 0) {
-        printf("  ratio 192 / 96: %.3f (goal: at most 1.1)\n", median192 / median96);
+    if (ratio.Rounds() > 0) {
+        printf("  ratio 192 / 96: %s (goal: at most 1.1)\n", ratio.Describe().c_str());
     }
     return 0;
 }

@@ -5,7 +5,8 @@
 // milliseconds; a start that overlaps a running one is dropped. Runs alternate so that drift in the
 // machine hits all alike.
 //
-//   glow_bench [rounds]
+//   glow_bench [rounds [most rounds]]
+// Each ratio is the median of the rounds' own ratios (see bench::PairedRatio).
 #include <windows.h>
 
 #include <algorithm>
@@ -43,7 +44,8 @@ bool PanelStepped(HANDLE panel) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 40;
+    const int minRounds = argc > 1 ? std::max(4, atoi(argv[1])) : 40;
+    const int maxRounds = argc > 2 ? std::max(minRounds, atoi(argv[2])) : 5 * minRounds;
     HANDLE panel = CreateFileW(SIM_PANEL_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, 0, nullptr);
     if (panel == INVALID_HANDLE_VALUE) {
@@ -73,21 +75,28 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (int round = 0; round < rounds; ++round) {
-        for (Subject& subject : subjects) {
+    bench::PairedRatio overIdle;
+    bench::PairedRatio overUser32;
+    const int rounds = bench::RunPairedRounds(minRounds, maxRounds, {&overIdle, &overUser32}, [&](int round) {
+        double times[3];
+        for (int i = 0; i < 3; ++i) {
+            // Forwards in even rounds, backwards in odd ones.
+            const int which = round % 2 ? 2 - i : i;
             ResetPanel(panel);
-            subject.times.push_back(bench::TimeOneRun(subject.program, subject.arguments));
+            times[which] = bench::TimeOneRun(subjects[which].program, subjects[which].arguments);
+            subjects[which].times.push_back(times[which]);
         }
-    }
+        overIdle.Add(times[2], times[0]);
+        overUser32.Add(times[2], times[1]);
+    });
     CloseHandle(panel);
-    std::printf("rounds: %d\n", rounds);
+    std::printf("rounds: %d (at least %d, at most %d)\n", rounds, minRounds, maxRounds);
     for (const Subject& subject : subjects) {
         std::printf("%-36s start to exit: median %6.1f ms\n", subject.label, bench::Median(subject.times));
     }
-    const double glow = bench::Median(subjects[2].times);
-    std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program: %.2f (goal: at most 1.15)\n",
-                glow / bench::Median(subjects[0].times));
-    std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program loading user32: %.2f\n",
-                glow / bench::Median(subjects[1].times));
+    std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program: %s (goal: at most 1.15)\n",
+                overIdle.Describe().c_str());
+    std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program loading user32: %s\n",
+                overUser32.Describe().c_str());
     return 0;
 }

@@ -54,7 +54,7 @@ double TimeToDialog(const std::wstring& program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int rounds = argc > 1 ? std::max(4, atoi(argv[1])) : 10;
     const std::wstring folder = testsupport::ModuleDirectory();
     const std::wstring settings = folder + L"..\\bin\\SentrelBtnCtrlGuiDlg.exe";
     const std::wstring lister = folder + L"StartMenuLister.exe";
@@ -73,21 +73,36 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "settings_bench: cannot start the programs\n");
         return 1;
     }
+    // In each round the three start back to back, the order turning with the round.
     std::vector<double> dialogTimes, listTimes, bareTimes;
-    for (int round = 0; round < rounds; ++round) {
-        listTimes.push_back(bench::TimeOneRun(lister, L"", &listed));
-        dialogTimes.push_back(TimeToDialog(settings));
-        bareTimes.push_back(TimeToDialog(bare));
-    }
+    bench::PairedRatio overList;
+    const int maxRounds = 5 * rounds;
+    const int ran = bench::RunPairedRounds(rounds, maxRounds, {&overList}, [&](int round) {
+        double list = 0.0, dialog = 0.0, bareDialog = 0.0;
+        if (round % 2 == 0) {
+            list = bench::TimeOneRun(lister, L"", &listed);
+            dialog = TimeToDialog(settings);
+            bareDialog = TimeToDialog(bare);
+        } else {
+            bareDialog = TimeToDialog(bare);
+            dialog = TimeToDialog(settings);
+            list = bench::TimeOneRun(lister, L"", &listed);
+        }
+        listTimes.push_back(list);
+        dialogTimes.push_back(dialog);
+        bareTimes.push_back(bareDialog);
+        overList.Add(dialog, list);
+    });
     const double dialog = bench::Median(dialogTimes);
     const double list = bench::Median(listTimes);
     const double bareDialog = bench::Median(bareTimes);
-    std::printf("rounds: %d, Start Menu entries listed: %lu\n", rounds, static_cast<unsigned long>(listed));
+    std::printf("rounds: %d (at least %d, at most %d), Start Menu entries listed: %lu\n", ran, rounds, maxRounds,
+                static_cast<unsigned long>(listed));
     std::printf("%-44s median %7.1f ms\n", "listing program, start to exit", list);
     std::printf("%-44s median %7.1f ms\n", "settings program, start to dialog shown", dialog);
     std::printf("%-44s median %7.1f ms\n", "bare dialog (no work), start to dialog shown", bareDialog);
-    std::printf("ratio settings / listing: %.2f; the dialog adds %.1f ms (goal: less than 150 ms)\n", dialog / list,
-                dialog - list);
+    std::printf("ratio settings / listing: %s; the dialog adds %.1f ms (goal: less than 150 ms)\n",
+                overList.Describe().c_str(), dialog - list);
     std::printf("of which Wine's first window (bare dialog - listing): %.1f ms; the program's own work "
                 "(settings - bare dialog): %.1f ms\n",
                 bareDialog - list, dialog - bareDialog);

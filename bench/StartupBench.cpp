@@ -3,7 +3,9 @@
 // of the difference is the system's price for any program that sends a key stroke. Runs alternate so
 // that drift in the machine hits all alike.
 //
-//   startup_bench [rounds]
+//   startup_bench [rounds [most rounds]]
+// Each ratio is the median of the rounds' own ratios (see bench::PairedRatio); rounds go on past the
+// first number until every ratio has settled or the second number is reached.
 #include <windows.h>
 
 #include <algorithm>
@@ -15,7 +17,8 @@
 #include "BenchSupport.h"
 
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 40;
+    const int minRounds = argc > 1 ? std::max(4, atoi(argv[1])) : 40;
+    const int maxRounds = argc > 2 ? std::max(minRounds, atoi(argv[2])) : 5 * minRounds;
     const std::wstring folder = bench::OwnFolder();
     struct Subject {
         const char* label;
@@ -34,17 +37,24 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (int round = 0; round < rounds; ++round) {
-        for (Subject& subject : subjects) {
-            subject.times.push_back(bench::TimeOneRun(subject.program, subject.arguments));
+    bench::PairedRatio overIdle;
+    bench::PairedRatio overUser32;
+    const int rounds = bench::RunPairedRounds(minRounds, maxRounds, {&overIdle, &overUser32}, [&](int round) {
+        double times[3];
+        for (int i = 0; i < 3; ++i) {
+            // Forwards in even rounds, backwards in odd ones.
+            const int which = round % 2 ? 2 - i : i;
+            times[which] = bench::TimeOneRun(subjects[which].program, subjects[which].arguments);
+            subjects[which].times.push_back(times[which]);
         }
-    }
-    std::printf("rounds: %d\n", rounds);
+        overIdle.Add(times[2], times[0]);
+        overUser32.Add(times[2], times[1]);
+    });
+    std::printf("rounds: %d (at least %d, at most %d)\n", rounds, minRounds, maxRounds);
     for (const Subject& subject : subjects) {
         std::printf("%-36s start to exit: median %6.1f ms\n", subject.label, bench::Median(subject.times));
     }
-    const double keyPulse = bench::Median(subjects[2].times);
-    std::printf("ratio KeyPulse / do-nothing program: %.2f (goal: at most 1.10)\n", keyPulse / bench::Median(subjects[0].times));
-    std::printf("ratio KeyPulse / do-nothing program loading user32: %.2f\n", keyPulse / bench::Median(subjects[1].times));
+    std::printf("ratio KeyPulse / do-nothing program: %s (goal: at most 1.10)\n", overIdle.Describe().c_str());
+    std::printf("ratio KeyPulse / do-nothing program loading user32: %s\n", overUser32.Describe().c_str());
     return 0;
 }
