@@ -47,8 +47,7 @@ public:
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
-        if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                            nullptr, &startup, &process)) {
+        if (!testsupport::CreateTestProcess(program.c_str(), commandLine, FALSE, CREATE_SUSPENDED, startup, process)) {
             ADD_FAILURE() << "cannot start the agent, error " << GetLastError();
             return;
         }

@@ -209,8 +209,8 @@ WatchedRun RunWatchingBoxes(const std::wstring& program, const std::wstring& arg
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        currentDirectory.empty() ? nullptr : currentDirectory.c_str(), &startup, &process)) {
+    if (!testsupport::CreateTestProcess(program.c_str(), commandLine, FALSE, 0, startup, process,
+                                              currentDirectory.empty() ? nullptr : currentDirectory.c_str())) {
         ADD_FAILURE() << "cannot start the program, error " << GetLastError();
         return run;
     }

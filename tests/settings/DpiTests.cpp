@@ -77,8 +77,7 @@ TEST_F(DisplayScale, TheProgramDrawsAtThePrefixsScale) {
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
-        ASSERT_TRUE(CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                   &startup, &process));
+        ASSERT_TRUE(testsupport::CreateTestProcess(program.c_str(), commandLine, FALSE, 0, startup, process));
         HWND dialog = WaitForMainDialog(process);
         EXPECT_NE(dialog, nullptr);
         if (dialog) {

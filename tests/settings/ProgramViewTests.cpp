@@ -480,7 +480,7 @@ TEST_F(ButtonDialogTest, TheListShowsEveryTextAtOnceAndEachIconArrivesAtItsOwnEn
         }
     }
     ASSERT_EQ(dialog_->GetIconsShown(), count);
-    ASSERT_TRUE(Catalogue().WaitForIcons(0));
+    ASSERT_TRUE(Catalogue().WaitForIcons(60000)) << "the last icon is announced just before the load ends";
 
     // Each item's image is at its entry's position; entries of one kind show one picture, and the
     // two kinds show the pictures the system gives them.

@@ -61,8 +61,7 @@ bool StartAgentOutside(bool waitForWindow) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(agent.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!testsupport::CreateTestProcess(agent.c_str(), commandLine, FALSE, 0, startup, process)) {
         return false;
     }
     CloseHandle(process.hThread);
@@ -86,8 +85,7 @@ public:
         std::wstring commandLine = L"\"" + program + L"\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
-        if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &m_process)) {
+        if (!testsupport::CreateTestProcess(program.c_str(), commandLine, FALSE, 0, startup, m_process)) {
             ADD_FAILURE() << "cannot start the settings program";
             return;
         }

@@ -36,8 +36,7 @@ public:
         std::wstring commandLine = L"\"" + program + L"\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
-        started_ = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                  &startup, &process_) != FALSE;
+        started_ = testsupport::CreateTestProcess(program.c_str(), commandLine, FALSE, 0, startup, process_) != FALSE;
         EXPECT_TRUE(started_) << "error " << GetLastError();
     }
     ~RunningSettings() {

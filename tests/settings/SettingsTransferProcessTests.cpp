@@ -164,8 +164,7 @@ TEST_F(SettingsTransferProcess, TheSwitchesWorkWhileAnotherInstancesDialogIsOpen
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
+    ASSERT_TRUE(testsupport::CreateTestProcess(program.c_str(), commandLine, FALSE, 0, startup, process));
     const std::wstring caption = ProgramText(textkey::kMainDialogCaption);
     HWND dialog = nullptr;
     const ULONGLONG deadline = GetTickCount64() + 30000;

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <sddl.h>
@@ -347,6 +349,23 @@ bool PumpUntilSignalled(HANDLE handle, DWORD milliseconds) {
     }
 }
 
+BOOL CreateTestProcess(const wchar_t* program, std::wstring& commandLine, BOOL inheritHandles, DWORD flags,
+                       STARTUPINFOW& startup, PROCESS_INFORMATION& process, const wchar_t* currentDirectory) {
+    for (int attempt = 0;; ++attempt) {
+        if (CreateProcessW(program, &commandLine[0], nullptr, nullptr, inheritHandles, flags, nullptr, currentDirectory,
+                           &startup, &process)) {
+            return TRUE;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 2) {
+            SetLastError(error);
+            return FALSE;
+        }
+        std::fprintf(stderr, "note: %ls died before it ran (ERROR_INTERNAL_ERROR), started again\n",
+                     program ? program : commandLine.c_str());
+    }
+}
+
 namespace {
 
 // `output`, when valid, is inherited as the program's standard output and error.
@@ -376,8 +395,8 @@ ProgramRun RunInJob(const std::wstring& program, const std::wstring& arguments, 
         startup.hStdError = output;
     }
     PROCESS_INFORMATION process = {};
-    run.started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, redirect ? TRUE : FALSE,
-                                 CREATE_SUSPENDED, nullptr, nullptr, &startup, &process) != FALSE;
+    run.started = CreateTestProcess(program.c_str(), commandLine, redirect ? TRUE : FALSE, CREATE_SUSPENDED, startup,
+                                    process) != FALSE;
     if (!run.started) {
         ADD_FAILURE() << "cannot start the program, error " << GetLastError();
         CloseHandle(job);
@@ -442,7 +461,7 @@ bool StartUnixProgram(const std::wstring& commandLine) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, &writable[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!CreateTestProcess(nullptr, writable, FALSE, 0, startup, process)) {
         return false;
     }
     CloseHandle(process.hThread);

@@ -146,6 +146,14 @@ struct ProgramRun {
 
 // Runs `program` with `arguments` in a job object, so that the processes it starts are counted and
 // waited for too, pumping messages meanwhile.
+// CreateProcessW for tests. Under Wine a new process now and then dies before it runs any code of its
+// own (its loader failed; CreateProcessW then fails with ERROR_INTERNAL_ERROR after the child is gone):
+// such a start is made again, at most twice, with a line on standard error. Nothing of the program ran,
+// so nothing is done twice; every other failure is returned as it is.
+BOOL CreateTestProcess(const wchar_t* program, std::wstring& commandLine, BOOL inheritHandles, DWORD flags,
+                       STARTUPINFOW& startup, PROCESS_INFORMATION& process,
+                       const wchar_t* currentDirectory = nullptr);
+
 ProgramRun RunProgram(const std::wstring& program, const std::wstring& arguments, DWORD timeoutMs = 10000);
 // The same, with the program's standard output and error going to one file that is read into `output`.
 ProgramRun RunProgramWithOutput(const std::wstring& program, const std::wstring& arguments,
