@@ -30,7 +30,8 @@ eval "$("$harness" shell)"
 step() { echo "== $*"; }
 fail() {
     echo "FAIL: $*" >&2
-    echo "(Wine's output: $log)" >&2
+    echo "(Wine's output: $log; its last lines but the sound system's:)" >&2
+    grep -v '^ALSA lib' "$log" | tail -n 5 >&2 || true
     exit 1
 }
 # Programs that the installer or a logon starts inherit the output of the command that started them: it
@@ -85,8 +86,14 @@ uninstall_done() { no_reg_key "$uninstall_key" && no_uninstaller_copy; }
 
 # A registry value's data ("0x..." for numbers); fails when the value is missing.
 reg_value() {
-    local output
-    output=$(wine reg query "$1" /v "$2" </dev/null 2>>"$log" | tr -d '\r') || return 1
+    local output status=0
+    output=$(wine reg query "$1" /v "$2" </dev/null 2>>"$log") || status=$?
+    output=$(tr -d '\r' <<<"$output")
+    if ((status != 0)); then
+        # A value that is missing says so in the log; a reg that ended without a word did not run.
+        echo "reg query $1 /v $2 ended with exit status $status${output:+: $output}" >>"$log"
+        return 1
+    fi
     grep -q "^    $2    REG_" <<<"$output" || return 1
     sed -n "s/^    $2    REG_[A-Z_]*    \{0,1\}//p" <<<"$output"
 }
