@@ -79,10 +79,11 @@ public:
     // The medians of the two sides' own times, for the lines that show them.
     double SubjectMedian() const { return bench::Median(m_subjects); }
     double FloorMedian() const { return bench::Median(m_floors); }
-    // The interquartile range lies within 5 % of the median on either side.
+    // The interquartile range lies within 5 % of the median on either side, over at least 8 rounds (the
+    // quartiles of fewer say little).
     bool Settled() const {
         const double median = Median();
-        return Rounds() >= 4 && LowerQuartile() >= median * 0.95 && UpperQuartile() <= median * 1.05;
+        return Rounds() >= 8 && LowerQuartile() >= median * 0.95 && UpperQuartile() <= median * 1.05;
     }
     // "1.023 (IQR 0.991-1.047, 40 rounds, settled)"; "settled" or "not settled at the cap".
     std::string Describe() const {
@@ -143,6 +144,39 @@ inline double TimeOneRun(const std::wstring& program, const std::wstring& argume
         GetExitCodeProcess(process.Process(), exitCode);
     }
     return Milliseconds(begin, end);
+}
+
+// A program timed from its start to its end, round after round.
+struct StartSubject {
+    const char* label;
+    std::wstring program;
+    const wchar_t* arguments;
+    std::vector<double> times;
+};
+
+// Rounds of three starts back to back: a do-nothing floor, a floor that loads user32, and the program
+// measured, forwards in even rounds and backwards in odd ones. `beforeEach()` runs before every start,
+// outside the timing. The measured program's ratios over each floor go to `overIdle` and `overUser32`;
+// then the rounds and every subject's median are printed. Returns the number of rounds.
+template <typename BeforeEach>
+int RunStartRounds(StartSubject (&subjects)[3], int minRounds, int maxRounds, PairedRatio& overIdle,
+                   PairedRatio& overUser32, BeforeEach beforeEach) {
+    const int rounds = RunPairedRounds(minRounds, maxRounds, {&overIdle, &overUser32}, [&](int round) {
+        double times[3];
+        for (int i = 0; i < 3; ++i) {
+            const int which = round % 2 ? 2 - i : i;
+            beforeEach();
+            times[which] = TimeOneRun(subjects[which].program, subjects[which].arguments, nullptr);
+            subjects[which].times.push_back(times[which]);
+        }
+        overIdle.Add(times[2], times[0]);
+        overUser32.Add(times[2], times[1]);
+    });
+    std::printf("rounds: %d (at least %d, at most %d)\n", rounds, minRounds, maxRounds);
+    for (const StartSubject& subject : subjects) {
+        std::printf("%-36s start to exit: median %6.1f ms\n", subject.label, Median(subject.times));
+    }
+    return rounds;
 }
 
 }  // namespace bench

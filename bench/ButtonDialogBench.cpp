@@ -183,9 +183,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--icons") == 0) {
         return IconsOnce();
     }
-    const int rounds = argc > 1 ? std::max(4, atoi(argv[1])) : 4;
+    const int rounds = argc > 1 ? std::max(4, atoi(argv[1])) : 8;
     const int commonFiles = argc > 2 ? std::max(1, atoi(argv[2])) : 2000;
-    const int maxRounds = argc > 3 ? std::max(rounds, atoi(argv[3])) : 3 * rounds;
+    const int maxRounds = argc > 3 ? std::max(rounds, atoi(argv[3])) : 2 * rounds;
     const std::wstring self = testsupport::ModuleDirectory() + L"button_dialog_bench.exe";
     const std::wstring requests = testsupport::ModuleDirectory() + L"IconRequests.exe";
 

@@ -53,47 +53,27 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::wstring folder = bench::OwnFolder();
-    struct Subject {
-        const char* label;
-        std::wstring program;
-        const wchar_t* arguments;
-        bool stepsPanel;
-        std::vector<double> times;
-    } subjects[] = {
-        {"do-nothing program", folder + L"IdleProgram.exe", L"", false, {}},
-        {"do-nothing program loading user32", folder + L"IdleUser32Program.exe", L"", false, {}},
-        {"GlowAdjust.exe BRIGHTNESS_UP", folder + L"..\\bin\\GlowAdjust.exe", L"BRIGHTNESS_UP", true, {}},
+    bench::StartSubject subjects[] = {
+        {"do-nothing program", folder + L"IdleProgram.exe", L"", {}},
+        {"do-nothing program loading user32", folder + L"IdleUser32Program.exe", L"", {}},
+        {"GlowAdjust.exe BRIGHTNESS_UP", folder + L"..\\bin\\GlowAdjust.exe", L"BRIGHTNESS_UP", {}},
     };
     // One unmeasured start of each warms the file cache and Wine's loader.
-    for (const Subject& subject : subjects) {
+    for (const bench::StartSubject& subject : subjects) {
         if (!ResetPanel(panel) || bench::TimeOneRun(subject.program, subject.arguments) < 0) {
             std::fprintf(stderr, "glow_bench: cannot start %s\n", subject.label);
             return 1;
         }
-        if (subject.stepsPanel && !PanelStepped(panel)) {
+        // Only the tool itself steps the panel.
+        if (&subject == &subjects[2] && !PanelStepped(panel)) {
             std::fprintf(stderr, "glow_bench: %s did not step the panel\n", subject.label);
             return 1;
         }
     }
     bench::PairedRatio overIdle;
     bench::PairedRatio overUser32;
-    const int rounds = bench::RunPairedRounds(minRounds, maxRounds, {&overIdle, &overUser32}, [&](int round) {
-        double times[3];
-        for (int i = 0; i < 3; ++i) {
-            // Forwards in even rounds, backwards in odd ones.
-            const int which = round % 2 ? 2 - i : i;
-            ResetPanel(panel);
-            times[which] = bench::TimeOneRun(subjects[which].program, subjects[which].arguments);
-            subjects[which].times.push_back(times[which]);
-        }
-        overIdle.Add(times[2], times[0]);
-        overUser32.Add(times[2], times[1]);
-    });
+    bench::RunStartRounds(subjects, minRounds, maxRounds, overIdle, overUser32, [&] { ResetPanel(panel); });
     CloseHandle(panel);
-    std::printf("rounds: %d (at least %d, at most %d)\n", rounds, minRounds, maxRounds);
-    for (const Subject& subject : subjects) {
-        std::printf("%-36s start to exit: median %6.1f ms\n", subject.label, bench::Median(subject.times));
-    }
     std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program: %s (goal: at most 1.15)\n",
                 overIdle.Describe().c_str());
     std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program loading user32: %s\n",

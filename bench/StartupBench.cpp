@@ -20,18 +20,13 @@ int main(int argc, char** argv) {
     const int minRounds = argc > 1 ? std::max(4, atoi(argv[1])) : 40;
     const int maxRounds = argc > 2 ? std::max(minRounds, atoi(argv[2])) : 5 * minRounds;
     const std::wstring folder = bench::OwnFolder();
-    struct Subject {
-        const char* label;
-        std::wstring program;
-        const wchar_t* arguments;
-        std::vector<double> times;
-    } subjects[] = {
+    bench::StartSubject subjects[] = {
         {"do-nothing program", folder + L"IdleProgram.exe", L"", {}},
         {"do-nothing program loading user32", folder + L"IdleUser32Program.exe", L"", {}},
         {"KeyPulse.exe 65", folder + L"..\\bin\\KeyPulse.exe", L"65", {}},
     };
     // One unmeasured start of each warms the file cache and Wine's loader.
-    for (const Subject& subject : subjects) {
+    for (const bench::StartSubject& subject : subjects) {
         if (bench::TimeOneRun(subject.program, subject.arguments) < 0) {
             std::fprintf(stderr, "startup_bench: cannot start %s\n", subject.label);
             return 1;
@@ -39,21 +34,7 @@ int main(int argc, char** argv) {
     }
     bench::PairedRatio overIdle;
     bench::PairedRatio overUser32;
-    const int rounds = bench::RunPairedRounds(minRounds, maxRounds, {&overIdle, &overUser32}, [&](int round) {
-        double times[3];
-        for (int i = 0; i < 3; ++i) {
-            // Forwards in even rounds, backwards in odd ones.
-            const int which = round % 2 ? 2 - i : i;
-            times[which] = bench::TimeOneRun(subjects[which].program, subjects[which].arguments);
-            subjects[which].times.push_back(times[which]);
-        }
-        overIdle.Add(times[2], times[0]);
-        overUser32.Add(times[2], times[1]);
-    });
-    std::printf("rounds: %d (at least %d, at most %d)\n", rounds, minRounds, maxRounds);
-    for (const Subject& subject : subjects) {
-        std::printf("%-36s start to exit: median %6.1f ms\n", subject.label, bench::Median(subject.times));
-    }
+    bench::RunStartRounds(subjects, minRounds, maxRounds, overIdle, overUser32, [] {});
     std::printf("ratio KeyPulse / do-nothing program: %s (goal: at most 1.10)\n", overIdle.Describe().c_str());
     std::printf("ratio KeyPulse / do-nothing program loading user32: %s\n", overUser32.Describe().c_str());
     return 0;
