@@ -160,30 +160,34 @@ bool CButtonStore::LoadButtonAction(int button, ButtonActionSettings& out) {
     return ReadButtonAction(button, out) != ActionRead::KeyNotOpened;
 }
 
-bool CButtonStore::ReadStoredValue(const wchar_t* name, StoredValue& out) const {
+CButtonStore::StoredRead CButtonStore::ReadStoredValue(const wchar_t* name, StoredValue& out) const {
     out = StoredValue();
     if (!name || !name[0] || !m_subKey[0]) {
-        return false;
+        return StoredRead::Failed;
     }
     HKEY key = nullptr;
     const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_subKey, 0, KEY_QUERY_VALUE, &key);
     if (opened == ERROR_FILE_NOT_FOUND) {
-        return true;  // no key: no value
+        return StoredRead::Read;  // no key: no value
     }
     if (opened != ERROR_SUCCESS) {
-        return false;
+        return StoredRead::Failed;
     }
-    bool read = false;
+    StoredRead read = StoredRead::Failed;
     // Another writer may grow the value between the two queries; size the buffer again then.
-    for (int attempt = 0; attempt < 4 && !read; ++attempt) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
         DWORD type = REG_NONE;
         DWORD bytes = 0;
         LONG result = RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes);
         if (result == ERROR_FILE_NOT_FOUND) {
-            read = true;
+            read = StoredRead::Read;
             break;
         }
         if (result != ERROR_SUCCESS) {
+            break;
+        }
+        if (bytes > kMaxStoredValueBytes) {
+            read = StoredRead::TooLarge;
             break;
         }
         out.data.resize(bytes);
@@ -192,13 +196,15 @@ bool CButtonStore::ReadStoredValue(const wchar_t* name, StoredValue& out) const 
             out.data.resize(bytes);
             out.type = type;
             out.exists = true;
-            read = true;
-        } else if (result != ERROR_MORE_DATA) {
+            read = StoredRead::Read;
+            break;
+        }
+        if (result != ERROR_MORE_DATA) {
             break;
         }
     }
     RegCloseKey(key);
-    if (!read) {
+    if (read != StoredRead::Read) {
         out = StoredValue();
     }
     return read;

@@ -84,9 +84,12 @@ public:
     virtual bool WriteButtonString(const wchar_t* name, const wchar_t* text);
 
     // Reads a value as it is stored, without marking anything: for the settings export and for the
-    // import's copy of what it replaces. A missing key or value gives `exists` false and true; false
-    // only when the key exists but cannot be read.
-    bool ReadStoredValue(const wchar_t* name, StoredValue& out) const;
+    // import's copy of what it replaces. A missing key or value gives `exists` false and Read; Failed
+    // when the key exists but cannot be read; TooLarge, with nothing read, for a value of more than
+    // kMaxStoredValueBytes, which no setting needs and whose size a hostile writer chooses.
+    enum class StoredRead { Read, Failed, TooLarge };
+    static constexpr DWORD kMaxStoredValueBytes = 64 * 1024;
+    StoredRead ReadStoredValue(const wchar_t* name, StoredValue& out) const;
     // Puts back a value read by ReadStoredValue: the same type and bytes, or no value when there was none.
     virtual bool RestoreStoredValue(const wchar_t* name, const StoredValue& value);
 

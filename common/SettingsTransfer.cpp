@@ -4,6 +4,7 @@
 
 #include "CcHandles.h"
 #include "TextKeys.h"
+#include "WholeFileWrite.h"
 
 namespace transfer {
 
@@ -428,22 +429,8 @@ Result WriteScript(const wchar_t* path, const Snapshot& snapshot) {
         return Result::WriteFileFailed;
     }
     const std::vector<BYTE> bytes = Serialize(snapshot);
-    CcScopedHandle owner(CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!owner) {
-        return Result::WriteFileFailed;
-    }
-    HANDLE file = owner.Get();
-    DWORD written = 0;
-    bool ok = GetFileType(file) == FILE_TYPE_DISK &&
-              ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-              written == bytes.size();
-    // A write can still fail at the close; the file is deleted only once closed.
-    ok = owner.Reset() && ok;
-    if (!ok) {
-        DeleteFileW(path);  // no half a file
-        return Result::WriteFileFailed;
-    }
-    return Result::Done;
+    // The file replaced is often the user's last backup: it stays as it was unless the new one is whole.
+    return WriteWholeFile(path, bytes.data(), bytes.size()) ? Result::Done : Result::WriteFileFailed;
 }
 
 void FromRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, Snapshot& out) {
@@ -516,11 +503,13 @@ Result FromStore(const CButtonStore& store, Snapshot& out) {
     for (int index = 0; index < kValueCount; ++index) {
         ValueName(index, name);
         StoredValue stored;
-        if (!store.ReadStoredValue(name, stored)) {
+        const CButtonStore::StoredRead read = store.ReadStoredValue(name, stored);
+        if (read == CButtonStore::StoredRead::Failed) {
             out = Snapshot();
             return Result::ReadFailed;
         }
-        if (!stored.exists) {
+        // A value too large to read is one that an import would refuse: left out like the others.
+        if (read == CButtonStore::StoredRead::TooLarge || !stored.exists) {
             continue;
         }
         if (RuleOf(index).kind == Kind::Number) {
@@ -571,7 +560,8 @@ Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* wher
     for (int index = 0; index < kValueCount; ++index) {
         if (!snapshot.present[index]) continue;
         ValueName(index, name);
-        if (!store.ReadStoredValue(name, before[index])) {
+        // A value too large to read could not be put back after a failed write: nothing is written.
+        if (store.ReadStoredValue(name, before[index]) != CButtonStore::StoredRead::Read) {
             at.value = name;
             return Result::ReadFailed;
         }

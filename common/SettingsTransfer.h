@@ -35,7 +35,7 @@ enum class Result : int {
     EmbeddedNul = 11,        // a NUL character in the file or inside a text
     DuplicateValue = 12,     // a value named twice
     NoSettings = 13,         // no settings key, or the key without values
-    ReadFailed = 14,         // export: the settings key cannot be read
+    ReadFailed = 14,         // the settings key cannot be read; import: a value it replaces is too large
     WriteFileFailed = 15,    // export: the file cannot be written
     RegistryWriteFailed = 16,  // import: a write failed; what it had written was put back
     RestoreFailed = 17,      // import: a write failed and putting back failed too: the key may be changed
@@ -101,7 +101,8 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where = nul
 
 // The file at `path`, at most kMaxFileBytes, checked by Parse. Refuses anything but a plain file.
 Result ReadScript(const wchar_t* path, Snapshot& out, Problem* where = nullptr);
-// Writes `snapshot` to `path` (replacing a file there). WriteFileFailed when it cannot.
+// Writes `snapshot` to `path`, replacing a file there only once the new one is whole (WriteWholeFile).
+// WriteFileFailed when it cannot; a file at `path` is then unchanged.
 Result WriteScript(const wchar_t* path, const Snapshot& snapshot);
 
 // The settings as the dialog holds them: the five records and the sound switch.
@@ -117,7 +118,8 @@ Result FromStore(const CButtonStore& store, Snapshot& out);
 // Writes the snapshot's present values through the store, all or nothing: each value it replaces is read
 // first (ReadStoredValue); when a write fails, every value written so far, the failed one included, is put
 // back (RestoreStoredValue). Done, RegistryWriteFailed (restored) or RestoreFailed. The snapshot must have
-// passed Parse or CheckValue: it is checked again and refused as a whole otherwise.
+// passed Parse or CheckValue: it is checked again and refused as a whole otherwise. ReadFailed, with
+// nothing written, when a value it would replace cannot be read or is too large to be put back.
 Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* where = nullptr);
 
 // The text key of the message for a result (textkey::kMsgTransfer...); null for Done.

@@ -366,6 +366,38 @@ TEST_F(TransferStore, TheExportReadsTheKeyWithoutChangingItAndLeavesOutWhatAnImp
     EXPECT_EQ(transfer::FromStore(emptyStore, exported), Result::NoSettings);
 }
 
+TEST_F(TransferStore, AValueLargerThanAnySettingIsNeverReadWhole) {
+    constexpr DWORD kMax = CButtonStore::kMaxStoredValueBytes;
+    const std::vector<BYTE> largest(kMax, 'x');
+    const std::vector<BYTE> tooLarge(kMax + 2, 'x');
+    m_key.SetRaw(L"Btn1Explanation", REG_BINARY, largest.data(), kMax);
+    m_key.SetRaw(L"Btn1Program", REG_SZ, tooLarge.data(), kMax + 2);
+    m_key.SetDword(L"Btn1EnableButton", 1);
+    CButtonStore store(m_texts, m_key.SubKey().c_str());
+
+    StoredValue read;
+    read.exists = true;  // sentinel
+    EXPECT_EQ(store.ReadStoredValue(L"Btn1Program", read), CButtonStore::StoredRead::TooLarge);
+    EXPECT_FALSE(read.exists);
+    EXPECT_TRUE(read.data.empty());
+    EXPECT_EQ(store.ReadStoredValue(L"Btn1Explanation", read), CButtonStore::StoredRead::Read);
+    EXPECT_TRUE(read.exists);
+    EXPECT_EQ(read.data, largest) << "the largest value allowed is read whole";
+
+    // The export leaves it out as it leaves out every value an import would refuse.
+    transfer::Snapshot exported;
+    ASSERT_EQ(transfer::FromStore(store, exported), Result::Done);
+    EXPECT_FALSE(exported.present[transfer::ValueIndex(1, ButtonValue::Program)]);
+    EXPECT_TRUE(exported.present[transfer::ValueIndex(1, ButtonValue::EnableButton)]);
+
+    // An import that would replace it could not put it back after a failed write: nothing is written.
+    const auto before = testsupport::ReadAllValues(m_key.SubKey());
+    transfer::Problem problem;
+    EXPECT_EQ(transfer::WriteToStore(store, FullSnapshot(), &problem), Result::ReadFailed);
+    EXPECT_EQ(problem.value, L"Btn1Program");
+    EXPECT_EQ(testsupport::ReadAllValues(m_key.SubKey()), before);
+}
+
 TEST_F(TransferStore, AWriteThatFailsHalfWayLeavesTheKeyAsItWas) {
     // Before: some values of the import exist (one of a wrong type), others do not.
     m_key.SetDword(L"Btn1EnableButton", 0);
