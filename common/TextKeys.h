@@ -129,6 +129,51 @@ inline constexpr const wchar_t* kInterfaceKeys[] = {SUITE_INTERFACE_TEXT_KEYS(SU
 inline constexpr const wchar_t* kButtonDefaultKeys[] = {SUITE_BUTTON_DEFAULT_KEYS(SUITE_LIST_TEXT_KEY)};
 #undef SUITE_LIST_TEXT_KEY
 
+// Keys of section "NVWSGUI" that language files written before them do not have. Where the chosen
+// file lacks one (or leaves it empty), its text comes from `sameFile` in that file when given (the text
+// that served the same control before), else from the default language's file (CTextMgr's fallback).
+struct LaterKey {
+    const wchar_t* key;
+    const wchar_t* sameFile;
+};
+inline constexpr LaterKey kLaterKeys[] = {
+    {kMsgSaveFailed, nullptr},
+    {kAssignButton1, kButton1Caption},
+    {kAssignButton2, kButton2Caption},
+    {kAssignButton3, kButton3Caption},
+    {kAssignButton4, kButton4Caption},
+    {kAssignButton5, kButton5Caption},
+    {kAgentRunning, nullptr},
+    {kAgentNotRunning, nullptr},
+    {kAgentNoLibrary, nullptr},
+    {kStartAgent, nullptr},
+    {kMsgAgentStartFailed, nullptr},
+    {kExportButton, nullptr},
+    {kImportButton, nullptr},
+    {kExportTitle, nullptr},
+    {kImportTitle, nullptr},
+    {kTransferFilter, nullptr},
+    {kMsgTransferUsage, nullptr},
+    {kMsgTransferFileNotFound, nullptr},
+    {kMsgTransferFileEmpty, nullptr},
+    {kMsgTransferFileTooLarge, nullptr},
+    {kMsgTransferNotRegistryScript, nullptr},
+    {kMsgTransferMalformed, nullptr},
+    {kMsgTransferOtherKey, nullptr},
+    {kMsgTransferUnknownValue, nullptr},
+    {kMsgTransferWrongType, nullptr},
+    {kMsgTransferBadValue, nullptr},
+    {kMsgTransferEmbeddedNul, nullptr},
+    {kMsgTransferDuplicateValue, nullptr},
+    {kMsgTransferNoSettings, nullptr},
+    {kMsgTransferReadFailed, nullptr},
+    {kMsgTransferWriteFileFailed, nullptr},
+    {kMsgTransferRegistryWriteFailed, nullptr},
+    {kMsgTransferRestoreFailed, nullptr},
+    {kButtonDialogKeyboardEventLabel, nullptr},
+    {kButtonDialogProgramsLabel, nullptr},
+};
+
 // The keyboard-event list: entries numbered from 0, at most kKeyboardEventLimit of them, ending at the
 // first index without a name. Each key is one of these names with the entry's index (IndexedKey).
 inline constexpr wchar_t kKeyboardEventName[] = L"MY_KBEVENT_STR";

@@ -77,6 +77,19 @@ int MakeModulePath(wchar_t (&out)[kTextChars], const wchar_t* name) {
     return FixedText(out).Add(executable).Add(name).Fits() ? 1 : 0;
 }
 
+int FindDefaultLanguageFileFor(const wchar_t* programFolder, wchar_t (&out)[kTextChars]) {
+    wchar_t indexPath[kTextChars];
+    if (!FixedText(indexPath).Add(programFolder).Add(kLanguageIndexFile).Fits()) {
+        return 0;
+    }
+    wchar_t folder[kTextChars];
+    GetPrivateProfileStringW(kLanguageIndexSection, kDefaultLanguageKey, L"", folder, kTextChars, indexPath);
+    if (!folder[0]) {
+        return 0;
+    }
+    return TryLanguageFolder(programFolder, folder, out) ? 1 : 0;
+}
+
 int FindLanguageFileFor(LANGID language, const wchar_t* programFolder, wchar_t (&out)[kTextChars]) {
     wchar_t indexPath[kTextChars];
     if (!FixedText(indexPath).Add(programFolder).Add(kLanguageIndexFile).Fits()) {
@@ -84,17 +97,12 @@ int FindLanguageFileFor(LANGID language, const wchar_t* programFolder, wchar_t (
     }
     wchar_t languageKey[16];
     swprintf(languageKey, sizeof languageKey / sizeof languageKey[0], L"0x%04x", language);
-
     wchar_t folder[kTextChars];
     GetPrivateProfileStringW(kLanguageIndexSection, languageKey, L"", folder, kTextChars, indexPath);
     if (folder[0] && TryLanguageFolder(programFolder, folder, out)) {
         return 1;
     }
-    GetPrivateProfileStringW(kLanguageIndexSection, kDefaultLanguageKey, L"", folder, kTextChars, indexPath);
-    if (!folder[0]) {
-        return 0;
-    }
-    return TryLanguageFolder(programFolder, folder, out) ? 1 : 0;
+    return FindDefaultLanguageFileFor(programFolder, out);
 }
 
 int FindLanguageFile(wchar_t (&out)[kTextChars]) {
@@ -105,10 +113,25 @@ int FindLanguageFile(wchar_t (&out)[kTextChars]) {
     return FindLanguageFileFor(GetSystemDefaultLangID(), programFolder, out);
 }
 
-CTextMgr::CTextMgr(const wchar_t* filePath) : m_result(nullptr), m_resultChars(kTextChars) {
+int FindDefaultLanguageFile(wchar_t (&out)[kTextChars]) {
+    wchar_t programFolder[kTextChars];
+    if (!MakeModulePath(programFolder, L"")) {
+        return 0;
+    }
+    return FindDefaultLanguageFileFor(programFolder, out);
+}
+
+CTextMgr::CTextMgr(const wchar_t* filePath, const wchar_t* fallbackPath)
+    : m_result(nullptr), m_resultChars(kTextChars) {
     m_filePath[0] = L'\0';
     if (filePath && wcslen(filePath) < static_cast<size_t>(kTextChars)) {
         wcscpy(m_filePath, filePath);
+    }
+    // The chosen file itself needs no second look.
+    m_fallbackPath[0] = L'\0';
+    if (fallbackPath && wcslen(fallbackPath) < static_cast<size_t>(kTextChars) &&
+        lstrcmpiW(fallbackPath, m_filePath) != 0) {
+        wcscpy(m_fallbackPath, fallbackPath);
     }
     wcscpy(m_section, textkey::kDefaultSection);
     m_result = new (std::nothrow) wchar_t[kTextChars];
@@ -127,12 +150,33 @@ CTextMgr::~CTextMgr() {
 const wchar_t* CTextMgr::GetText(const wchar_t* key) {
     Lock lock(*this);
     m_result[0] = L'\0';
-    // An empty path would make the profile functions look for a file in the Windows folder.
-    if (m_filePath[0] && key) {
-        GetPrivateProfileStringW(m_section, key, L"", m_result, static_cast<DWORD>(m_resultChars), m_filePath);
-        ResolveLineBreaks(m_result);
+    if (!key) {
+        return m_result;
     }
+    ReadInto(m_filePath, key);
+    if (!m_result[0] && lstrcmpiW(m_section, textkey::kDefaultSection) == 0) {
+        for (const textkey::LaterKey& later : textkey::kLaterKeys) {
+            if (lstrcmpiW(later.key, key) != 0) {
+                continue;
+            }
+            if (later.sameFile) {
+                ReadInto(m_filePath, later.sameFile);
+            }
+            if (!m_result[0]) {
+                ReadInto(m_fallbackPath, key);
+            }
+            break;
+        }
+    }
+    ResolveLineBreaks(m_result);
     return m_result;
+}
+
+void CTextMgr::ReadInto(const wchar_t* path, const wchar_t* key) {
+    // An empty path would make the profile functions look for a file in the Windows folder.
+    if (path[0]) {
+        GetPrivateProfileStringW(m_section, key, L"", m_result, static_cast<DWORD>(m_resultChars), path);
+    }
 }
 
 void CTextMgr::SetSection(const wchar_t* name) {

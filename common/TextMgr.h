@@ -20,6 +20,10 @@ int MakeModulePath(wchar_t (&out)[kTextChars], const wchar_t* name);
 int FindLanguageFile(wchar_t (&out)[kTextChars]);
 // The same choice for a given language and program folder (with its trailing backslash).
 int FindLanguageFileFor(LANGID language, const wchar_t* programFolder, wchar_t (&out)[kTextChars]);
+// The default language's file ("Default" in "Language.ini"), where the texts that the chosen file lacks
+// are looked up (CTextMgr's fallback). 1 with the full path in `out`, or 0 with `out` unchanged.
+int FindDefaultLanguageFile(wchar_t (&out)[kTextChars]);
+int FindDefaultLanguageFileFor(const wchar_t* programFolder, wchar_t (&out)[kTextChars]);
 
 // Looks up texts by key in the per-language settings file. Each program has exactly one instance.
 //
@@ -28,13 +32,16 @@ int FindLanguageFileFor(LANGID language, const wchar_t* programFolder, wchar_t (
 // The lock is recursive: a thread that holds it may call every operation.
 class CTextMgr {
 public:
-    explicit CTextMgr(const wchar_t* filePath);
+    // `fallbackPath`, when given, is the default language's file: a key of textkey::kLaterKeys that
+    // `filePath` lacks is read from it.
+    explicit CTextMgr(const wchar_t* filePath, const wchar_t* fallbackPath = nullptr);
     CTextMgr(const CTextMgr&) = delete;
     CTextMgr& operator=(const CTextMgr&) = delete;
     virtual ~CTextMgr();
 
     // The text of `key` in the current section, "\r\n" escapes turned into line breaks; empty when the
-    // key, the section or the file is missing. Valid until the next GetText on this instance.
+    // key, the section or the file is missing (a later key: see kLaterKeys). Valid until the next GetText
+    // on this instance.
     const wchar_t* GetText(const wchar_t* key);
     void SetSection(const wchar_t* name);
 
@@ -72,8 +79,11 @@ public:
 
 private:
     static void ResolveLineBreaks(wchar_t* text);
+    // Reads `key` of the current section from `path` into the result buffer.
+    void ReadInto(const wchar_t* path, const wchar_t* key);
 
     wchar_t m_filePath[kTextChars];
+    wchar_t m_fallbackPath[kTextChars];
     wchar_t m_section[kTextChars];
     wchar_t* m_result;
     int m_resultChars;

@@ -213,7 +213,10 @@ int RunSettingsProgram(HINSTANCE instance) {
     // Without a language file every text is empty, but the dialog still works.
     wchar_t settingsPath[kTextChars] = L"";
     FindLanguageFile(settingsPath);
-    CTextMgr texts(settingsPath);
+    // A language file written before some texts existed gets those from the default language.
+    wchar_t defaultPath[kTextChars] = L"";
+    FindDefaultLanguageFile(defaultPath);
+    CTextMgr texts(settingsPath, defaultPath);
 
     // The switches come before the single-instance test: they work while a dialog is open.
     const int switchResult = RunSettingsSwitch(GetCommandLineW(), texts);

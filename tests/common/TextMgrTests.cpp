@@ -60,6 +60,21 @@ TEST_F(LanguageFolders, FallsBackToTheDefaultFolder) {
     EXPECT_EQ(Find(kJapanese, 1), english) << "a directory in place of the file counts as missing";
 }
 
+TEST_F(LanguageFolders, TheDefaultLanguagesFileIsTheFallbackOfEveryLanguage) {
+    WriteIndex(L"0x0411=Japanese\r\nDefault=English\r\n");
+    AddLanguage(L"Japanese");
+    const std::wstring english = AddLanguage(L"English");
+    wchar_t out[kTextChars];
+    wcscpy(out, kUntouched);
+    EXPECT_EQ(FindDefaultLanguageFileFor(ProgramFolder().c_str(), out), 1);
+    EXPECT_EQ(std::wstring(out), english);
+
+    WriteIndex(L"0x0411=Japanese\r\n");
+    wcscpy(out, kUntouched);
+    EXPECT_EQ(FindDefaultLanguageFileFor(ProgramFolder().c_str(), out), 0) << "no Default entry";
+    EXPECT_STREQ(out, kUntouched);
+}
+
 TEST_F(LanguageFolders, FindsNothingWithoutAUsableFile) {
     static const struct {
         const char* what;
@@ -276,6 +291,62 @@ TEST_F(TextMgrTest, CopyTextCutsToTheCallersBuffer) {
 
 // Threads share one instance as the agent's action threads do: some read button defaults from their
 // sections while others read interface texts. No thread may see another's section or result.
+// A language file written before the later keys existed: each later key falls back to the text that
+// served its control before, else to the default language's file; the keys every file has do not.
+TEST_F(TextMgrTest, ALanguageFileOfTheEarlierFormatGetsTheLaterTextsFromTheDefaultLanguage) {
+    SetValue(L"IDB_BUTTON2", L"Taste &2");
+    SetValue(L"IDB_ASSIGN_BUTTON3", L"");  // left empty by a translator: as good as missing
+    const std::wstring defaults = m_temp.File(L"default.ini");
+    testsupport::WriteUtf16File(defaults,
+                                L"[NVWSGUI]\r\n"
+                                L"IDB_ASSIGN_BUTTON1=Assign &1\r\n"
+                                L"IDB_ASSIGN_BUTTON3=Assign &3\r\n"
+                                L"MSG_SAVE_FAILED=Not saved.\\r\\nTry again.\r\n"
+                                L"IDS_AGENT_RUNNING=Running\r\n"
+                                L"IDOK=Default OK\r\n"
+                                L"IDD_DIALOG1=Default caption\r\n"
+                                L"[IDB_BUTTON1]\r\nIDS_AGENT_RUNNING=in a button section\r\n");
+    const struct {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* expected;
+        const char* why;
+    } cases[] = {
+        {L"NVWSGUI", L"IDB_ASSIGN_BUTTON2", L"Taste &2", "the text that served the control before, in this language"},
+        {L"NVWSGUI", L"IDB_ASSIGN_BUTTON1", L"Assign &1", "no older text in the file: the default language"},
+        {L"NVWSGUI", L"IDB_ASSIGN_BUTTON3", L"Assign &3", "an empty later text counts as missing"},
+        {L"NVWSGUI", L"idb_assign_button1", L"Assign &1", "keys compare without case"},
+        {L"NVWSGUI", L"MSG_SAVE_FAILED", L"Not saved.\r\nTry again.", "line breaks resolved in the fallback's text"},
+        {L"NVWSGUI", L"IDS_AGENT_NOT_RUNNING", L"", "in neither file"},
+        {L"NVWSGUI", L"IDOK", L"OK", "a key of the chosen file is its own"},
+        {L"NVWSGUI", L"IDD_DIALOG1", L"", "a key every file has: no fallback"},
+        {L"IDB_BUTTON1", L"IDS_AGENT_RUNNING", L"", "only the interface section has later keys"},
+    };
+    CTextMgr texts(m_file.c_str(), defaults.c_str());
+    CTextMgr withoutFallback(m_file.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(c.key)) << ": " << c.why);
+        CTextMgr::SectionScope scope(texts, c.section);
+        EXPECT_EQ(std::wstring(texts.GetText(c.key)), c.expected);
+        CTextMgr::SectionScope other(withoutFallback, c.section);
+        const std::wstring alone = withoutFallback.GetText(c.key);
+        EXPECT_TRUE(alone.empty() || alone == c.expected) << "without a fallback file only the chosen file counts";
+    }
+    EXPECT_STREQ(withoutFallback.GetText(L"IDB_ASSIGN_BUTTON2"), L"Taste &2");
+    EXPECT_STREQ(withoutFallback.GetText(L"IDB_ASSIGN_BUTTON1"), L"");
+    // Every later key names a key of the interface section, and its older text too.
+    for (const textkey::LaterKey& later : textkey::kLaterKeys) {
+        const auto known = [](const wchar_t* key) {
+            for (const wchar_t* interfaceKey : textkey::kInterfaceKeys) {
+                if (wcscmp(interfaceKey, key) == 0) return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(known(later.key)) << testing::PrintToString(std::wstring(later.key));
+        EXPECT_TRUE(!later.sameFile || known(later.sameFile));
+    }
+}
+
 TEST_F(TextMgrTest, ThreadsSharingOneInstanceSeeOnlyTheirOwnLookups) {
     CTextMgr texts(m_file.c_str());
     constexpr int kRounds = 300;
