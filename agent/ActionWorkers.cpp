@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <new>
 
 namespace agent {
@@ -35,13 +36,30 @@ bool CActionWorkers::Start() {
     return started;
 }
 
-bool CActionWorkers::Queue(int button, bool firstOfHold) {
+bool CActionWorkers::Queue(int button, bool firstOfHold, bool repeat) {
     EnterCriticalSection(&m_lock);
     if (m_closed) {
         LeaveCriticalSection(&m_lock);
         return false;
     }
-    m_queue.push_back(Action{button, firstOfHold});
+    const auto waitingRepeat = [this](int ofButton) {
+        return std::find_if(m_queue.begin(), m_queue.end(),
+                            [ofButton](const Action& a) { return a.repeat && (ofButton == 0 || a.button == ofButton); });
+    };
+    if (repeat && waitingRepeat(button) != m_queue.end()) {
+        // The repeat waiting does what this one would: a slow action never builds up a backlog.
+        LeaveCriticalSection(&m_lock);
+        return true;
+    }
+    if (m_queue.size() >= kMaxQueued) {
+        const auto oldestRepeat = waitingRepeat(0);
+        if (repeat || oldestRepeat == m_queue.end()) {
+            LeaveCriticalSection(&m_lock);
+            return false;
+        }
+        RemoveQueuedLocked(oldestRepeat);  // a press counts for more than a repeat
+    }
+    m_queue.push_back(Action{button, firstOfHold, repeat});
     if (m_pending++ == 0) {
         ResetEvent(m_idle.Get());
     }
@@ -64,6 +82,25 @@ bool CActionWorkers::Queue(int button, bool firstOfHold) {
     }
     LeaveCriticalSection(&m_lock);
     return true;
+}
+
+void CActionWorkers::DropQueuedRepeats(int button) {
+    EnterCriticalSection(&m_lock);
+    for (auto at = m_queue.begin(); at != m_queue.end();) {
+        if (at->repeat && at->button == button) {
+            RemoveQueuedLocked(at);
+            break;  // there is never more than one
+        }
+        ++at;
+    }
+    LeaveCriticalSection(&m_lock);
+}
+
+void CActionWorkers::RemoveQueuedLocked(std::deque<Action>::iterator at) {
+    m_queue.erase(at);
+    if (--m_pending == 0) {
+        SetEvent(m_idle.Get());
+    }
 }
 
 bool CActionWorkers::WaitUntilIdle(DWORD timeoutMs) {

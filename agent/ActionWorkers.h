@@ -13,6 +13,11 @@ namespace agent {
 // run (one more may be on its way out for a moment). The first worker stays for the whole run; the
 // others end after `idleMs` without work, so the thread count returns to where it was.
 //
+// The queue is bounded (kMaxQueued actions waiting), and a held button's repeats never pile up: at most
+// one repeat per button waits, a newer one adding nothing while it does, and the button's release drops
+// it. Presses are never dropped while the queue has room; a press that finds it full takes the place of
+// a waiting repeat when there is one.
+//
 // Every worker initialises COM once (apartment-threaded, OLE1 DDE off) before its first action, so that
 // verbs which a shell extension carries out work through ShellExecuteW.
 class CActionWorkers {
@@ -28,6 +33,9 @@ public:
     static constexpr int kMaxWorkers = 4;
     static constexpr DWORD kIdleMs = 250;
     static constexpr DWORD kReadyWaitMs = 5000;
+    // Far above what a person's presses queue (a burst of a hundred is taken whole), far below what
+    // would cost memory.
+    static constexpr size_t kMaxQueued = 256;
 
     explicit CActionWorkers(Runner& runner, int maxWorkers = kMaxWorkers, DWORD idleMs = kIdleMs);
     CActionWorkers(const CActionWorkers&) = delete;
@@ -39,9 +47,13 @@ public:
     // Starts the worker that stays and waits (a bounded time) until it is ready, so that the first press
     // finds it so. False when it cannot start (actions then start workers as they come).
     bool Start();
-    // Queues one action and wakes or starts a worker for it; never waits for the action. False when
-    // the action is lost: the workers are closed, or none runs and none can be started.
-    bool Queue(int button, bool firstOfHold);
+    // Queues one action and wakes or starts a worker for it; never waits for the action. `repeat`: the
+    // action of a held button's repeat, not of its press. True also for a repeat that a repeat of the
+    // same button already waiting stands for. False when the action is lost: the workers are closed, the
+    // queue is full, or none runs and none can be started.
+    bool Queue(int button, bool firstOfHold, bool repeat);
+    // The button was released: its repeat that waits, if any, is dropped (its press is not).
+    void DropQueuedRepeats(int button);
     // No action queued or running any more; false when the time ran out first.
     bool WaitUntilIdle(DWORD timeoutMs);
     // Takes no more actions and drops those that have not started; running ones go on. Never waits.
@@ -59,6 +71,7 @@ private:
     struct Action {
         int button;
         bool firstOfHold;
+        bool repeat;
     };
     struct WorkerStart {
         CActionWorkers* workers;
@@ -68,6 +81,8 @@ private:
 
     // Called with the lock held.
     bool StartWorkerLocked(bool stays);
+    // Takes the queued action at `at` out; the pending count follows.
+    void RemoveQueuedLocked(std::deque<Action>::iterator at);
     static DWORD WINAPI WorkerThread(void* start);
     void WorkLoop(bool stays);
 

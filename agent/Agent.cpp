@@ -168,16 +168,21 @@ LRESULT CAgent::OnSessionChange(WPARAM event) {
     return 0;
 }
 
-void CAgent::StartAction(int button) {
+void CAgent::StartAction(int button, bool repeat) {
     const bool firstOfHold = !m_holdHasAction[button - 1];
-    // A lost action (the agent is ending, or no worker can run) leaves the hold's sound to the next one.
-    if (m_workers.Queue(button, firstOfHold)) {
+    // A lost action (the agent is ending, the queue is full, or no worker can run) leaves the hold's
+    // sound to the next one.
+    if (m_workers.Queue(button, firstOfHold, repeat)) {
         m_holdHasAction[button - 1] = true;
     }
 }
 
 // Only the window's thread marks holds; an action thread reads what its cell carries.
-void CAgent::EndHold(int button) { m_holdHasAction[button - 1] = false; }
+void CAgent::EndHold(int button) {
+    m_holdHasAction[button - 1] = false;
+    // A repeat that has not started by the release would act after it.
+    m_workers.DropQueuedRepeats(button);
+}
 
 void CAgent::SetRepeatTimer(UINT timerId, UINT milliseconds) { SetTimer(m_window, timerId, milliseconds, nullptr); }
 

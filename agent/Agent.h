@@ -64,7 +64,7 @@ public:
     const CActionWorkers& GetWorkers() const { return m_workers; }
 
 private:
-    void StartAction(int button) override;
+    void StartAction(int button, bool repeat) override;
     void EndHold(int button) override;
     void SetRepeatTimer(UINT timerId, UINT milliseconds) override;
     void KillRepeatTimer(UINT timerId) override;

@@ -49,7 +49,7 @@ void CButtonEvents::OnButtonEvent(int button, LPARAM state) {
         return;
     }
     // The action starts before the timer is armed again, and whether or not earlier actions still run.
-    m_host.StartAction(button);
+    m_host.StartAction(button, repeat.RepeatCount != 0);
     const ULONGLONG now = m_host.NowMs();
     ULONGLONG& due = m_nextDue[button - 1];
     UINT wait;
@@ -70,7 +70,6 @@ void CButtonEvents::OnButtonEvent(int button, LPARAM state) {
             due = now + interval;
         }
     }
-    // SetTimer raises anything below USER_TIMER_MINIMUM to it, 0 included.
     m_host.SetRepeatTimer(repeat.TimerId, wait);
 }
 
@@ -83,10 +82,8 @@ void CButtonEvents::StopRepeatTimers() {
 
 UINT CButtonEvents::ReadInterval(const wchar_t* key) const {
     // An empty path would send the profile functions to the Windows folder.
-    if (!m_settingsPath[0]) {
-        return 0;
-    }
-    return GetPrivateProfileIntW(textkey::kDefaultSection, key, 0, m_settingsPath);
+    const UINT read = m_settingsPath[0] ? GetPrivateProfileIntW(textkey::kDefaultSection, key, 0, m_settingsPath) : 0;
+    return read < kMinRepeatMs ? kMinRepeatMs : read;
 }
 
 }  // namespace agent

@@ -15,15 +15,16 @@ struct ButtonRepeatState {
 // "TimeUntilSecondMessage" milliseconds and then one every "TimeUntilThirdMessage" milliseconds until
 // the release. Repeats keep to that schedule counted from the press: a timer message that comes a few
 // milliseconds late shortens the next wait by as much, so small delays do not add up over a long hold
-// (a delay longer than a whole interval is not made up with a burst of repeats). Runs on the window's
+// (a delay longer than a whole interval is not made up with a burst of repeats). Neither wait is ever
+// shorter than kMinRepeatMs, whatever the settings file says. Runs on the window's
 // thread only; the actions themselves run elsewhere (StartAction), so the window never waits for the
 // registry, the shell or the sound.
 class CButtonEvents {
 public:
     class Host {
     public:
-        // Starts the button's action without waiting for it.
-        virtual void StartAction(int button) = 0;
+        // Starts the button's action without waiting for it: at its press, or at a repeat of its hold.
+        virtual void StartAction(int button, bool repeat) = 0;
         // A release ends the hold: the next press may sound again.
         virtual void EndHold(int button) = 0;
         // SetTimer and KillTimer on the window that receives the WM_TIMER messages.
@@ -35,6 +36,10 @@ public:
     protected:
         ~Host() = default;
     };
+
+    // The shortest wait before a repeat: a missing or tiny value would otherwise repeat a held button's
+    // action every 10 ms, far faster than most actions end.
+    static constexpr UINT kMinRepeatMs = 50;
 
     CButtonEvents(Host& host, const wchar_t* settingsPath);
     CButtonEvents(const CButtonEvents&) = delete;
@@ -53,6 +58,7 @@ public:
     const ButtonRepeatState& GetState(int button) const { return m_states[button - 1]; }
 
 private:
+    // The value of `key` in the settings file, at least kMinRepeatMs.
     UINT ReadInterval(const wchar_t* key) const;
 
     Host& m_host;

@@ -1,6 +1,7 @@
 // The agent's action workers and its sound player, with runners and players that the tests hold at
-// will: how many threads a flood costs, that every queued action runs once, what a stop drops and
-// waits for, and which sounds play when requests come faster than sounds start.
+// will: how many threads a flood costs, that every queued action runs once, how many wait, what a
+// release and a stop drop and wait for, and which sounds play when requests come faster than sounds
+// start.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 
 #include "ActionWorkers.h"
 #include "SoundPlayer.h"
+#include "TextMgr.h"
 
 using agent::CActionWorkers;
 using agent::CSoundPlayer;
@@ -136,16 +138,25 @@ TEST(ActionWorkers, AFloodRunsEveryActionOnceOnAFewThreads) {
     ASSERT_TRUE(workers.Start());
     runner.CloseGate();
     std::vector<int> queued;
-    for (int i = 0; i < 500; ++i) {
+    const auto queue = [&](int i) {
         const int button = 1 + i % 5;
         const bool first = i % 7 == 0;
-        ASSERT_TRUE(workers.Queue(button, first));
+        ASSERT_TRUE(workers.Queue(button, first, false));
         queued.push_back(Encoded(button, first));
+    };
+    for (int i = 0; i < 3; ++i) {
+        queue(i);
     }
-    // Three actions wait at the gate, one on each worker; the rest wait in the queue, not on threads.
+    // Three actions wait at the gate, one on each worker; the rest wait in the queue, not on threads,
+    // as many as it holds.
     ASSERT_TRUE(runner.WaitForAtGate(3));
+    for (int i = 3; i < 3 + static_cast<int>(CActionWorkers::kMaxQueued); ++i) {
+        queue(i);
+    }
+    const LONG total = 3 + static_cast<LONG>(CActionWorkers::kMaxQueued);
+    EXPECT_FALSE(workers.Queue(1, false, false)) << "a full queue takes no more";
     EXPECT_EQ(workers.GetLiveThreads(), 3);
-    EXPECT_EQ(workers.GetPendingActions(), 500);
+    EXPECT_EQ(workers.GetPendingActions(), total);
     EXPECT_FALSE(workers.WaitUntilIdle(0));
     runner.OpenGate();
     ASSERT_TRUE(workers.WaitUntilIdle(kWait));
@@ -173,7 +184,7 @@ TEST(ActionWorkers, ActionsOfSeveralButtonsRunAtTheSameTime) {
     CActionWorkers workers(runner, 4, 50);
     runner.CloseGate();
     for (int button = 1; button <= 4; ++button) {
-        ASSERT_TRUE(workers.Queue(button, true));
+        ASSERT_TRUE(workers.Queue(button, true, false));
     }
     // All four reach the gate together: none waits for another to end.
     EXPECT_TRUE(runner.WaitForAtGate(4));
@@ -187,13 +198,13 @@ TEST(ActionWorkers, AStopDropsWhatHasNotStartedAndWaitsForWhatRuns) {
     CActionWorkers workers(runner, 2, 50);
     runner.CloseGate();
     for (int i = 0; i < 10; ++i) {
-        ASSERT_TRUE(workers.Queue(1, false));
+        ASSERT_TRUE(workers.Queue(1, false, false));
     }
     ASSERT_TRUE(runner.WaitForAtGate(2));
     // Two actions run and hold their workers: a bounded stop gives up and says so.
     EXPECT_FALSE(workers.Stop(100));
     EXPECT_EQ(workers.GetPendingActions(), 2) << "the eight that had not started are dropped";
-    EXPECT_FALSE(workers.Queue(1, false)) << "a closed queue takes no more";
+    EXPECT_FALSE(workers.Queue(1, false, false)) << "a closed queue takes no more";
     runner.OpenGate();
     EXPECT_TRUE(workers.Stop(kWait));
     EXPECT_EQ(workers.GetLiveThreads(), 0);
@@ -205,16 +216,81 @@ TEST(ActionWorkers, WithoutAStartTheFirstActionStartsAWorker) {
     GatedRunner runner;
     CActionWorkers workers(runner, 2, 50);
     EXPECT_EQ(workers.GetLiveThreads(), 0);
-    ASSERT_TRUE(workers.Queue(5, true));
+    ASSERT_TRUE(workers.Queue(5, true, false));
     ASSERT_TRUE(workers.WaitUntilIdle(kWait));
     EXPECT_EQ(runner.Runs(), std::vector<int>{Encoded(5, true)});
     // No worker was asked to stay: the thread count goes back to nothing.
     EXPECT_TRUE(PollFor(kWait, [&] {
         return workers.GetLiveThreads() == 0;
     }));
-    ASSERT_TRUE(workers.Queue(4, false));
+    ASSERT_TRUE(workers.Queue(4, false, false));
     EXPECT_TRUE(workers.WaitUntilIdle(kWait));
     EXPECT_EQ(runner.Runs().size(), 2u);
+}
+
+// Actions slower than the repeats: each button keeps at most one repeat waiting, and its release drops it.
+// Presses are encoded as first of their hold, repeats as not.
+TEST(ActionWorkers, AHeldButtonsRepeatsNeverPileUpAndItsReleaseDropsTheOneWaiting) {
+    GatedRunner runner;
+    CActionWorkers workers(runner, 1, 50);
+    runner.CloseGate();
+    ASSERT_TRUE(workers.Queue(1, true, false));
+    ASSERT_TRUE(runner.WaitForAtGate(1));  // button 1's press runs and holds the one worker
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(workers.Queue(1, false, true)) << "the repeat waiting stands for this one";
+    }
+    EXPECT_EQ(workers.GetPendingActions(), 2);
+    ASSERT_TRUE(workers.Queue(2, true, false));
+    ASSERT_TRUE(workers.Queue(2, false, true));
+    ASSERT_TRUE(workers.Queue(2, false, true));
+    ASSERT_TRUE(workers.Queue(3, true, false));
+    EXPECT_EQ(workers.GetPendingActions(), 5);
+    workers.DropQueuedRepeats(2);  // button 2's release: its press stays, its repeat goes
+    workers.DropQueuedRepeats(4);  // nothing of button 4 waits
+    EXPECT_EQ(workers.GetPendingActions(), 4);
+    runner.OpenGate();
+    ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+    EXPECT_EQ(runner.Runs(), (std::vector<int>{Encoded(1, true), Encoded(1, false), Encoded(2, true), Encoded(3, true)}));
+
+    // Once the repeat has started, the next one waits again; a release drops only what waits.
+    runner.CloseGate();
+    ASSERT_TRUE(workers.Queue(5, false, true));
+    ASSERT_TRUE(runner.WaitForAtGate(1));
+    ASSERT_TRUE(workers.Queue(5, false, true));
+    EXPECT_EQ(workers.GetPendingActions(), 2);
+    workers.DropQueuedRepeats(5);
+    EXPECT_EQ(workers.GetPendingActions(), 1) << "the repeat running goes on";
+    runner.OpenGate();
+    ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+    EXPECT_EQ(runner.Runs().size(), 5u);
+}
+
+TEST(ActionWorkers, AFullQueueRefusesRepeatsAndTakesAPressInPlaceOfTheOldestRepeat) {
+    GatedRunner runner;
+    CActionWorkers workers(runner, 1, 50);
+    runner.CloseGate();
+    ASSERT_TRUE(workers.Queue(5, true, false));
+    ASSERT_TRUE(runner.WaitForAtGate(1));
+    ASSERT_TRUE(workers.Queue(1, false, true));
+    ASSERT_TRUE(workers.Queue(2, false, true));
+    for (size_t i = 2; i < CActionWorkers::kMaxQueued; ++i) {
+        ASSERT_TRUE(workers.Queue(3, true, false)) << "presses are never dropped while the queue has room";
+    }
+    const LONG full = 1 + static_cast<LONG>(CActionWorkers::kMaxQueued);
+    EXPECT_EQ(workers.GetPendingActions(), full);
+    EXPECT_FALSE(workers.Queue(4, false, true)) << "no room for a repeat";
+    EXPECT_TRUE(workers.Queue(4, true, false)) << "in place of button 1's repeat";
+    EXPECT_TRUE(workers.Queue(4, true, false)) << "in place of button 2's repeat";
+    EXPECT_FALSE(workers.Queue(4, true, false)) << "nothing but presses wait";
+    EXPECT_EQ(workers.GetPendingActions(), full);
+    runner.OpenGate();
+    ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+    const std::vector<int> runs = runner.Runs();
+    EXPECT_EQ(runs.size(), static_cast<size_t>(full));
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), Encoded(4, true)), 2);
+    for (int dropped : {Encoded(1, false), Encoded(2, false), Encoded(4, false)}) {
+        EXPECT_EQ(std::count(runs.begin(), runs.end(), dropped), 0) << dropped;
+    }
 }
 
 // A player that waits at a gate while "playing", as PlaySoundW under Wine waits for the previous sound.

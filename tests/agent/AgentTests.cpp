@@ -38,13 +38,20 @@ public:
     Recorder() {
         InitializeCriticalSection(&m_lock);
         m_changed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_gate = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     }
     ~Recorder() {
+        CloseHandle(m_gate);
         CloseHandle(m_changed);
         DeleteCriticalSection(&m_lock);
     }
 
+    // While the gate is closed every launch waits at it, as a program that is slow to start would.
+    void CloseGate() { ResetEvent(m_gate); }
+    void OpenGate() { SetEvent(m_gate); }
+
     void AddLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory) {
+        WaitForSingleObject(m_gate, INFINITE);
         LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
         EnterCriticalSection(&m_lock);
@@ -94,6 +101,7 @@ public:
 private:
     CRITICAL_SECTION m_lock;
     HANDLE m_changed;
+    HANDLE m_gate;
     std::vector<Launch> m_launches;
     std::vector<std::wstring> m_sounds;
 };
@@ -235,6 +243,26 @@ TEST_F(AgentTest, AHoldRepeatsAfterTheFirstDelayThenAtEveryIntervalUntilTheRelea
             << "repeat " << k << " waited for the first delay again";
     }
     EXPECT_EQ(m_agent->GetEvents().GetState(1).RepeatCount, 0u);
+}
+
+// Actions far slower than the repeats: the repeats do not pile up behind them, and none that waits
+// acts after the release.
+TEST_F(AgentTest, RepeatsOfASlowActionNeverPileUpAndNoneWaitingActsAfterTheRelease) {
+    StartAgent();
+    m_recorder.CloseGate();
+    Press(1);
+    // Ten repeats' time: the press and three repeats hold the four workers, the rest would queue.
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    CcScopedHandle never(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    while (m_agent->GetEvents().GetState(1).RepeatCount < 11 && GetTickCount64() < deadline) {
+        testsupport::PumpUntilSignalled(never.Get(), 20);
+    }
+    ASSERT_GE(m_agent->GetEvents().GetState(1).RepeatCount, 11u);
+    Release(1);
+    m_recorder.OpenGate();
+    ASSERT_TRUE(m_agent->WaitForActions(10000));
+    EXPECT_EQ(m_recorder.Launches().size(), static_cast<size_t>(agent::CActionWorkers::kMaxWorkers))
+        << "only the actions that had started before the release ran";
 }
 
 TEST_F(AgentTest, ASecondPressWithoutAReleaseWaitsForTheFirstDelayAgain) {

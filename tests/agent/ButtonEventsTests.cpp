@@ -32,7 +32,10 @@ void PrintTo(const Call& call, std::ostream* out) {
 
 class RecordingHost : public CButtonEvents::Host {
 public:
-    void StartAction(int button) override { calls.push_back({Call::Action, static_cast<UINT>(button)}); }
+    void StartAction(int button, bool repeat) override {
+        calls.push_back({Call::Action, static_cast<UINT>(button)});
+        repeats.push_back(repeat);
+    }
     void EndHold(int button) override { calls.push_back({Call::EndHold, static_cast<UINT>(button)}); }
     void SetRepeatTimer(UINT timerId, UINT milliseconds) override {
         calls.push_back({Call::Arm, timerId, milliseconds});
@@ -41,6 +44,7 @@ public:
     void KillRepeatTimer(UINT timerId) override { calls.push_back({Call::Kill, timerId}); }
     ULONGLONG NowMs() override { return now; }
     std::vector<Call> calls;
+    std::vector<bool> repeats;  // of each action started: a repeat, or a press
     ULONGLONG now = 1000000;
     ULONGLONG fireAt[5] = {};  // when each button's armed timer is due
 };
@@ -207,23 +211,54 @@ TEST_F(ButtonEventsTest, LateTimerMessagesDoNotDelayTheFollowingRepeats) {
 
 TEST_F(ButtonEventsTest, IntervalsAreReadAfreshAtEveryPressAndRepeat) {
     m_events.OnButtonMessage(1, 1);
-    WriteIntervals(L"TimeUntilSecondMessage=700\r\nTimeUntilThirdMessage=40\r\n");
+    WriteIntervals(L"TimeUntilSecondMessage=700\r\nTimeUntilThirdMessage=60\r\n");
     Fire(1);
     m_events.OnButtonMessage(1, 1);
-    EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, 500), Kill(1), Action(1), Arm(1, 40), Kill(1),
+    EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, 500), Kill(1), Action(1), Arm(1, 60), Kill(1),
                                           Action(1), Arm(1, 700)}));
 }
 
-TEST_F(ButtonEventsTest, MissingIntervalsArmTheShortestTimer) {
-    WriteIntervals(L"");
+TEST_F(ButtonEventsTest, EachActionSaysWhetherItIsAPressOrARepeat) {
     m_events.OnButtonMessage(1, 1);
     Fire(1);
-    EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, 0), Kill(1), Action(1), Arm(1, 0)}));
+    Fire(1);
+    m_events.OnButtonMessage(2, 1);
+    m_events.OnButtonMessage(1, 1);  // a press without a release: a fresh hold
+    Fire(2);
+    m_events.OnButtonMessage(1, 0);
+    m_events.OnButtonMessage(1, 1);
+    EXPECT_EQ(m_host.repeats, (std::vector<bool>{false, true, true, false, false, true, false}));
+}
+
+// However short the settings file makes them, a held button repeats no faster than every kMinRepeatMs.
+TEST_F(ButtonEventsTest, MissingOrTinyIntervalsArmTheShortestAllowedTimer) {
+    constexpr UINT kMin = CButtonEvents::kMinRepeatMs;
+    const struct {
+        const wchar_t* lines;
+        UINT first;
+        UINT later;
+    } cases[] = {
+        {L"", kMin, kMin},
+        {L"TimeUntilSecondMessage=0\r\nTimeUntilThirdMessage=0\r\n", kMin, kMin},
+        {L"TimeUntilSecondMessage=1\r\nTimeUntilThirdMessage=10\r\n", kMin, kMin},
+        {L"TimeUntilSecondMessage=49\r\nTimeUntilThirdMessage=50\r\n", kMin, kMin},
+        {L"TimeUntilSecondMessage=51\r\nTimeUntilThirdMessage=20\r\n", 51, kMin},
+        {L"TimeUntilSecondMessage=x\r\nTimeUntilThirdMessage=75\r\n", kMin, 75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.lines)));
+        WriteIntervals(c.lines);
+        m_events.OnButtonMessage(1, 1);
+        Fire(1);
+        m_events.OnButtonMessage(1, 0);
+        EXPECT_EQ(Calls(), (std::vector<Call>{Kill(1), Action(1), Arm(1, c.first), Kill(1), Action(1),
+                                              Arm(1, c.later), Kill(1), EndHold(1)}));
+    }
 
     RecordingHost host;
     CButtonEvents withoutFile(host, L"");
     withoutFile.OnButtonMessage(1, 1);
-    EXPECT_EQ(host.calls, (std::vector<Call>{Kill(1), Action(1), Arm(1, 0)}));
+    EXPECT_EQ(host.calls, (std::vector<Call>{Kill(1), Action(1), Arm(1, kMin)}));
 }
 
 }  // namespace
