@@ -60,6 +60,7 @@ inline constexpr int kButtonCount = 5;
     X(kImportButton, L"IDB_IMPORT")                                                    \
     X(kExportTitle, L"IDS_EXPORT_TITLE")                                               \
     X(kImportTitle, L"IDS_IMPORT_TITLE")                                               \
+    X(kMsgFileDialogFailed, L"MSG_FILE_DIALOG_FAILED")                                 \
     X(kTransferFilter, L"IDS_TRANSFER_FILTER")                                         \
     X(kMsgTransferUsage, L"MSG_TRANSFER_USAGE")                                        \
     X(kMsgTransferFileNotFound, L"MSG_TRANSFER_FILE_NOT_FOUND")                        \
@@ -153,6 +154,7 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kExportTitle, nullptr},
     {kImportTitle, nullptr},
     {kTransferFilter, nullptr},
+    {kMsgFileDialogFailed, nullptr},
     {kMsgTransferUsage, nullptr},
     {kMsgTransferFileNotFound, nullptr},
     {kMsgTransferFileEmpty, nullptr},

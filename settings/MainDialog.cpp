@@ -1,5 +1,6 @@
 #include "MainDialog.h"
 
+#include <cderr.h>
 #include <commdlg.h>
 
 #include <cwchar>
@@ -504,14 +505,40 @@ bool CMainDialog::ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]) {
     // A shortcut chosen for an import is taken as the file it is (and refused), never followed.
     choice.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_DONTADDTORECENT |
                    (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_NODEREFERENCELINKS);
-    // The common dialogs' library is loaded only for this rare path, from the system folder, and freed
-    // again: the program imports nothing for it, and its start pays nothing.
-    CcScopedModule dialogs(LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    DWORD error = 0;
+    if (RunFileDialog(choice, save, error)) {
+        return true;
+    }
+    // A dialog that could not be shown, or that failed, is not the user's Cancel: say so.
+    if (error != 0) {
+        ShowMessage(textkey::kMsgFileDialogFailed, MB_ICONWARNING);
+    }
+    return false;
+}
+
+bool CMainDialog::RunFileDialog(OPENFILENAMEW& choice, bool save, DWORD& error) {
+    // The common dialogs' library is loaded only for this rare path, from the system folder: the program
+    // imports nothing for it, and its start pays nothing. Once loaded it stays: the file dialog leaves
+    // threads, hooks and window classes behind that would run into a freed library.
+    static const HMODULE dialogs = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     using FileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+    using DialogError = DWORD(WINAPI*)();
     const auto show = dialogs ? reinterpret_cast<FileDialog>(reinterpret_cast<void*>(
-                                    GetProcAddress(dialogs.Get(), save ? "GetSaveFileNameW" : "GetOpenFileNameW")))
+                                    GetProcAddress(dialogs, save ? "GetSaveFileNameW" : "GetOpenFileNameW")))
                               : nullptr;
-    return show && show(&choice) != FALSE;
+    const auto extendedError = dialogs ? reinterpret_cast<DialogError>(reinterpret_cast<void*>(
+                                             GetProcAddress(dialogs, "CommDlgExtendedError")))
+                                       : nullptr;
+    if (!show || !extendedError) {
+        error = CDERR_INITIALIZATION;
+        return false;
+    }
+    if (show(&choice)) {
+        error = 0;
+        return true;
+    }
+    error = extendedError();
+    return false;
 }
 
 void CMainDialog::OnDestroy() {

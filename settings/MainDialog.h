@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commdlg.h>
 
 #include "AgentStatus.h"
 #include "DevicePicture.h"
@@ -80,8 +81,12 @@ protected:
     // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, over a copy of the
     // button's working record; OK copies the edited record back. CurrentButton names the button meanwhile.
     virtual INT_PTR RunButtonDialog(int button);
-    // The system's file dialog for the export (`save`) or the import; false when the user cancels.
+    // The system's file dialog for the export (`save`) or the import; false when the user cancels, or
+    // (after a message) when the dialog fails.
     virtual bool ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]);
+    // Shows the file dialog itself: true when a file was chosen; otherwise `error` holds the common
+    // dialogs' extended error, 0 when the user cancelled.
+    virtual bool RunFileDialog(OPENFILENAMEW& choice, bool save, DWORD& error);
     BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CSettingsProgram& GetProgram() { return m_program; }

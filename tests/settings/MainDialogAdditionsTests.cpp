@@ -1,8 +1,11 @@
-// The main dialog's additions (issue 16), created in this process from the real template with a private
+// The main dialog's additions, created in this process from the real template with a private
 // settings key: the new controls, Export and Import through their handlers (the file dialogs are given the
 // file's path by a test seam, and opened for real once), Cancel discarding an import and OK saving it.
 // The status line against the real agent is tested with the program (SettingsAgentStatusTests.cpp).
 #include <gtest/gtest.h>
+
+#include <windows.h>
+#include <cderr.h>
 
 #include <map>
 #include <memory>
@@ -32,6 +35,8 @@ public:
     int choices = 0;
     bool lastSave = false;
     bool realFileDialog = false;
+    // Set: the system's file dialog fails with this extended error instead of showing.
+    DWORD fileDialogFailure = 0;
 
 protected:
     bool ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]) override {
@@ -45,6 +50,13 @@ protected:
         }
         lstrcpynW(path, chosen.c_str(), MAX_PATH);
         return true;
+    }
+    bool RunFileDialog(OPENFILENAMEW& choice, bool save, DWORD& error) override {
+        if (fileDialogFailure) {
+            error = fileDialogFailure;
+            return false;
+        }
+        return CMainDialog::RunFileDialog(choice, save, error);
     }
     INT_PTR RunButtonDialog(int) override { return 0; }
 };
@@ -277,6 +289,7 @@ TEST_F(MainDialogAdditions, ExportWritesWhatTheDialogShows) {
 TEST_F(MainDialogAdditions, TheButtonsOpenTheSystemsFileDialogsOwnedByTheMainDialog) {
     Open();
     dialog_->realFileDialog = true;
+    ASSERT_EQ(GetModuleHandleW(L"comdlg32.dll"), nullptr) << "the program loads the file dialogs only when asked";
     for (int id : {IDC_EXPORT, IDC_IMPORT}) {
         SCOPED_TRACE(id);
         std::wstring title;
@@ -290,6 +303,28 @@ TEST_F(MainDialogAdditions, TheButtonsOpenTheSystemsFileDialogsOwnedByTheMainDia
         EXPECT_EQ(watcher.Seen(), 1);
         EXPECT_EQ(title, TextFor(id == IDC_EXPORT ? L"IDS_EXPORT_TITLE" : L"IDS_IMPORT_TITLE"));
     }
+    // The file dialogs leave threads and window classes behind: their library stays once loaded.
+    EXPECT_NE(GetModuleHandleW(L"comdlg32.dll"), nullptr);
+}
+
+// A file dialog that fails is no Cancel: the user is told, and nothing is exported or imported.
+TEST_F(MainDialogAdditions, AFileDialogThatFailsSaysSo) {
+    Open();
+    dialog_->realFileDialog = true;
+    ButtonConfig before[kButtonCount];
+    memcpy(before, program_->Records, sizeof before);
+    for (DWORD failure : {static_cast<DWORD>(CDERR_INITIALIZATION), static_cast<DWORD>(FNERR_BUFFERTOOSMALL)}) {
+        for (int id : {IDC_EXPORT, IDC_IMPORT}) {
+            SCOPED_TRACE(testing::Message() << "error " << failure << ", button " << id);
+            dialog_->fileDialogFailure = failure;
+            MessageBoxAnswer answer(window_, IDOK);
+            Click(id);
+            EXPECT_EQ(answer.shown, 1);
+            EXPECT_EQ(answer.text, TextFor(L"MSG_FILE_DIALOG_FAILED"));
+        }
+    }
+    EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0);
+    EXPECT_FALSE(testsupport::FileExists(folder_.File(L"ButtonSettings.reg")));
 }
 
 }  // namespace
