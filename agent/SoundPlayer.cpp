@@ -2,12 +2,7 @@
 
 #include <mmsystem.h>
 
-#include <atomic>
 #include <cwchar>
-#include <new>
-
-#include "CcHandles.h"
-#include "TextMgr.h"
 
 namespace agent {
 
@@ -17,56 +12,30 @@ void PlayFileAsynchronously(const wchar_t* path) { PlaySoundW(path, nullptr, SND
 
 }  // namespace
 
-// What the player and its thread share; it goes with the last of them.
-struct CSoundPlayer::State {
-    State(PlayFunction playFunction, DWORD idle, DWORD gap)
-        : play(playFunction),
-          idleMs(idle),
-          minimumGapMs(gap),
-          idleEvent(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
-          threadEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-        InitializeCriticalSection(&lock);
-        InitializeConditionVariable(&requested);
-    }
-    ~State() { DeleteCriticalSection(&lock); }
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
-
-    const PlayFunction play;
-    const DWORD idleMs;
-    const DWORD minimumGapMs;
-    CRITICAL_SECTION lock;
-    CONDITION_VARIABLE requested;
-    wchar_t pending[kTextChars] = L"";  // the newest request not started yet; under lock
-    bool hasPending = false;            // under lock
-    bool playing = false;               // under lock
-    bool threadRuns = false;            // under lock
-    bool closing = false;               // under lock
-    std::atomic<LONG> liveThreads{0};
-    CcScopedHandle idleEvent;    // manual reset: set while nothing waits or plays
-    CcScopedHandle threadEnded;  // manual reset: set when the thread has ended
-};
-
-CSoundPlayer::CSoundPlayer(PlayFunction play, DWORD idleMs, DWORD minimumGapMs, DWORD stopWaitMs)
-    : m_state(std::make_shared<State>(play, idleMs, minimumGapMs)), m_stopWaitMs(stopWaitMs) {}
+CSoundPlayer::CSoundPlayer(PlayFunction play, DWORD idleMs, DWORD minimumGapMs)
+    : m_play(play),
+      m_idleMs(idleMs),
+      m_minimumGapMs(minimumGapMs),
+      m_idle(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
+      m_threadEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    InitializeCriticalSection(&m_lock);
+    InitializeConditionVariable(&m_requested);
+}
 
 CSoundPlayer::~CSoundPlayer() {
-    State& state = *m_state;
-    EnterCriticalSection(&state.lock);
-    state.closing = true;
-    state.hasPending = false;
-    WakeAllConditionVariable(&state.requested);
-    LeaveCriticalSection(&state.lock);
-    const ULONGLONG deadline = GetTickCount64() + m_stopWaitMs;
+    EnterCriticalSection(&m_lock);
+    m_closing = true;
+    m_hasPending = false;
+    WakeAllConditionVariable(&m_requested);
+    LeaveCriticalSection(&m_lock);
     for (;;) {
-        // Reset before looking: a thread that ends in between sets the event again.
-        ResetEvent(state.threadEnded.Get());
-        const ULONGLONG now = GetTickCount64();
-        if (state.liveThreads == 0 || now >= deadline) {
+        ResetEvent(m_threadEnded.Get());
+        if (m_liveThreads == 0) {
             break;
         }
-        WaitForSingleObject(state.threadEnded.Get(), static_cast<DWORD>(deadline - now));
+        WaitForSingleObject(m_threadEnded.Get(), INFINITE);
     }
+    DeleteCriticalSection(&m_lock);
 }
 
 CSoundPlayer& CSoundPlayer::ProcessPlayer() {
@@ -75,106 +44,106 @@ CSoundPlayer& CSoundPlayer::ProcessPlayer() {
     return *player;
 }
 
-LONG CSoundPlayer::GetLiveThreads() const { return m_state->liveThreads; }
-
 bool CSoundPlayer::Request(const wchar_t* path) {
     if (!path || wcslen(path) >= static_cast<size_t>(kTextChars)) {
         return false;
     }
-    State& state = *m_state;
-    EnterCriticalSection(&state.lock);
-    if (state.closing) {
-        LeaveCriticalSection(&state.lock);
+    EnterCriticalSection(&m_lock);
+    if (m_closing) {
+        LeaveCriticalSection(&m_lock);
         return false;
     }
-    wcscpy(state.pending, path);
-    state.hasPending = true;
-    ResetEvent(state.idleEvent.Get());
+    wcscpy(m_pending, path);
+    m_hasPending = true;
+    ResetEvent(m_idle.Get());
     bool accepted = true;
-    if (!state.threadRuns) {
-        // The thread's own share of the state, handed over before it starts.
-        auto* share = new (std::nothrow) std::shared_ptr<State>(m_state);
-        ++state.liveThreads;
-        HANDLE thread = share ? CreateThread(nullptr, 0, PlayerThread, share, 0, nullptr) : nullptr;
+    if (!m_threadRuns) {
+        InterlockedIncrement(&m_liveThreads);
+        HANDLE thread = CreateThread(nullptr, 0, PlayerThread, this, 0, nullptr);
         if (thread) {
             CloseHandle(thread);
-            state.threadRuns = true;
+            m_threadRuns = true;
         } else {
-            delete share;
-            --state.liveThreads;
-            state.hasPending = false;
-            if (!state.playing) {
-                SetEvent(state.idleEvent.Get());
+            InterlockedDecrement(&m_liveThreads);
+            m_hasPending = false;
+            if (!m_playing) {
+                SetEvent(m_idle.Get());
             }
             accepted = false;
         }
     } else {
-        WakeConditionVariable(&state.requested);
+        WakeConditionVariable(&m_requested);
     }
-    LeaveCriticalSection(&state.lock);
+    LeaveCriticalSection(&m_lock);
     return accepted;
 }
 
 bool CSoundPlayer::WaitUntilIdle(DWORD timeoutMs) {
-    return WaitForSingleObject(m_state->idleEvent.Get(), timeoutMs) == WAIT_OBJECT_0;
+    return WaitForSingleObject(m_idle.Get(), timeoutMs) == WAIT_OBJECT_0;
 }
 
 DWORD WINAPI CSoundPlayer::PlayerThread(void* parameter) {
-    const std::unique_ptr<std::shared_ptr<State>> share(static_cast<std::shared_ptr<State>*>(parameter));
-    State& state = **share;
-    PlayLoop(state);
-    --state.liveThreads;
-    SetEvent(state.threadEnded.Get());
-    return 0;  // the thread's share goes here: the state, when the player has gone already
+    auto* player = static_cast<CSoundPlayer*>(parameter);
+    // A handle of the thread's own: the player may be gone once the count below reaches zero.
+    HANDLE ended = nullptr;
+    DuplicateHandle(GetCurrentProcess(), player->m_threadEnded.Get(), GetCurrentProcess(), &ended, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    player->PlayLoop();
+    InterlockedDecrement(&player->m_liveThreads);
+    if (ended) {
+        SetEvent(ended);
+        CloseHandle(ended);
+    }
+    return 0;
 }
 
-void CSoundPlayer::PlayLoop(State& state) {
+void CSoundPlayer::PlayLoop() {
     ULONGLONG lastStart = 0;
     bool played = false;
-    EnterCriticalSection(&state.lock);
+    EnterCriticalSection(&m_lock);
     for (;;) {
-        while (!state.hasPending && !state.closing) {
-            if (!SleepConditionVariableCS(&state.requested, &state.lock, state.idleMs) && !state.hasPending) {
+        while (!m_hasPending && !m_closing) {
+            if (!SleepConditionVariableCS(&m_requested, &m_lock, m_idleMs) && !m_hasPending) {
                 break;
             }
         }
-        if (!state.hasPending || state.closing) {
+        if (!m_hasPending || m_closing) {
             break;
         }
-        // Sounds start at most every minimumGapMs: each one cuts the one before, so a burst of
+        // Sounds start at most every m_minimumGapMs: each one cuts the one before, so a burst of
         // requests would be heard as clicks, and PlaySoundW costs the whole process time at every call.
         // Requests that come meanwhile replace one another.
-        while (played && !state.closing) {
+        while (played && !m_closing) {
             const ULONGLONG since = GetTickCount64() - lastStart;
-            if (since >= state.minimumGapMs) {
+            if (since >= m_minimumGapMs) {
                 break;
             }
-            SleepConditionVariableCS(&state.requested, &state.lock, static_cast<DWORD>(state.minimumGapMs - since));
+            SleepConditionVariableCS(&m_requested, &m_lock, static_cast<DWORD>(m_minimumGapMs - since));
         }
-        if (state.closing) {
+        if (m_closing) {
             break;
         }
         wchar_t path[kTextChars];
-        wcscpy(path, state.pending);
-        state.hasPending = false;
-        state.playing = true;
-        LeaveCriticalSection(&state.lock);
+        wcscpy(path, m_pending);
+        m_hasPending = false;
+        m_playing = true;
+        LeaveCriticalSection(&m_lock);
 
         lastStart = GetTickCount64();
         played = true;
-        state.play(path);  // may wait for the previous sound; later requests meanwhile replace one another
+        m_play(path);  // may wait for the previous sound; later requests meanwhile replace one another
 
-        EnterCriticalSection(&state.lock);
-        state.playing = false;
-        if (!state.hasPending) {
-            SetEvent(state.idleEvent.Get());
+        EnterCriticalSection(&m_lock);
+        m_playing = false;
+        if (!m_hasPending) {
+            SetEvent(m_idle.Get());
         }
     }
-    state.threadRuns = false;
-    if (!state.hasPending) {
-        SetEvent(state.idleEvent.Get());
+    m_threadRuns = false;
+    if (!m_hasPending) {
+        SetEvent(m_idle.Get());
     }
-    LeaveCriticalSection(&state.lock);
+    LeaveCriticalSection(&m_lock);
 }
 
 }  // namespace agent

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include <memory>
+#include "CcHandles.h"
+#include "TextMgr.h"
 
 namespace agent {
 
@@ -11,22 +12,16 @@ namespace agent {
 // while a sound is starting replace one another and only the newest plays (a new sound cuts the
 // previous one anyway), and a sound starts at most every `minimumGapMs`. The thread ends after `idleMs`
 // without requests and is started again by the next one.
-//
-// The thread shares the player's state rather than borrowing it: a thread still inside the play
-// function when the player goes keeps what it uses until it returns.
 class CSoundPlayer {
 public:
     using PlayFunction = void (*)(const wchar_t* path);
     static constexpr DWORD kIdleMs = 500;
     static constexpr DWORD kMinimumGapMs = 100;
-    static constexpr DWORD kStopWaitMs = 5000;
 
-    explicit CSoundPlayer(PlayFunction play, DWORD idleMs = kIdleMs, DWORD minimumGapMs = kMinimumGapMs,
-                          DWORD stopWaitMs = kStopWaitMs);
+    explicit CSoundPlayer(PlayFunction play, DWORD idleMs = kIdleMs, DWORD minimumGapMs = kMinimumGapMs);
     CSoundPlayer(const CSoundPlayer&) = delete;
     CSoundPlayer& operator=(const CSoundPlayer&) = delete;
-    // Drops a request that has not started and waits up to `stopWaitMs` for the thread to end; a thread
-    // that takes longer (a play function that never returns) ends on its own, later.
+    // Drops a request that has not started and waits for the thread to end.
     virtual ~CSoundPlayer();
 
     // False when the path does not fit or no thread can be started: that sound is lost.
@@ -34,7 +29,7 @@ public:
     // Nothing waiting and nothing playing; false when the time ran out first.
     bool WaitUntilIdle(DWORD timeoutMs);
 
-    LONG GetLiveThreads() const;
+    LONG GetLiveThreads() const { return m_liveThreads; }
 
     // The process's player in front of PlaySoundW (asynchronous, from a file). It lives as long as the
     // process, since PlaySoundW itself is one channel per process; its thread may be in the middle of a
@@ -42,12 +37,22 @@ public:
     static CSoundPlayer& ProcessPlayer();
 
 private:
-    struct State;
-    static DWORD WINAPI PlayerThread(void* state);
-    static void PlayLoop(State& state);
+    static DWORD WINAPI PlayerThread(void* player);
+    void PlayLoop();
 
-    std::shared_ptr<State> m_state;
-    const DWORD m_stopWaitMs;
+    PlayFunction m_play;
+    const DWORD m_idleMs;
+    const DWORD m_minimumGapMs;
+    CRITICAL_SECTION m_lock;
+    CONDITION_VARIABLE m_requested;
+    wchar_t m_pending[kTextChars] = L"";  // the newest request not started yet; under m_lock
+    bool m_hasPending = false;            // under m_lock
+    bool m_playing = false;               // under m_lock
+    bool m_threadRuns = false;            // under m_lock
+    bool m_closing = false;               // under m_lock
+    volatile LONG m_liveThreads = 0;
+    CcScopedHandle m_idle;         // manual reset: set while nothing waits or plays
+    CcScopedHandle m_threadEnded;  // manual reset: set when the thread has ended
 };
 
 }  // namespace agent

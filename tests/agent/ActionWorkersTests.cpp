@@ -8,14 +8,11 @@
 #include <objbase.h>
 
 #include <algorithm>
-#include <atomic>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ActionWorkers.h"
-#include "ProcessCounts.h"
 #include "SoundPlayer.h"
 #include "TextMgr.h"
 
@@ -380,34 +377,6 @@ TEST(SoundPlayer, SoundsStartNoCloserThanTheGapAndRequestsMeanwhileReplaceOneAno
     EXPECT_EQ(g_quickPlays[1].first, L"fourth.wav");
     // The clock's tick may be as coarse as the system timer's.
     EXPECT_GE(g_quickPlays[1].second - g_quickPlays[0].second, kGap - 16);
-}
-
-// A play function that does not return until the test lets it, as a sound driver that hangs.
-HANDLE g_stuckGate;
-HANDLE g_stuckEntered;
-std::atomic<int> g_stuckReturned{0};
-void StuckPlay(const wchar_t*) {
-    SetEvent(g_stuckEntered);
-    WaitForSingleObject(g_stuckGate, INFINITE);
-    ++g_stuckReturned;
-}
-
-TEST(SoundPlayer, ItsEndWaitsABoundedTimeForAPlayThatDoesNotReturn) {
-    g_stuckGate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    g_stuckEntered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    const DWORD self = GetCurrentProcessId();
-    const long threadsBefore = testsupport::CountProcessThreads(self);
-    auto player = std::make_unique<CSoundPlayer>(StuckPlay, 50, 0, 200);
-    ASSERT_TRUE(player->Request(L"stuck.wav"));
-    ASSERT_EQ(WaitForSingleObject(g_stuckEntered, kWait), WAIT_OBJECT_0);
-    player.reset();  // returns although the sound's thread is still inside the play function
-    EXPECT_EQ(g_stuckReturned, 0);
-    // Let go, the thread returns into the state it shares with the player that is gone, and ends.
-    SetEvent(g_stuckGate);
-    EXPECT_TRUE(PollFor(kWait, [] { return g_stuckReturned == 1; }));
-    EXPECT_LE(testsupport::WaitForThreadCountAtMost(self, threadsBefore, kWait), threadsBefore);
-    CloseHandle(g_stuckEntered);
-    CloseHandle(g_stuckGate);
 }
 
 TEST(SoundPlayer, APathThatDoesNotFitIsRefused) {
