@@ -40,6 +40,26 @@ private:
     HANDLE m_handle = nullptr;
 };
 
+// A view of a file mapping (MapViewOfFile), unmapped when it goes.
+class CcMappedView {
+public:
+    CcMappedView() = default;
+    explicit CcMappedView(void* view) : m_view(view) {}
+    CcMappedView(const CcMappedView&) = delete;
+    CcMappedView& operator=(const CcMappedView&) = delete;
+    ~CcMappedView() {
+        if (m_view) {
+            UnmapViewOfFile(m_view);
+        }
+    }
+
+    const BYTE* Bytes() const { return static_cast<const BYTE*>(m_view); }
+    explicit operator bool() const { return m_view != nullptr; }
+
+private:
+    void* m_view = nullptr;
+};
+
 // A loaded library.
 class CcScopedModule {
 public:

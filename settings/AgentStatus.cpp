@@ -3,6 +3,8 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "AgentFacts.h"
@@ -96,6 +98,10 @@ bool ImageExportsAll(const BYTE* image, size_t bytes, const char* const* names, 
         exportDirectory.VirtualAddress == 0) {
         return false;
     }
+    // The loader takes at most 96 sections; a count above that is a damaged or hostile header.
+    if (header.NumberOfSections > kMaxImageSections) {
+        return false;
+    }
     const size_t sectionsAt = optional + header.SizeOfOptionalHeader;
     std::vector<Section> sections;
     for (WORD i = 0; i < header.NumberOfSections; ++i) {
@@ -114,8 +120,9 @@ bool ImageExportsAll(const BYTE* image, size_t bytes, const char* const* names, 
     if (exports.NumberOfNames > 0 && !RvaToOffset(sections, exports.AddressOfNames, namesAt)) {
         return false;
     }
-    // Each wanted name among the exported names (a table of at most as many entries as the file holds).
-    if (exports.NumberOfNames > bytes / sizeof(DWORD)) {
+    // Each wanted name among the exported names (a table of at most as many entries as the file holds,
+    // and no more than names can be numbered: the search is bounded whatever the count says).
+    if (exports.NumberOfNames > bytes / sizeof(DWORD) || exports.NumberOfNames > kMaxExportNames) {
         return false;
     }
     for (int wanted = 0; wanted < count; ++wanted) {
@@ -142,28 +149,60 @@ WORD OwnMachine() {
     return nt->FileHeader.Machine;
 }
 
+namespace {
+
+// The file a library check read: its answer holds while these stay the same.
+struct CheckedFile {
+    std::wstring path;
+    BY_HANDLE_FILE_INFORMATION identity = {};
+    bool complete = false;
+};
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow && a.nFileSizeHigh == b.nFileSizeHigh &&
+           a.nFileSizeLow == b.nFileSizeLow && CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
+}
+
+}  // namespace
+
 bool IsDriverLibraryComplete(const wchar_t* path) {
     if (!path || !path[0]) {
         return false;
     }
     // Read as data only: the library's code never runs in this process (LoadLibrary would run its entry).
-    CcScopedHandle owner(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!owner) {
+    CcScopedHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION identity = {};
+    if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &identity)) {
         return false;
     }
-    HANDLE file = owner.Get();
-    bool complete = false;
-    LARGE_INTEGER size = {};
-    if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-        size.QuadPart <= kMaxLibraryBytes) {
-        std::vector<BYTE> image(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        if (ReadFile(file, image.data(), static_cast<DWORD>(image.size()), &read, nullptr)) {
-            complete = ImageExportsAll(image.data(), read, agentfacts::kDriverExports, agentfacts::kDriverExportCount,
-                                       OwnMachine());
+    // The status line asks at every activation of the dialog: the same file gets the same answer without
+    // being read again.
+    static std::mutex lastLock;
+    static CheckedFile last;
+    {
+        std::lock_guard<std::mutex> hold(lastLock);
+        if (!last.path.empty() && lstrcmpiW(last.path.c_str(), path) == 0 && SameFile(last.identity, identity)) {
+            return last.complete;
         }
     }
+    const ULONGLONG size = (static_cast<ULONGLONG>(identity.nFileSizeHigh) << 32) | identity.nFileSizeLow;
+    bool complete = false;
+    if (size > 0 && size <= kMaxLibraryBytes) {
+        // Mapped, not read: only the pages of the headers, the export table and the names are touched.
+        // The file cannot shrink meanwhile: it is open without leave to write.
+        CcScopedHandle mapping(CreateFileMappingW(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+        CcMappedView view(mapping ? MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0) : nullptr);
+        if (view) {
+            complete = ImageExportsAll(view.Bytes(), static_cast<size_t>(size), agentfacts::kDriverExports,
+                                       agentfacts::kDriverExportCount, OwnMachine());
+        }
+    }
+    std::lock_guard<std::mutex> hold(lastLock);
+    last.path = path;
+    last.identity = identity;
+    last.complete = complete;
     return complete;
 }
 
@@ -207,6 +246,7 @@ bool CAgentWatch::Start(HWND window, UINT message) {
     Stop();
     m_window = window;
     m_message = message;
+    m_post.Taken();
     m_hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, &CAgentWatch::OnWinEvent, 0, 0,
                              WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
     if (!m_hook) {
@@ -246,11 +286,7 @@ void CAgentWatch::Stop() {
     m_window = nullptr;
 }
 
-void CAgentWatch::Notify() const {
-    if (m_window) {
-        PostMessageW(m_window, m_message, 0, 0);
-    }
-}
+void CAgentWatch::Notify() { m_post.Post(m_window, m_message); }
 
 void CALLBACK CAgentWatch::OnWinEvent(HWINEVENTHOOK hook, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
     if (object != OBJID_WINDOW || child != CHILDID_SELF || !window) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "CcHandles.h"
+#include "CoalescedPost.h"
 #include "TextMgr.h"
 
 // What the main dialog's status line says: whether the button agent runs, and whether the touch-panel
@@ -14,6 +15,10 @@ enum class AgentState { Running, NotRunning, LibraryMissing };
 // Library files larger than this are not read (and count as missing): the driver's library is small.
 inline constexpr DWORD kMaxLibraryBytes = 32 * 1024 * 1024;
 
+// More sections than the loader takes, and more exported names than ordinals can number: refused.
+inline constexpr WORD kMaxImageSections = 96;
+inline constexpr DWORD kMaxExportNames = 65536;
+
 // Pure: whether `image` (a whole DLL file as bytes) is a library for this program's machine that exports
 // each of `names` by name. Every offset read from the file is checked against `bytes` first.
 bool ImageExportsAll(const BYTE* image, size_t bytes, const char* const* names, int count, WORD machine);
@@ -23,7 +28,8 @@ bool ImageExportsAll(const BYTE* image, size_t bytes, const char* const* names, 
 WORD OwnMachine();
 
 // Whether the library file at `path` is there and exports the agent's three functions: the file is read
-// as data (at most kMaxLibraryBytes); nothing of it is loaded or run.
+// as data (at most kMaxLibraryBytes; only the parts the check needs); nothing of it is loaded or run. The
+// answer is kept until the file at `path` changes (another file, size or time of the last write).
 bool IsDriverLibraryComplete(const wchar_t* path);
 // The same folder choice as the agent's (common/AgentFacts.h): the Program Files folder, the settings
 // file's "SECOND_DISP_FLAG". False when the path cannot be formed.
@@ -69,16 +75,20 @@ public:
     void FollowStartedProcess(HANDLE process);
     // Whether the process given to FollowStartedProcess still runs.
     bool StartedProcessRuns() const;
+    // The window took the message: the next event posts another. Until then, events post nothing more,
+    // so that a burst of them costs one refresh.
+    void Taken() { m_post.Taken(); }
 
 private:
     static void CALLBACK OnWinEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object, LONG child,
                                     DWORD thread, DWORD time);
     static void CALLBACK OnProcessEnded(void* context, BOOLEAN timedOut);
-    void Notify() const;
+    void Notify();
     void StopWait(HANDLE& wait, CcScopedHandle& process);
 
     HWND m_window = nullptr;
     UINT m_message = 0;
+    CCoalescedPost m_post;
     HWINEVENTHOOK m_hook = nullptr;
     HWND m_agentWindow = nullptr;
     CcScopedHandle m_agentProcess;

@@ -322,6 +322,7 @@ BOOL CMainDialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
         return FALSE;
     }
     if (message == kAgentChangedMessage) {
+        m_agentWatch.Taken();
         RefreshAgentStatus();
         return TRUE;
     }

@@ -2,6 +2,7 @@
 // the file's bytes, bounds-checked, never loaded. Against the built stand-in libraries and damaged copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,133 @@ TEST(DriverLibraryCheck, DamagedImagesAreRefusedWithoutReadingOutsideThem) {
             EXPECT_FALSE(Complete(image)) << value;
         }
     }
+}
+
+// The header fields of `image` that give the section count and the export directory's file offset.
+struct ImageLayout {
+    size_t sectionCountAt = 0;
+    size_t exportsAt = 0;
+};
+ImageLayout LayoutOf(const std::vector<BYTE>& image) {
+    ImageLayout layout;
+    LONG peOffset = 0;
+    memcpy(&peOffset, image.data() + offsetof(IMAGE_DOS_HEADER, e_lfanew), sizeof peOffset);
+    const size_t fileHeader = static_cast<size_t>(peOffset) + 4;
+    layout.sectionCountAt = fileHeader + offsetof(IMAGE_FILE_HEADER, NumberOfSections);
+    const size_t optional = fileHeader + sizeof(IMAGE_FILE_HEADER);
+    IMAGE_DATA_DIRECTORY directory = {};
+    memcpy(&directory, image.data() + optional + offsetof(IMAGE_OPTIONAL_HEADER64, DataDirectory), sizeof directory);
+    WORD sections = 0;
+    WORD optionalSize = 0;
+    memcpy(&sections, image.data() + layout.sectionCountAt, 2);
+    memcpy(&optionalSize, image.data() + fileHeader + offsetof(IMAGE_FILE_HEADER, SizeOfOptionalHeader), 2);
+    for (WORD i = 0; i < sections; ++i) {
+        IMAGE_SECTION_HEADER section = {};
+        memcpy(&section, image.data() + optional + optionalSize + i * sizeof section, sizeof section);
+        if (directory.VirtualAddress >= section.VirtualAddress &&
+            directory.VirtualAddress < section.VirtualAddress + section.SizeOfRawData) {
+            layout.exportsAt = section.PointerToRawData + (directory.VirtualAddress - section.VirtualAddress);
+        }
+    }
+    return layout;
+}
+
+// Counts the loader would refuse, in an image long enough that the tables they describe lie inside it:
+// refused, where the entries that matter (the real sections and names come first) would still be found.
+TEST(DriverLibraryCheck, MoreSectionsOrNamesThanTheLoaderTakesAreRefused) {
+    std::vector<BYTE> good = Bytes(TpadVariant::Complete);
+    ASSERT_FALSE(good.empty());
+    good.resize(good.size() + (settings::kMaxExportNames + 1) * sizeof(DWORD), 0);
+    ASSERT_TRUE(Complete(good)) << "padding at the end changes nothing";
+    const ImageLayout layout = LayoutOf(good);
+    ASSERT_NE(layout.exportsAt, 0u);
+    const struct {
+        const char* what;
+        size_t offset;
+        DWORD value;
+        size_t width;
+        bool complete;
+    } cases[] = {
+        {"96 sections", layout.sectionCountAt, settings::kMaxImageSections, 2, true},
+        {"97 sections", layout.sectionCountAt, settings::kMaxImageSections + 1u, 2, false},
+        {"65,536 names", layout.exportsAt + offsetof(IMAGE_EXPORT_DIRECTORY, NumberOfNames), settings::kMaxExportNames,
+         4, true},
+        {"65,537 names", layout.exportsAt + offsetof(IMAGE_EXPORT_DIRECTORY, NumberOfNames),
+         settings::kMaxExportNames + 1, 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> image = good;
+        memcpy(image.data() + c.offset, &c.value, c.width);
+        EXPECT_EQ(Complete(image), c.complete);
+    }
+}
+
+FILETIME WriteTimeOf(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+// Overwrites `bytes` at each of `offsets` in the file, then sets its last-write time to `written`.
+void Patch(const std::wstring& path, const std::vector<size_t>& offsets, const std::string& bytes, FILETIME written) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    for (size_t offset : offsets) {
+        SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
+        DWORD done = 0;
+        EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr));
+    }
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    CloseHandle(file);
+}
+
+// The status line asks at every activation: the same file is not read again, another one or a change
+// of size or time is.
+TEST(DriverLibraryCheck, TheAnswerIsKeptUntilTheFileChanges) {
+    testsupport::TempDir folder;
+    const std::wstring path = folder.File(L"TpadApi.dll");
+    testsupport::CopyFileOrFail(TpadApiInstall::BuiltLibrary(TpadVariant::Complete), path);
+    const std::vector<BYTE> good = Bytes(TpadVariant::Complete);
+    // Every place the name is written (the export table's, and any in the symbols).
+    const std::string name = agentfacts::kDriverExports[0];
+    std::vector<size_t> nameAt;
+    for (auto found = std::search(good.begin(), good.end(), name.begin(), name.end()); found != good.end();
+         found = std::search(found + 1, good.end(), name.begin(), name.end())) {
+        nameAt.push_back(static_cast<size_t>(found - good.begin()));
+    }
+    ASSERT_FALSE(nameAt.empty());
+    std::string damaged = name;
+    damaged[0] ^= 0x20;
+
+    EXPECT_TRUE(settings::IsDriverLibraryComplete(path.c_str()));
+    const FILETIME original = WriteTimeOf(path);
+    // The same size and time, damaged in between: the answer kept.
+    Patch(path, nameAt, damaged, original);
+    EXPECT_TRUE(settings::IsDriverLibraryComplete(path.c_str())) << "read again";
+    // Another time: read again, and the damage seen.
+    FILETIME later = original;
+    later.dwLowDateTime += 20000000;  // two seconds
+    if (later.dwLowDateTime < original.dwLowDateTime) ++later.dwHighDateTime;
+    Patch(path, nameAt, damaged, later);
+    EXPECT_FALSE(settings::IsDriverLibraryComplete(path.c_str()));
+    // Mended, with the time it had when it was damaged: the size and time are the same, so the kept
+    // answer stands until the file changes again.
+    Patch(path, nameAt, name, later);
+    EXPECT_FALSE(settings::IsDriverLibraryComplete(path.c_str()));
+    // Another file is checked on its own.
+    const std::wstring other = folder.File(L"Other.dll");
+    testsupport::CopyFileOrFail(TpadApiInstall::BuiltLibrary(TpadVariant::Complete), other);
+    EXPECT_TRUE(settings::IsDriverLibraryComplete(other.c_str()));
+    // A longer file (one more byte at the end) is read again.
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    const BYTE zero = 0;
+    WriteFile(file, &zero, 1, &done, nullptr);
+    SetFileTime(file, nullptr, nullptr, &later);
+    CloseHandle(file);
+    EXPECT_TRUE(settings::IsDriverLibraryComplete(path.c_str()));
 }
 
 }  // namespace
