@@ -1,5 +1,9 @@
 #include <windows.h>
 
 #include "Agent.h"
+#include "SystemLibrary.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return agent::RunAgent(instance, GetCommandLineW()); }
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    RestrictLibrarySearchToSystemFolder();
+    return agent::RunAgent(instance, GetCommandLineW());
+}

@@ -6,13 +6,17 @@
 
 #include <delayimp.h>
 
+#include "SystemLibrary.h"
+
 namespace {
 
+// A null answer would let the runtime's helper load the name itself, searching the usual folders: the
+// library is loaded by its full system path where the search flag is unknown.
 FARPROC WINAPI LoadFromSystemFolder(unsigned notification, PDelayLoadInfo info) {
     if (notification != dliNotePreLoadLibrary || !info || !info->szDll) {
         return nullptr;
     }
-    return reinterpret_cast<FARPROC>(LoadLibraryExA(info->szDll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    return reinterpret_cast<FARPROC>(LoadSystemLibrary(info->szDll));
 }
 
 }  // namespace

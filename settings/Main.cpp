@@ -1,5 +1,9 @@
 #include <windows.h>
 
 #include "SettingsProgram.h"
+#include "SystemLibrary.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return settings::RunSettingsProgram(instance); }
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    RestrictLibrarySearchToSystemFolder();
+    return settings::RunSettingsProgram(instance);
+}
