@@ -16,8 +16,6 @@ const UINT ButtonMessage = RegisterWindowMessageW(kButtonMessageName);
 
 namespace {
 
-CAgent* g_agent = nullptr;
-
 // How long the end of the agent waits for actions that are still starting a program; one that takes
 // longer is left to the end of the process.
 constexpr DWORD kActionDrainMs = 1500;
@@ -40,14 +38,15 @@ CAgent::CAgent(const wchar_t* settingsPath, const wchar_t* programFolder, const 
     if (programFolder && wcslen(programFolder) < static_cast<size_t>(kTextChars)) {
         wcscpy(m_programFolder, programFolder);
     }
-    g_agent = this;
 }
 
 CAgent::~CAgent() {
-    m_workers.Stop(INFINITE);
-    if (g_agent == this) {
-        g_agent = nullptr;
+    // A window that outlives its agent finds no object any more: its messages go to DefWindowProcW.
+    if (m_window && IsWindow(m_window) &&
+        reinterpret_cast<CAgent*>(GetWindowLongPtrW(m_window, GWLP_USERDATA)) == this) {
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
     }
+    m_workers.Stop(INFINITE);
 }
 
 HWND CAgent::CreateHiddenWindow(HINSTANCE instance) {
@@ -66,11 +65,19 @@ HWND CAgent::CreateHiddenWindow(HINSTANCE instance) {
     // another process can find the window while WM_CREATE is still being handled.
     m_workers.Start();
     return CreateWindowExW(0, kWindowClassName, kWindowClassName, WS_POPUP | WS_DISABLED, CW_USEDEFAULT,
-                           CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, nullptr);
+                           CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
 }
 
 LRESULT CALLBACK CAgent::HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CAgent* agent = g_agent;
+    // The window carries its agent from WM_NCCREATE on; the few messages before it have none.
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* agent = reinterpret_cast<CAgent*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    }
     if (!agent) {
         return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -20,7 +20,7 @@ struct AgentPlatform {
     LaunchFunction launch = CActionLauncher::ShellLaunch;
     void (*playSound)(const wchar_t* path) = PlayHoldSound;
     bool (*isConsoleSession)() = IsConsoleSession;
-    DWORD (*resumeNeedsNoPassword)() = ResumeNeedsNoPassword;
+    bool (*resumeNeedsNoPassword)() = ResumeNeedsNoPassword;
 
     // Hands the file to the process's sound player (PlaySoundW, asynchronously, on a thread of its
     // own); never waits for it.

@@ -33,17 +33,13 @@ bool CTouchPanelDriver::BindTouchPanelDriver(HWND window, CTextMgr& texts) {
     if (!library) {
         return false;
     }
-    FARPROC exports[3] = {};
-    for (size_t i = 0; i < sizeof exports / sizeof exports[0]; ++i) {
-        exports[i] = GetProcAddress(library.Get(), kDriverExports[i]);
-        if (!exports[i]) {
+    // The agent itself calls none of them: the lookup only tells a complete library from another one.
+    for (const char* name : kDriverExports) {
+        if (!GetProcAddress(library.Get(), name)) {
             return false;  // an incomplete library counts as missing and is freed at once
         }
     }
     m_library.Reset(library.Detach());
-    for (size_t i = 0; i < sizeof exports / sizeof exports[0]; ++i) {
-        m_exports[i] = exports[i];
-    }
     m_bound = true;
     return true;
 }
@@ -52,9 +48,6 @@ void CTouchPanelDriver::ReleaseTouchPanelDriver() {
     if (m_library) {
         m_library.Reset();
         m_bound = false;
-        for (FARPROC& address : m_exports) {
-            address = nullptr;
-        }
     }
 }
 
@@ -67,15 +60,13 @@ bool IsConsoleSession() {
     return console == own;
 }
 
-DWORD ResumeNeedsNoPassword() {
+bool ResumeNeedsNoPassword() {
     GLOBAL_POWER_POLICY global = {};
     POWER_POLICY active = {};
     if (GetCurrentPowerPolicies(&global, &active)) {
-        return (global.user.GlobalFlags & EnablePasswordLogon) ? 0 : 1;
+        return !(global.user.GlobalFlags & EnablePasswordLogon);
     }
-    // A failed query counts as no password prompt, also when the failure left no error code behind.
-    const DWORD error = GetLastError();
-    return error != ERROR_SUCCESS ? static_cast<DWORD>(HRESULT_FROM_WIN32(error)) : static_cast<DWORD>(E_FAIL);
+    return true;  // no policy to read: no password prompt
 }
 
 }  // namespace agent

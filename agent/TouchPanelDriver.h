@@ -29,12 +29,12 @@ public:
 private:
     CcScopedModule m_library;
     bool m_bound = false;
-    FARPROC m_exports[3] = {};
 };
 
 // True when the agent runs in the session that owns the console.
 bool IsConsoleSession();
-// Non-zero unless the power policy asks for a password when the machine resumes.
-DWORD ResumeNeedsNoPassword();
+// True unless the power policy asks for a password when the machine resumes. A policy that cannot be
+// read counts as asking for none: the buttons then work at once after a resume.
+bool ResumeNeedsNoPassword();
 
 }  // namespace agent

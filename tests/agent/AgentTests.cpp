@@ -108,14 +108,14 @@ private:
 
 Recorder* g_recorder = nullptr;
 bool g_consoleSession = true;
-DWORD g_noPassword = 1;
+bool g_noPassword = true;
 
 void RecordLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory) {
     g_recorder->AddLaunch(path, parameters, directory);
 }
 void RecordSound(const wchar_t* path) { g_recorder->AddSound(path); }
 bool ConsoleSession() { return g_consoleSession; }
-DWORD NoPassword() { return g_noPassword; }
+bool NoPassword() { return g_noPassword; }
 
 double Milliseconds(LONGLONG from, LONGLONG to) {
     LARGE_INTEGER frequency;
@@ -133,7 +133,7 @@ protected:
     AgentTest() {
         g_recorder = &m_recorder;
         g_consoleSession = true;
-        g_noPassword = 1;
+        g_noPassword = true;
         WriteSettings(L"0");
         m_key.SetDword(L"SoundModeSet", 1);
         // Button 1 starts a program, so every action shows as one launch.
@@ -263,6 +263,32 @@ TEST_F(AgentTest, RepeatsOfASlowActionNeverPileUpAndNoneWaitingActsAfterTheRelea
     ASSERT_TRUE(m_agent->WaitForActions(10000));
     EXPECT_EQ(m_recorder.Launches().size(), static_cast<size_t>(agent::CActionWorkers::kMaxWorkers))
         << "only the actions that had started before the release ran";
+}
+
+// Each hidden window drives the agent that made it, whichever agent was made last.
+TEST_F(AgentTest, EachWindowDrivesTheAgentThatMadeIt) {
+    StartAgent();
+    agent::AgentPlatform platform;
+    platform.launch = RecordLaunch;
+    platform.playSound = RecordSound;
+    platform.isConsoleSession = ConsoleSession;
+    platform.resumeNeedsNoPassword = NoPassword;
+    const std::wstring folder = m_temp.Path() + L"\\";
+    CAgent second(m_settingsPath.c_str(), folder.c_str(), platform, m_key.SubKey().c_str());
+    const HWND secondWindow = second.CreateHiddenWindow(GetModuleHandleW(nullptr));
+    ASSERT_NE(secondWindow, nullptr);
+    ASSERT_NE(secondWindow, m_window);
+
+    Press(1);
+    EXPECT_EQ(m_agent->GetEvents().GetState(1).RepeatCount, 1u);
+    EXPECT_EQ(second.GetEvents().GetState(1).RepeatCount, 0u);
+    SendMessageW(secondWindow, agent::ButtonMessage, 2, 1);
+    EXPECT_EQ(second.GetEvents().GetState(2).RepeatCount, 1u);
+    EXPECT_EQ(m_agent->GetEvents().GetState(2).RepeatCount, 0u);
+    Release(1);
+    SendMessageW(secondWindow, agent::ButtonMessage, 2, 0);
+    DestroyWindow(secondWindow);
+    EXPECT_TRUE(second.WaitForActions(10000));
 }
 
 TEST_F(AgentTest, ASecondPressWithoutAReleaseWaitsForTheFirstDelayAgain) {
@@ -487,7 +513,7 @@ TEST_F(AgentTest, PowerAndSessionEventsReleaseAndBindTheLibrary) {
         Kind kind;
         WPARAM event;
         bool console;
-        DWORD noPassword;
+        bool noPassword;
         LRESULT result;
         bool boundAfter;
     };
@@ -501,9 +527,6 @@ TEST_F(AgentTest, PowerAndSessionEventsReleaseAndBindTheLibrary) {
          {{Power, PBT_APMSUSPEND, true, 1, 0, false}, {Power, PBT_APMRESUMECRITICAL, true, 1, 0, true},
           {Power, PBT_APMSUSPEND, true, 1, 0, false}, {Power, PBT_APMRESUMEAUTOMATIC, true, 1, 0, true},
           {Power, PBT_APMRESUMEAUTOMATIC, true, 1, 0, true}}},
-        {"a failed policy query counts as no prompt",
-         {{Power, PBT_APMSUSPEND, true, 1, 0, false},
-          {Power, PBT_APMRESUMESUSPEND, true, static_cast<DWORD>(E_FAIL), 0, true}}},
         {"with a password prompt the unlock binds",
          {{Power, PBT_APMSUSPEND, true, 0, 0, false}, {Power, PBT_APMRESUMESUSPEND, true, 0, 1, false},
           {Session, WTS_SESSION_UNLOCK, true, 0, 0, true}}},
