@@ -144,7 +144,6 @@ private:
     void SelectTreeItem(HTREEITEM item);
     void OnDropFiles(HDROP drop);
     void TakeDroppedFile(const wchar_t* path);
-    void SendCommandLineChanged();
     // The command-line field's subclass procedure; its reference data is the dialog object.
     static LRESULT CALLBACK CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                                  DWORD_PTR data);
@@ -178,7 +177,5 @@ int FindPathByDisplayName(const CProgramCatalogue& catalogue, const wchar_t* nam
 // True when `drop` is a drop block as the shell makes it (a global block with a DROPFILES header and a
 // list of names that ends inside the block); WM_DROPFILES handles are read and freed only then.
 bool IsValidDropBlock(HDROP drop);
-// Replaces the entry's display name by a copy of `text`. Always 1.
-int SetEntryDisplayName(const wchar_t* text, CatalogueEntry& entry);
 
 }  // namespace settings

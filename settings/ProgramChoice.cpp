@@ -247,11 +247,6 @@ void CButtonDialog::UpdateExplanationFromCommandLine() {
     CopyField(m_state.SelectedProgram, program);
 }
 
-void CButtonDialog::SendCommandLineChanged() {
-    // What the field's change notification does, called directly.
-    UpdateExplanationFromCommandLine();
-}
-
 void CButtonDialog::TakeDroppedFile(const wchar_t* path) {
     HWND dialog = GetWindow();
     const CcStringPath file(path);
@@ -271,11 +266,11 @@ void CButtonDialog::TakeDroppedFile(const wchar_t* path) {
         } else {
             m_state.SelectedDisplayName[0] = L'\0';
             SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, quoted.GetString());
-            SendCommandLineChanged();
+            UpdateExplanationFromCommandLine();
         }
     } else if (!SelectProgramInList(path)) {
         SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, quoted.GetString());
-        SendCommandLineChanged();
+        UpdateExplanationFromCommandLine();
     }
     SetFocus(GetItem(IDC_BTNXXDLG_CMDLINE));
 }

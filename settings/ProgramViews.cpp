@@ -6,10 +6,8 @@
 #include <shlwapi.h>
 
 #include <cwchar>
-#include <new>
 
 #include "ButtonDialog.h"
-#include "CcException.h"
 #include "CcHandles.h"
 #include "Dpi.h"
 #include "TextKeys.h"
@@ -37,19 +35,6 @@ constexpr int kImageListSize = 500;
 constexpr int kImageListGrowth = 10;
 
 }  // namespace
-
-int SetEntryDisplayName(const wchar_t* text, CatalogueEntry& entry) {
-    const wchar_t* source = text ? text : L"";
-    const size_t length = wcslen(source);
-    auto* copy = new (std::nothrow) wchar_t[length + 1];
-    if (!copy) {
-        throw CcExceptionMemory();
-    }
-    wmemcpy(copy, source, length + 1);
-    delete[] entry.DisplayName;
-    entry.DisplayName = copy;
-    return 1;
-}
 
 int CButtonDialog::GetEntryImage(int index) const {
     return index >= 0 && static_cast<size_t>(index) < m_entryImages.size() ? m_entryImages[index] : I_IMAGENONE;

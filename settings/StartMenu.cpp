@@ -507,7 +507,7 @@ void CProgramCatalogue::ClearProgramCatalogue() {
                          m_shared->iconsDone.Get()}) {
         ResetEvent(event);
     }
-    m_tree->Detach();
+    m_tree->ClearRecords();
     m_images.clear();
     m_listStarted = m_loadStarted = false;
     m_count = 0;
@@ -518,7 +518,7 @@ void CProgramCatalogue::ClearProgramCatalogue() {
 
 CStartMenu::CStartMenu() { m_entries.SetGrowBy(0); }
 
-CStartMenu::~CStartMenu() { Detach(); }
+CStartMenu::~CStartMenu() { ClearRecords(); }
 
 int CStartMenu::Attach(HWND owner, int treeId) {
     m_owner = owner;
@@ -551,7 +551,7 @@ int CStartMenu::Attach(HWND owner, int treeId) {
     return 1;
 }
 
-void CStartMenu::Detach() {
+void CStartMenu::ClearRecords() {
     m_cancel = 0;
     m_entries.RemoveAll();
     m_mergeIndex.clear();
@@ -559,7 +559,7 @@ void CStartMenu::Detach() {
 }
 
 int CStartMenu::List() {
-    Detach();
+    ClearRecords();
     m_listing = true;
     m_owner = nullptr;
     m_tree = nullptr;
@@ -577,7 +577,7 @@ int CStartMenu::GetListedImage(int position) const {
 }
 
 int CStartMenu::AttachListing(HWND owner, int treeId, const CStartMenu& listing) {
-    Detach();
+    ClearRecords();
     m_listing = false;
     m_owner = owner;
     m_tree = GetDlgItem(owner, treeId);

@@ -62,14 +62,14 @@ public:
     CStartMenu();
     CStartMenu(const CStartMenu&) = delete;
     CStartMenu& operator=(const CStartMenu&) = delete;
-    // Detaches and undoes the COM initialisation of the constructor.
+    // Clears the records.
     ~CStartMenu();
 
     // Takes the owner window and its tree view child `treeId`, sets the system's small-icon image list
     // on the tree and fills it. Always 1.
     virtual int Attach(HWND owner, int treeId);
-    // Clears the cancel flag and removes every record.
-    virtual void Detach();
+    // Clears the cancel flag and removes every record; the tree's items stay.
+    virtual void ClearRecords();
     // Sets the cancel flag (every query fails from now on) and deletes all tree items; the result of
     // the deletion.
     virtual int CancelAndClear();

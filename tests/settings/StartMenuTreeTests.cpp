@@ -277,7 +277,7 @@ TEST_F(StartMenuTree, AfterCancelAndClearEveryQueryFailsThoughTheRecordsRemain) 
     EXPECT_EQ(menu.FindItemByFileTitle(L"Editor", &item), 0);
     EXPECT_EQ(menu.InsertItem(TVI_ROOT, 0, 0, L"late"), nullptr);
 
-    menu.Detach();
+    menu.ClearRecords();
     EXPECT_EQ(menu.GetEntries().GetSize(), 0);
     EXPECT_EQ(menu.IsCancelled(), 0);
 }
