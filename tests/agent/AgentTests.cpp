@@ -165,15 +165,20 @@ protected:
                                                 kFirstDelay, kInterval, secondDisplayFlag));
     }
 
-    // Creates the agent and its window, which binds the library.
-    void StartAgent() {
+    // An agent over this fixture's settings, whose actions, sounds and session checks are recorded.
+    std::unique_ptr<CAgent> MakeAgent() {
         agent::AgentPlatform platform;
         platform.launch = RecordLaunch;
         platform.playSound = RecordSound;
         platform.isConsoleSession = ConsoleSession;
         platform.resumeNeedsNoPassword = NoPassword;
         const std::wstring folder = m_temp.Path() + L"\\";
-        m_agent.reset(new CAgent(m_settingsPath.c_str(), folder.c_str(), platform, m_key.SubKey().c_str()));
+        return std::make_unique<CAgent>(m_settingsPath.c_str(), folder.c_str(), platform, m_key.SubKey().c_str());
+    }
+
+    // Creates the agent and its window, which binds the library.
+    void StartAgent() {
+        m_agent = MakeAgent();
         m_window = m_agent->CreateHiddenWindow(GetModuleHandleW(nullptr));
         ASSERT_NE(m_window, nullptr);
     }
@@ -268,13 +273,8 @@ TEST_F(AgentTest, RepeatsOfASlowActionNeverPileUpAndNoneWaitingActsAfterTheRelea
 // Each hidden window drives the agent that made it, whichever agent was made last.
 TEST_F(AgentTest, EachWindowDrivesTheAgentThatMadeIt) {
     StartAgent();
-    agent::AgentPlatform platform;
-    platform.launch = RecordLaunch;
-    platform.playSound = RecordSound;
-    platform.isConsoleSession = ConsoleSession;
-    platform.resumeNeedsNoPassword = NoPassword;
-    const std::wstring folder = m_temp.Path() + L"\\";
-    CAgent second(m_settingsPath.c_str(), folder.c_str(), platform, m_key.SubKey().c_str());
+    const std::unique_ptr<CAgent> made = MakeAgent();
+    CAgent& second = *made;
     const HWND secondWindow = second.CreateHiddenWindow(GetModuleHandleW(nullptr));
     ASSERT_NE(secondWindow, nullptr);
     ASSERT_NE(secondWindow, m_window);

@@ -164,6 +164,11 @@ TEST(EarlierLanguageFile, EveryControlOfEveryDialogShowsAText) {
             << "the file of the earlier format, with the default language's file to fall back on";
         // The check itself sees the fault: without a file to fall back on, the later texts are missing.
         EXPECT_FALSE(LanguageProgram(path, nullptr).EmptyControlsOfEveryDialog().empty());
+        // The messages too, which no dialog shows until something fails.
+        CTextMgr texts(path.c_str(), english.c_str());
+        for (const textkey::LaterKey& later : textkey::kLaterKeys) {
+            EXPECT_STRNE(texts.GetText(later.key), L"") << testing::PrintToString(std::wstring(later.key));
+        }
     }
 }
 
