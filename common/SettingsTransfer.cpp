@@ -608,6 +608,7 @@ const wchar_t* MessageKey(Result result) {
     case Result::WriteFileFailed: return textkey::kMsgTransferWriteFileFailed;
     case Result::RegistryWriteFailed: return textkey::kMsgTransferRegistryWriteFailed;
     case Result::RestoreFailed: return textkey::kMsgTransferRestoreFailed;
+    case Result::SettingsOpen: return textkey::kMsgTransferSettingsOpen;
     }
     return nullptr;
 }

@@ -39,8 +39,9 @@ enum class Result : int {
     WriteFileFailed = 15,    // export: the file cannot be written
     RegistryWriteFailed = 16,  // import: a write failed; what it had written was put back
     RestoreFailed = 17,      // import: a write failed and putting back failed too: the key may be changed
+    SettingsOpen = 18,       // import: a settings window is open, and its OK would write its older values back
 };
-inline constexpr int kResultCount = 18;
+inline constexpr int kResultCount = 19;
 
 // Files larger than this are refused before a byte is read. An export of all 41 values, each text at its
 // longest with every character escaped, stays below 50 KiB.

@@ -79,6 +79,7 @@ inline constexpr int kButtonCount = 5;
     X(kMsgTransferWriteFileFailed, L"MSG_TRANSFER_WRITE_FILE_FAILED")                  \
     X(kMsgTransferRegistryWriteFailed, L"MSG_TRANSFER_REGISTRY_WRITE_FAILED")          \
     X(kMsgTransferRestoreFailed, L"MSG_TRANSFER_RESTORE_FAILED")                       \
+    X(kMsgTransferSettingsOpen, L"MSG_TRANSFER_SETTINGS_OPEN")                         \
     /* button assignment dialog */                                                     \
     X(kButtonDialogTitle1, L"IDD_BTNXXDLG_TITLE1")                                     \
     X(kButtonDialogTitle2, L"IDD_BTNXXDLG_TITLE2")                                     \
@@ -172,6 +173,7 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kMsgTransferWriteFileFailed, nullptr},
     {kMsgTransferRegistryWriteFailed, nullptr},
     {kMsgTransferRestoreFailed, nullptr},
+    {kMsgTransferSettingsOpen, nullptr},
     {kButtonDialogKeyboardEventLabel, nullptr},
     {kButtonDialogProgramsLabel, nullptr},
 };

@@ -195,7 +195,17 @@ int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t
         } else {
             result = transfer::ReadScript(arguments[2], snapshot, &problem);
             if (result == transfer::Result::Done) {
-                result = transfer::WriteToStore(store, snapshot, &problem);
+                // An open settings window holds its own copy of the settings, and its OK would write that
+                // copy over the import: the import is refused while one is open. Holding the window's
+                // mutex for the writes also keeps a window from starting halfway through them (that start
+                // finds the mutex taken and ends, as a second start does).
+                SetLastError(ERROR_SUCCESS);
+                CcScopedHandle settingsWindow(CreateMutexW(nullptr, FALSE, kSettingsMutexName));
+                if (GetLastError() == ERROR_ALREADY_EXISTS) {
+                    result = transfer::Result::SettingsOpen;
+                } else {
+                    result = transfer::WriteToStore(store, snapshot, &problem);
+                }
             }
         }
     }

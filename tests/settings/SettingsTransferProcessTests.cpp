@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ButtonStore.h"
+#include "CcHandles.h"
 #include "SettingsTestSupport.h"
 #include "SettingsTransfer.h"
 #include "TestSupport.h"
@@ -156,8 +157,11 @@ TEST_F(SettingsTransferProcess, EachFailureHasItsExitCodeAndOneLineOnStandardErr
     EXPECT_FALSE(testsupport::FileExists(folder_.File(L"none.reg")));
 }
 
-TEST_F(SettingsTransferProcess, TheSwitchesWorkWhileAnotherInstancesDialogIsOpen) {
+// An open settings window would write its own copy back at OK: the export works while it is open, the
+// import is refused with its own code and changes nothing, and once the window is closed it goes through.
+TEST_F(SettingsTransferProcess, TheImportWaitsForAnOpenSettingsWindowToCloseAndTheExportDoesNot) {
     StoreAllValues();
+    const auto stored = settingstest::ReadAllValues(kButtonSettingsKey);
     // The first instance, with its dialog.
     const std::wstring program = Program();
     std::wstring commandLine = L"\"" + program + L"\"";
@@ -165,6 +169,8 @@ TEST_F(SettingsTransferProcess, TheSwitchesWorkWhileAnotherInstancesDialogIsOpen
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(testsupport::CreateTestProcess(program.c_str(), commandLine, FALSE, 0, startup, process));
+    CcScopedHandle processHandle(process.hProcess);
+    CcScopedHandle threadHandle(process.hThread);
     const std::wstring caption = ProgramText(textkey::kMainDialogCaption);
     HWND dialog = nullptr;
     const ULONGLONG deadline = GetTickCount64() + 30000;
@@ -180,14 +186,27 @@ TEST_F(SettingsTransferProcess, TheSwitchesWorkWhileAnotherInstancesDialogIsOpen
     const testsupport::ProgramRun exported = Run(L"/export \"" + file + L"\"");
     EXPECT_EQ(exported.exitCode, 0u);
     EXPECT_TRUE(testsupport::FileExists(file));
-    const testsupport::ProgramRun imported = Run(L"/import \"" + file + L"\"");
-    EXPECT_EQ(imported.exitCode, 0u);
+
+    // The key changes after the export, so that an import that went through would show.
+    const wchar_t changedProgram[] = L"C:\\Changed.exe";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kButtonSettingsKey, L"Btn1Program", REG_SZ, changedProgram,
+                              sizeof changedProgram),
+              ERROR_SUCCESS);
+    const auto changed = settingstest::ReadAllValues(kButtonSettingsKey);
+    ASSERT_NE(changed, stored);
+    const testsupport::ProgramRun refused = Run(L"/import \"" + file + L"\"");
+    EXPECT_EQ(refused.exitCode, static_cast<DWORD>(Result::SettingsOpen));
+    std::wstring reason = ProgramText(textkey::kMsgTransferSettingsOpen);
+    ASSERT_FALSE(reason.empty());
+    EXPECT_EQ(refused.output, Utf8(reason) + "\r\n");
+    EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), changed) << "nothing imported";
     EXPECT_EQ(settingstest::FindDialogs(caption).size(), 1u) << "no second dialog";
 
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_TRUE(testsupport::PumpUntilSignalled(process.hProcess, 30000));
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    ASSERT_TRUE(testsupport::PumpUntilSignalled(process.hProcess, 30000));
+    const testsupport::ProgramRun imported = Run(L"/import \"" + file + L"\"");
+    EXPECT_EQ(imported.exitCode, 0u) << imported.output;
+    EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored);
 }
 
 }  // namespace
