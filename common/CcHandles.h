@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <oleauto.h>
 
 // Small owners of system handles: each closes what it holds when it goes, copying is refused, and a
 // handle that the code only borrows is never put into one.
@@ -121,6 +122,54 @@ public:
 
 private:
     HRESULT m_result;
+};
+
+// A COM interface pointer: Release when it goes or is replaced.
+template <typename Interface>
+class CcComPtr {
+public:
+    CcComPtr() = default;
+    CcComPtr(const CcComPtr&) = delete;
+    CcComPtr& operator=(const CcComPtr&) = delete;
+    ~CcComPtr() { Reset(); }
+
+    Interface* Get() const { return m_pointer; }
+    Interface* operator->() const { return m_pointer; }
+    explicit operator bool() const { return m_pointer != nullptr; }
+    void Reset() {
+        if (m_pointer) {
+            m_pointer->Release();
+            m_pointer = nullptr;
+        }
+    }
+    // For an out parameter; whatever was held is released first.
+    Interface** Receive() {
+        Reset();
+        return &m_pointer;
+    }
+    void** ReceiveVoid() { return reinterpret_cast<void**>(Receive()); }
+    // QueryInterface into `other`.
+    template <typename Other>
+    HRESULT As(CcComPtr<Other>& other) const {
+        return m_pointer ? m_pointer->QueryInterface(__uuidof(Other), other.ReceiveVoid()) : E_POINTER;
+    }
+
+private:
+    Interface* m_pointer = nullptr;
+};
+
+// A BSTR made from a text: SysFreeString when it goes. Null when the text is null or memory ran out.
+class CcBstr {
+public:
+    explicit CcBstr(const wchar_t* text) : m_text(text ? SysAllocString(text) : nullptr) {}
+    CcBstr(const CcBstr&) = delete;
+    CcBstr& operator=(const CcBstr&) = delete;
+    ~CcBstr() { SysFreeString(m_text); }
+    BSTR Get() const { return m_text; }
+    explicit operator bool() const { return m_text != nullptr; }
+
+private:
+    BSTR m_text;
 };
 
 // A file listing of FindFirstFileW; INVALID_HANDLE_VALUE means none.

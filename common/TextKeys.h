@@ -56,6 +56,7 @@ inline constexpr int kButtonCount = 5;
     X(kAgentNoLibrary, L"IDS_AGENT_NO_LIBRARY")                                        \
     X(kStartAgent, L"IDB_START_AGENT")                                                 \
     X(kMsgAgentStartFailed, L"MSG_AGENT_START_FAILED")                                 \
+    X(kMsgAgentStartElevated, L"MSG_AGENT_START_ELEVATED")                             \
     X(kExportButton, L"IDB_EXPORT")                                                    \
     X(kImportButton, L"IDB_IMPORT")                                                    \
     X(kExportTitle, L"IDS_EXPORT_TITLE")                                               \
@@ -150,6 +151,7 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kAgentNoLibrary, nullptr},
     {kStartAgent, nullptr},
     {kMsgAgentStartFailed, nullptr},
+    {kMsgAgentStartElevated, nullptr},
     {kExportButton, nullptr},
     {kImportButton, nullptr},
     {kExportTitle, nullptr},

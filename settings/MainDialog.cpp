@@ -13,6 +13,7 @@
 #include "Dpi.h"
 #include "StartMenu.h"
 #include "TextKeys.h"
+#include "UnelevatedStart.h"
 #include "resource.h"
 
 namespace settings {
@@ -406,6 +407,20 @@ bool CMainDialog::StartAgent() {
     std::wstring folder = m_additions.AgentProgram;
     const size_t slash = folder.find_last_of(L'\\');
     folder.resize(slash == std::wstring::npos ? 0 : slash);
+    if (RunsElevated()) {
+        // An agent with this program's administrator rights would start, at every press, whatever the
+        // user-writable settings name: the desktop shell starts it with the user's own rights, or it is
+        // not started at all.
+        if (!m_additions.AgentProgram[0] ||
+            !StartThroughShell(m_additions.AgentProgram, folder.empty() ? nullptr : folder.c_str())) {
+            ShowMessage(textkey::kMsgAgentStartElevated, MB_ICONWARNING);
+            return false;
+        }
+        // No process handle comes back: the watch's hook sees the agent's window appear. The button
+        // stays offered meanwhile; a second agent started by a second click ends at once on its mutex.
+        RefreshAgentStatus();
+        return true;
+    }
     std::wstring commandLine = L"\"" + std::wstring(m_additions.AgentProgram) + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -421,6 +436,12 @@ bool CMainDialog::StartAgent() {
     m_agentStarting = true;
     RefreshAgentStatus();
     return true;
+}
+
+bool CMainDialog::RunsElevated() { return ProcessRunsElevated(); }
+
+bool CMainDialog::StartThroughShell(const wchar_t* program, const wchar_t* folder) {
+    return StartThroughDesktopShell(program, folder);
 }
 
 void CMainDialog::ShowMessage(const wchar_t* key, UINT icon) {

@@ -87,6 +87,10 @@ protected:
     // Shows the file dialog itself: true when a file was chosen; otherwise `error` holds the common
     // dialogs' extended error, 0 when the user cancelled.
     virtual bool RunFileDialog(OPENFILENAMEW& choice, bool save, DWORD& error);
+    // Whether this program runs with administrator rights; then what it starts goes through the shell.
+    virtual bool RunsElevated();
+    // Starts `program` in `folder` through the desktop shell, with the user's unelevated rights.
+    virtual bool StartThroughShell(const wchar_t* program, const wchar_t* folder);
     BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CSettingsProgram& GetProgram() { return m_program; }

@@ -59,6 +59,23 @@ protected:
         return CMainDialog::RunFileDialog(choice, save, error);
     }
     INT_PTR RunButtonDialog(int) override { return 0; }
+
+public:
+    // The process's rights and the desktop shell, as the test sets them.
+    bool elevated = false;
+    bool shellStarts = true;
+    int shellStarted = 0;
+    std::wstring shellProgram;
+    std::wstring shellFolder;
+
+protected:
+    bool RunsElevated() override { return elevated; }
+    bool StartThroughShell(const wchar_t* program, const wchar_t* folder) override {
+        ++shellStarted;
+        shellProgram = program ? program : L"<null>";
+        shellFolder = folder ? folder : L"<null>";
+        return shellStarts;
+    }
 };
 
 class MainDialogAdditions : public settingstest::MainDialogFixture<TransferDialog> {
@@ -325,6 +342,43 @@ TEST_F(MainDialogAdditions, AFileDialogThatFailsSaysSo) {
     }
     EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0);
     EXPECT_FALSE(testsupport::FileExists(folder_.File(L"ButtonSettings.reg")));
+}
+
+// An elevated settings program never starts the agent itself: the desktop shell starts it with the user's
+// rights, and where the shell cannot, nothing starts and a message says why. Unelevated, it starts the
+// agent as a process of its own (here one that does not exist, so that road ends in its own message).
+TEST_F(MainDialogAdditions, AnElevatedProgramStartsTheAgentThroughTheShellOrNotAtAll) {
+    const struct {
+        bool elevated;
+        bool shellStarts;
+        int shellStarted;
+        const wchar_t* message;  // null: none
+    } cases[] = {
+        {false, true, 0, L"MSG_AGENT_START_FAILED"},
+        {true, true, 1, nullptr},
+        {true, false, 1, L"MSG_AGENT_START_ELEVATED"},
+    };
+    Open();
+    const std::wstring agent = additions_.AgentProgram;
+    const std::wstring folder = agent.substr(0, agent.find_last_of(L'\\'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "elevated " << c.elevated << ", shell starts " << c.shellStarts);
+        dialog_->elevated = c.elevated;
+        dialog_->shellStarts = c.shellStarts;
+        dialog_->shellStarted = 0;
+        MessageBoxAnswer answer(window_, IDOK);
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_START_AGENT, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window_, IDC_START_AGENT)));
+        EXPECT_EQ(dialog_->shellStarted, c.shellStarted);
+        if (c.shellStarted) {
+            EXPECT_EQ(dialog_->shellProgram, agent);
+            EXPECT_EQ(dialog_->shellFolder, folder);
+        }
+        EXPECT_EQ(answer.shown, c.message ? 1 : 0);
+        if (c.message) {
+            EXPECT_EQ(answer.text, TextFor(c.message));
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // itself: the tests only read it (from outside the process) until it says what is expected.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <cstdio>
 #include <string>
 
@@ -33,6 +36,29 @@ std::wstring Agent() {
 }
 
 using settingstest::ProgramText;
+
+// The process that started `processId` and the file name of its program, from the system's process list;
+// 0 and empty when either is not listed.
+struct ParentProcess {
+    DWORD id = 0;
+    std::wstring program;
+};
+ParentProcess ParentOf(DWORD processId) {
+    ParentProcess parent;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return parent;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == processId) parent.id = entry.th32ParentProcessID;
+    }
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); parent.id && more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID == parent.id) parent.program = entry.szExeFile;
+    }
+    CloseHandle(snapshot);
+    return parent;
+}
 
 // Stops every agent of the prefix ("/E") and waits until its process has ended.
 void StopAgents() {
@@ -112,6 +138,21 @@ public:
         CloseHandle(m_process.hProcess);
     }
     HWND Dialog() const { return m_dialog; }
+    DWORD ProcessId() const { return m_process.dwProcessId; }
+    // Whether the settings program's token is elevated.
+    bool RunsElevated() const {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(m_process.hProcess, TOKEN_QUERY, &token)) {
+            ADD_FAILURE() << "the settings program's token cannot be asked: " << GetLastError();
+            return false;
+        }
+        TOKEN_ELEVATION elevation = {};
+        DWORD size = 0;
+        const BOOL asked = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+        CloseHandle(token);
+        EXPECT_TRUE(asked);
+        return elevation.TokenIsElevated != 0;
+    }
     std::wstring Status() const {
         wchar_t text[1024] = L"";
         GetDlgItemTextW(m_dialog, IDC_AGENT_STATUS, text, 1024);
@@ -186,6 +227,17 @@ TEST_F(SettingsAgentStatus, ARunningAgentIsShownAndItsEndAndAStartFromTheButtonA
     EXPECT_EQ(lstrcmpiW(image, Agent().c_str()), 0) << "the agent beside the settings program: "
                                                      << testing::PrintToString(std::wstring(image)) << " "
                                                      << testing::PrintToString(Agent());
+    // Who started it: an elevated settings program (every program under Wine runs elevated) has the
+    // desktop shell start it, with the shell's rights; an unelevated one starts it itself.
+    const ParentProcess parent = ParentOf(agentProcessId);
+    if (settings.RunsElevated()) {
+        EXPECT_NE(parent.id, settings.ProcessId());
+        EXPECT_EQ(lstrcmpiW(parent.program.c_str(), L"explorer.exe"), 0)
+            << "the agent was started by the shell's process, not by "
+            << testing::PrintToString(parent.program);
+    } else {
+        EXPECT_EQ(parent.id, settings.ProcessId());
+    }
 
     // An agent started from elsewhere while the line says "not running" is seen too.
     StopAgents();
