@@ -17,11 +17,11 @@ namespace {
 constexpr ValueRule kButtonRules[kValuesPerButton] = {
     {Kind::Number, 0, 1},      // EnableButton
     {Kind::Number, 0, 1},      // EnableAction
-    {Kind::Text, 0, 0},        // Program
+    {Kind::Text, 0, 0, true},  // Program
     {Kind::Text, 0, 0},        // CmdLine
     {Kind::Number, 0, 65535},  // ScanCode
     {Kind::Text, 0, 0},        // Explanation
-    {Kind::Text, 0, 0},        // CurrentDir
+    {Kind::Text, 0, 0, true},  // CurrentDir
     {Kind::Number, 0, 2},      // ViewStyle
 };
 constexpr ValueRule kSoundRule = {Kind::Number, 0, 1};
@@ -169,6 +169,40 @@ int FindValue(const wchar_t* name, size_t length) {
     return -1;
 }
 
+namespace {
+
+bool IsHiddenControl(wchar_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Calls `hidden(at, length)` for each hidden character or lone surrogate of `text`.
+template <typename Visit>
+void ForEachHiddenCharacter(const std::wstring& text, Visit hidden) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (IS_HIGH_SURROGATE(c) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1])) {
+            ++i;  // a whole pair
+        } else if (IsHiddenControl(c) || IS_HIGH_SURROGATE(c) || IS_LOW_SURROGATE(c)) {
+            hidden(i);
+        }
+    }
+}
+
+}  // namespace
+
+bool HasHiddenCharacter(const std::wstring& text) {
+    bool found = false;
+    ForEachHiddenCharacter(text, [&](size_t) { found = true; });
+    return found;
+}
+
+std::wstring ShownPlainly(const std::wstring& text) {
+    std::wstring shown = text;
+    ForEachHiddenCharacter(text, [&](size_t at) { shown[at] = 0xFFFD; });
+    return shown;
+}
+
 Result CheckValue(int index, const Snapshot& snapshot) {
     if (index < 0 || index >= kValueCount) {
         return Result::UnknownValue;
@@ -182,7 +216,10 @@ Result CheckValue(int index, const Snapshot& snapshot) {
     if (text.find(L'\0') != std::wstring::npos) {
         return Result::EmbeddedNul;
     }
-    return text.size() <= static_cast<size_t>(kTextChars - 1) ? Result::Done : Result::BadValue;
+    if (text.size() > static_cast<size_t>(kTextChars - 1) || (rule.isPath && HasHiddenCharacter(text))) {
+        return Result::BadValue;
+    }
+    return Result::Done;
 }
 
 std::vector<BYTE> Serialize(const Snapshot& snapshot) {

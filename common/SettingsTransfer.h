@@ -62,7 +62,17 @@ struct ValueRule {
     Kind kind;
     DWORD minimum;  // numbers: the range the program gives the value
     DWORD maximum;
+    // Texts: a program or a folder, which may hold no hidden character (HasHiddenCharacter).
+    bool isPath = false;
 };
+
+// Pure: whether `text` holds a character that a path never needs and that can make what a user reads
+// differ from what starts: a control character (U+0000 to U+001F, U+007F to U+009F), a bidirectional
+// control (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), or one half of a surrogate pair
+// without the other.
+bool HasHiddenCharacter(const std::wstring& text);
+// Pure: `text` with each such hidden character replaced by U+FFFD, for showing a text as it is.
+std::wstring ShownPlainly(const std::wstring& text);
 
 // Index of a known value (0..kValueCount-1), matched without regard to case as the registry does; -1
 // for any other name.
@@ -87,7 +97,8 @@ struct Problem {
     std::wstring value;
 };
 
-// Pure: checks that the value of `index` may be stored. Done, WrongType, BadValue or EmbeddedNul.
+// Pure: checks that the value of `index` may be stored. Done, WrongType, BadValue (out of range, too
+// long, or a path with a hidden character) or EmbeddedNul.
 Result CheckValue(int index, const Snapshot& snapshot);
 
 // Pure: the file's bytes as a registry script of the snapshot's present values, in the order of the

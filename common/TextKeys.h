@@ -62,6 +62,8 @@ inline constexpr int kButtonCount = 5;
     X(kExportTitle, L"IDS_EXPORT_TITLE")                                               \
     X(kImportTitle, L"IDS_IMPORT_TITLE")                                               \
     X(kMsgFileDialogFailed, L"MSG_FILE_DIALOG_FAILED")                                 \
+    X(kMsgImportStarts, L"MSG_IMPORT_STARTS")                                          \
+    X(kMsgImportStartsQuestion, L"MSG_IMPORT_STARTS_QUESTION")                         \
     X(kTransferFilter, L"IDS_TRANSFER_FILTER")                                         \
     X(kMsgTransferUsage, L"MSG_TRANSFER_USAGE")                                        \
     X(kMsgTransferFileNotFound, L"MSG_TRANSFER_FILE_NOT_FOUND")                        \
@@ -158,6 +160,8 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kImportTitle, nullptr},
     {kTransferFilter, nullptr},
     {kMsgFileDialogFailed, nullptr},
+    {kMsgImportStarts, nullptr},
+    {kMsgImportStartsQuestion, nullptr},
     {kMsgTransferUsage, nullptr},
     {kMsgTransferFileNotFound, nullptr},
     {kMsgTransferFileEmpty, nullptr},

@@ -3,6 +3,7 @@
 #include <cderr.h>
 #include <commdlg.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -482,17 +483,63 @@ transfer::Result CMainDialog::ExportSettingsTo(const wchar_t* path) {
     return result;
 }
 
-transfer::Result CMainDialog::ImportSettingsFrom(const wchar_t* path) {
+namespace {
+
+// The programs that the buttons start once `imported` is taken, for the buttons whose start the file
+// sets or changes: "n: "program" command line" a line each, every hidden character shown as U+FFFD. A
+// description in the file may say anything; this is what would run. Empty when the file sets none.
+std::wstring ImportedStarts(const transfer::Snapshot& snapshot, const ButtonConfig (&imported)[kButtonCount]) {
+    std::wstring lines;
+    for (int button = 1; button <= kButtonCount; ++button) {
+        const ButtonConfig& record = imported[button - 1];
+        bool setByFile = false;
+        for (ButtonValue value : {ButtonValue::EnableButton, ButtonValue::EnableAction, ButtonValue::Program,
+                                  ButtonValue::CmdLine, ButtonValue::CurrentDir}) {
+            setByFile = setByFile || snapshot.present[transfer::ValueIndex(button, value)];
+        }
+        if (!setByFile || record.EnableButton != 1 || record.EnableAction != 0 || !record.Program[0]) {
+            continue;
+        }
+        if (!lines.empty()) {
+            lines += L"\r\n";
+        }
+        lines += std::to_wstring(button) + L": \"" + transfer::ShownPlainly(record.Program) + L"\"";
+        if (record.CmdLine[0]) {
+            lines += L" " + transfer::ShownPlainly(record.CmdLine);
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+bool CMainDialog::ImportSettingsFrom(const wchar_t* path) {
     transfer::Snapshot snapshot;
     transfer::Problem problem;
     const transfer::Result result = transfer::ReadScript(path, snapshot, &problem);
     if (result != transfer::Result::Done) {
         ShowTransferProblem(result, problem);
-        return result;
+        return false;
     }
     HWND dialog = GetWindow();
     int sound = SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
-    transfer::ToRecords(snapshot, m_program.Records, sound);
+    ButtonConfig imported[kButtonCount];
+    memcpy(imported, m_program.Records, sizeof imported);
+    transfer::ToRecords(snapshot, imported, sound);
+    const std::wstring starts = ImportedStarts(snapshot, imported);
+    if (!starts.empty()) {
+        wchar_t heading[kUiTextChars];
+        wchar_t question[kUiTextChars];
+        wchar_t caption[kUiTextChars];
+        m_program.CopyText(textkey::kMsgImportStarts, heading, kUiTextChars);
+        m_program.CopyText(textkey::kMsgImportStartsQuestion, question, kUiTextChars);
+        m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
+        const std::wstring message = std::wstring(heading) + L"\r\n\r\n" + starts + L"\r\n\r\n" + question;
+        if (MessageBoxW(dialog, message.c_str(), caption, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK) {
+            return false;
+        }
+    }
+    memcpy(m_program.Records, imported, sizeof imported);
     SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_SETCHECK, sound == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
     for (int index = 0; index < kButtonCount; ++index) {
         if (snapshot.present[transfer::ValueIndex(index + 1, ButtonValue::CurrentDir)]) {
@@ -501,7 +548,7 @@ transfer::Result CMainDialog::ImportSettingsFrom(const wchar_t* path) {
         RefreshButtonRow(index);
         ApplyButtonCheck(index);
     }
-    return result;
+    return true;
 }
 
 bool CMainDialog::ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]) {

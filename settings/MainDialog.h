@@ -55,10 +55,11 @@ public:
     // Export: the working records and the sound switch, as the dialog shows them, to `path`. On failure a
     // message box says why. Done or the failure.
     transfer::Result ExportSettingsTo(const wchar_t* path);
-    // Import: reads and checks the whole file; only when it is accepted are the working records and the
-    // sound switch filled and the rows refreshed (OK saves them, Cancel discards them). On refusal a
-    // message box says why and nothing changes.
-    transfer::Result ImportSettingsFrom(const wchar_t* path);
+    // Import: reads and checks the whole file; only when it is accepted, and the user agrees to the
+    // programs it makes the buttons start (a question lists them, when there are any), are the working
+    // records and the sound switch filled and the rows refreshed (OK saves them, Cancel discards them).
+    // On refusal a message box says why and nothing changes. True when the file's settings were taken.
+    bool ImportSettingsFrom(const wchar_t* path);
 
     // Shows record `index` (0..4) in its row; a record without a program first takes its defaults.
     void RefreshButtonRow(int index);

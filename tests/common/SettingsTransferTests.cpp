@@ -209,6 +209,10 @@ std::vector<Hostile> HostileFiles() {
         {"scan code above 16 bits", Utf16(kHead + L"\"Btn4ScanCode\"=dword:00010000\r\n"), Result::BadValue},
         {"sound out of range", Utf16(kHead + L"\"SoundModeSet\"=dword:00000005\r\n"), Result::BadValue},
         {"text of 260 characters", Utf16(kHead + L"\"Btn1Program\"=\"" + longText + L"\"\r\n"), Result::BadValue},
+        {"a right-to-left override in a program",
+         Utf16(kHead + L"\"Btn1Program\"=\"C:\\\\Users\\\\gpj.\u202Eexe\"\r\n"), Result::BadValue},
+        {"a line break in a folder (hex(1))",
+         Utf16(kHead + L"\"Btn2CurrentDir\"=hex(1):43,00,3a,00,0a,00,78,00,00,00\r\n"), Result::BadValue},
         {"dword of 7 digits", Utf16(kHead + L"\"Btn1EnableButton\"=dword:0000001\r\n"), Result::Malformed},
         {"dword with a sign", Utf16(kHead + L"\"Btn1EnableButton\"=dword:-0000001\r\n"), Result::Malformed},
         {"dword in decimal", Utf16(kHead + L"\"Btn1ScanCode\"=dword:1000\r\n"), Result::Malformed},
@@ -260,6 +264,42 @@ TEST(SettingsTransfer, SaysWhereAFileWasRefused) {
     EXPECT_EQ(transfer::Parse(bytes.data(), bytes.size(), read, &problem), Result::WrongType);
     EXPECT_EQ(problem.line, 5);
     EXPECT_EQ(problem.value, L"Btn2Program");
+}
+
+// A program or a folder may hold no character that hides what it is: control characters, bidirectional
+// controls, half surrogate pairs. The other texts keep theirs (a description has line breaks).
+TEST(SettingsTransfer, ProgramsAndFoldersRefuseHiddenCharactersAndOtherTextsKeepThem) {
+    const struct {
+        ButtonValue value;
+        std::wstring text;
+        Result expected;
+    } cases[] = {
+        {ButtonValue::Program, L"C:\\Program Files\\Z\u00fcrich\\\u65e5\u672c.exe", Result::Done},
+        {ButtonValue::Program, L"C:\\Tools\\\xD83D\xDE00.exe", Result::Done},  // a whole pair
+        {ButtonValue::Program, L"KeyPulse.exe", Result::Done},
+        {ButtonValue::Program, L"C:\\gpj.\u202Eexe", Result::BadValue},
+        {ButtonValue::Program, L"C:\\a\u200Fb.exe", Result::BadValue},
+        {ButtonValue::Program, L"C:\\a\u061Cb.exe", Result::BadValue},
+        {ButtonValue::Program, L"\u2067C:\\a.exe\u2069", Result::BadValue},
+        {ButtonValue::Program, L"C:\\a.exe\x85", Result::BadValue},   // C1 next line
+        {ButtonValue::Program, L"C:\\a\x7F.exe", Result::BadValue},   // delete
+        {ButtonValue::Program, L"C:\\a.exe\xD83D", Result::BadValue},  // a high half at the end
+        {ButtonValue::Program, L"C:\\\xDE00" L"a.exe", Result::BadValue},  // a low half alone
+        {ButtonValue::Program, L"C:\\\xD83Dx.exe", Result::BadValue},  // a high half before another
+        {ButtonValue::CurrentDir, L"C:\\Work\\", Result::Done},
+        {ButtonValue::CurrentDir, L"C:\\Work\t", Result::BadValue},
+        {ButtonValue::CurrentDir, L"C:\\Work\r\nD:\\", Result::BadValue},
+        {ButtonValue::CmdLine, L"--a\tb \u202E", Result::Done},
+        {ButtonValue::Explanation, L"Two\r\nlines \u200F", Result::Done},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        transfer::Snapshot snapshot;
+        const int index = transfer::ValueIndex(3, c.value);
+        snapshot.present[index] = true;
+        snapshot.text[index] = c.text;
+        EXPECT_EQ(transfer::CheckValue(index, snapshot), c.expected);
+    }
 }
 
 TEST(SettingsTransfer, AcceptsTheLongestTextAndTheRangesEnds) {

@@ -381,4 +381,55 @@ TEST_F(MainDialogAdditions, AnElevatedProgramStartsTheAgentThroughTheShellOrNotA
     }
 }
 
+// Before an import is taken, the dialog shows what each button the file sets would start (a description
+// in a file may say anything), hidden characters made visible, and nothing is taken unless the user agrees.
+TEST_F(MainDialogAdditions, AnImportShowsWhatItsButtonsStartAndTakesNothingUnlessTheUserAgrees) {
+    Open();
+    transfer::Snapshot snapshot;
+    const auto number = [&](int button, ButtonValue value, DWORD n) {
+        snapshot.present[transfer::ValueIndex(button, value)] = true;
+        snapshot.number[transfer::ValueIndex(button, value)] = n;
+    };
+    const auto text = [&](int button, ButtonValue value, const std::wstring& t) {
+        snapshot.present[transfer::ValueIndex(button, value)] = true;
+        snapshot.text[transfer::ValueIndex(button, value)] = t;
+    };
+    // Button 1 starts a program, with an arguments text that reads backwards from its middle on.
+    number(1, ButtonValue::EnableButton, 1);
+    number(1, ButtonValue::EnableAction, 0);
+    text(1, ButtonValue::Program, L"C:\\Tools\\Run.exe");
+    text(1, ButtonValue::CmdLine, L"--go \u202Etxt.exe");
+    text(1, ButtonValue::Explanation, L"Opens the calculator");
+    // Button 3 sends a key, button 5 names a program but is switched off: neither starts a program.
+    number(3, ButtonValue::EnableButton, 1);
+    number(3, ButtonValue::EnableAction, 1);
+    number(3, ButtonValue::ScanCode, 33);
+    number(5, ButtonValue::EnableButton, 0);
+    number(5, ButtonValue::EnableAction, 0);
+    text(5, ButtonValue::Program, L"C:\\Off.exe");
+    const std::wstring path = folder_.File(L"starts.reg");
+    ASSERT_EQ(transfer::WriteScript(path.c_str(), snapshot), transfer::Result::Done);
+    dialog_->chosen = path;
+    ButtonConfig before[kButtonCount];
+    memcpy(before, program_->Records, sizeof before);
+    const std::wstring expected = TextFor(L"MSG_IMPORT_STARTS") + L"\r\n\r\n1: \"C:\\Tools\\Run.exe\" --go \uFFFDtxt.exe" +
+                                  L"\r\n\r\n" + TextFor(L"MSG_IMPORT_STARTS_QUESTION");
+    {
+        MessageBoxAnswer answer(window_, IDCANCEL);
+        Click(IDC_IMPORT);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_TRUE(answer.hasOk && answer.hasCancel);
+        EXPECT_EQ(answer.text, expected);
+    }
+    EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0) << "declined: nothing taken";
+    {
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDC_IMPORT);
+        EXPECT_EQ(answer.shown, 1);
+    }
+    EXPECT_STREQ(program_->Records[0].Program, L"C:\\Tools\\Run.exe");
+    EXPECT_EQ(program_->Records[2].ScanCode, 33);
+    EXPECT_EQ(Text(kButtonRows[0].ExplanationLabelId), L"Opens the calculator");
+}
+
 }  // namespace
