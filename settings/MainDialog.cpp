@@ -65,10 +65,10 @@ struct AddedControl {
     const wchar_t* key;
 };
 const AddedControl kAddedControls[] = {
-    {IDC_EXPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 101, 274, 74, 14, textkey::kExportButton},
-    {IDC_IMPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 179, 274, 74, 14, textkey::kImportButton},
-    {IDC_AGENT_STATUS, L"Static", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 7, 296, 288, 18, nullptr},
-    {IDC_START_AGENT, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 300, 297, 84, 14, textkey::kStartAgent},
+    {IDC_EXPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 101, 274, 80, 14, textkey::kExportButton},
+    {IDC_IMPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 185, 274, 80, 14, textkey::kImportButton},
+    {IDC_AGENT_STATUS, L"Static", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 7, 296, 280, 18, nullptr},
+    {IDC_START_AGENT, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 292, 297, 92, 14, textkey::kStartAgent},
 };
 
 }  // namespace

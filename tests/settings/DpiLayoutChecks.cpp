@@ -36,7 +36,22 @@ UINT ExpectedDpi() {
 }
 
 // The shipped language files, as the build installs them beside the program.
-const wchar_t* const kLanguages[] = {L"English", L"German", L"Japanese"};
+const wchar_t* const kShippedLanguages[] = {L"English", L"German", L"Japanese"};
+
+// The languages to measure: every shipped one, or the one named in SENTREL_TEST_LANGUAGES (the run under a
+// Japanese system locale measures the language such a system shows).
+std::vector<const wchar_t*> LanguagesToCheck() {
+    wchar_t only[32] = L"";
+    GetEnvironmentVariableW(L"SENTREL_TEST_LANGUAGES", only, 32);
+    std::vector<const wchar_t*> languages;
+    for (const wchar_t* language : kShippedLanguages) {
+        if (!only[0] || lstrcmpiW(only, language) == 0) {
+            languages.push_back(language);
+        }
+    }
+    EXPECT_FALSE(languages.empty()) << "no shipped language is named " << dpilayout::Utf8(only);
+    return languages;
+}
 
 // The settings program in one language over a private settings key, its records at their defaults.
 class LanguageProgram {
@@ -153,7 +168,7 @@ protected:
 };
 
 TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideTheirSquares) {
-    for (const wchar_t* language : kLanguages) {
+    for (const wchar_t* language : LanguagesToCheck()) {
         SCOPED_TRACE(dpilayout::Utf8(language));
         LanguageProgram program(language);
         ASSERT_TRUE(program.HasFile());
@@ -197,7 +212,7 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
 }
 
 TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
-    for (const wchar_t* language : kLanguages) {
+    for (const wchar_t* language : LanguagesToCheck()) {
         SCOPED_TRACE(dpilayout::Utf8(language));
         LanguageProgram program(language);
         ASSERT_TRUE(program.HasFile());
@@ -231,7 +246,7 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
 }
 
 TEST_F(DpiLayoutAtThisScale, TheAdvancedDialogShowsItsTextsWhole) {
-    for (const wchar_t* language : kLanguages) {
+    for (const wchar_t* language : LanguagesToCheck()) {
         SCOPED_TRACE(dpilayout::Utf8(language));
         LanguageProgram program(language);
         ASSERT_TRUE(program.HasFile());
