@@ -3,7 +3,6 @@
 #include <objbase.h>
 
 #include <algorithm>
-#include <new>
 
 namespace agent {
 
@@ -12,7 +11,6 @@ CActionWorkers::CActionWorkers(Runner& runner, int maxWorkers, DWORD idleMs)
       m_maxWorkers(maxWorkers < 1 ? 1 : maxWorkers),
       m_idleMs(idleMs),
       m_idle(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
-      m_threadEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_stayingReady(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     InitializeCriticalSection(&m_lock);
     InitializeConditionVariable(&m_workArrived);
@@ -121,23 +119,7 @@ void CActionWorkers::Close() {
 
 bool CActionWorkers::Stop(DWORD timeoutMs) {
     Close();
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        // Reset before looking: a thread that ends in between sets the event again.
-        ResetEvent(m_threadEnded.Get());
-        if (m_liveThreads == 0) {
-            return true;
-        }
-        DWORD wait = INFINITE;
-        if (timeoutMs != INFINITE) {
-            const ULONGLONG now = GetTickCount64();
-            if (now >= deadline) {
-                return false;
-            }
-            wait = static_cast<DWORD>(deadline - now);
-        }
-        WaitForSingleObject(m_threadEnded.Get(), wait);
-    }
+    return m_threads.WaitForAll(timeoutMs);
 }
 
 LONG CActionWorkers::GetPendingActions() {
@@ -148,45 +130,14 @@ LONG CActionWorkers::GetPendingActions() {
 }
 
 bool CActionWorkers::StartWorkerLocked(bool stays) {
-    auto* start = new (std::nothrow) WorkerStart{this, stays, nullptr};
-    if (!start) {
+    if (!m_threads.Start([this, stays] { WorkLoop(stays); })) {
         return false;
     }
-    // The thread signals its end through a handle of its own, which stays valid after this object is gone.
-    if (!DuplicateHandle(GetCurrentProcess(), m_threadEnded.Get(), GetCurrentProcess(), &start->ended, 0, FALSE,
-                         DUPLICATE_SAME_ACCESS)) {
-        delete start;
-        return false;
-    }
-    const LONG live = InterlockedIncrement(&m_liveThreads);
-    for (LONG peak = m_peakThreads; live > peak; peak = m_peakThreads) {
-        InterlockedCompareExchange(&m_peakThreads, live, peak);
-    }
-    HANDLE thread = CreateThread(nullptr, 0, WorkerThread, start, 0, nullptr);
-    if (!thread) {
-        InterlockedDecrement(&m_liveThreads);
-        CloseHandle(start->ended);
-        delete start;
-        return false;
-    }
-    CloseHandle(thread);
     ++m_workers;
     if (stays) {
         m_stayingWorker = true;
     }
     return true;
-}
-
-DWORD WINAPI CActionWorkers::WorkerThread(void* parameter) {
-    const WorkerStart start = *static_cast<WorkerStart*>(parameter);
-    delete static_cast<WorkerStart*>(parameter);
-    start.workers->WorkLoop(start.stays);
-    // The count is the last thing this thread touches of the object: once it reaches zero, Stop may
-    // return and the object may go. The event is the thread's own handle.
-    InterlockedDecrement(&start.workers->m_liveThreads);
-    SetEvent(start.ended);
-    CloseHandle(start.ended);
-    return 0;
 }
 
 void CActionWorkers::WorkLoop(bool stays) {

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "CcHandles.h"
+#include "CcThreadGroup.h"
 
 namespace agent {
 
@@ -64,8 +65,8 @@ public:
     // Actions queued or running.
     LONG GetPendingActions();
     // Worker threads alive now, and the most that were alive at once.
-    LONG GetLiveThreads() const { return m_liveThreads; }
-    LONG GetPeakThreads() const { return m_peakThreads; }
+    LONG GetLiveThreads() const { return m_threads.Live(); }
+    LONG GetPeakThreads() const { return m_threads.Peak(); }
 
 private:
     struct Action {
@@ -73,17 +74,10 @@ private:
         bool firstOfHold;
         bool repeat;
     };
-    struct WorkerStart {
-        CActionWorkers* workers;
-        bool stays;
-        HANDLE ended;  // the worker's own duplicate of m_threadEnded
-    };
-
     // Called with the lock held.
     bool StartWorkerLocked(bool stays);
     // Takes the queued action at `at` out; the pending count follows.
     void RemoveQueuedLocked(std::deque<Action>::iterator at);
-    static DWORD WINAPI WorkerThread(void* start);
     void WorkLoop(bool stays);
 
     Runner& m_runner;
@@ -99,12 +93,10 @@ private:
     bool m_closed = false;       // under m_lock
     bool m_stayingWorker = false;  // the worker that stays runs, under m_lock
 
-    // Threads alive, counted down by each one as the last thing it does with this object.
-    volatile LONG m_liveThreads = 0;
-    volatile LONG m_peakThreads = 0;
     CcScopedHandle m_idle;         // manual reset: set while nothing is pending
-    CcScopedHandle m_threadEnded;  // manual reset: set whenever a worker thread has ended
     CcScopedHandle m_stayingReady;  // auto reset: the staying worker has set up its apartment
+    // The worker threads: once none runs, nothing touches this object any more.
+    CcThreadGroup m_threads;
 };
 
 }  // namespace agent
