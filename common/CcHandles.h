@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 #include <objbase.h>
 #include <oleauto.h>
 
@@ -216,6 +217,80 @@ public:
 
 private:
     HICON m_icon = nullptr;
+};
+
+// An image list this program made (ImageList_Create, ImageList_Duplicate) and has not handed to a
+// control that destroys it; never one of the system's (SHGetFileInfoW's), which are borrowed.
+class CcImageList {
+public:
+    CcImageList() = default;
+    explicit CcImageList(HIMAGELIST list) : m_list(list) {}
+    CcImageList(const CcImageList&) = delete;
+    CcImageList& operator=(const CcImageList&) = delete;
+    CcImageList(CcImageList&& other) noexcept : m_list(other.Release()) {}
+    CcImageList& operator=(CcImageList&& other) noexcept {
+        Reset(other.Release());
+        return *this;
+    }
+    ~CcImageList() { Reset(); }
+
+    HIMAGELIST Get() const { return m_list; }
+    explicit operator bool() const { return m_list != nullptr; }
+    void Reset(HIMAGELIST list = nullptr) {
+        if (m_list && m_list != list) {
+            ImageList_Destroy(m_list);
+        }
+        m_list = list;
+    }
+    // Gives the list up, to a control that destroys it or to another owner.
+    HIMAGELIST Release() {
+        HIMAGELIST list = m_list;
+        m_list = nullptr;
+        return list;
+    }
+
+private:
+    HIMAGELIST m_list = nullptr;
+};
+
+// Memory a system function allocated for the caller with LocalAlloc (CommandLineToArgvW's list,
+// FormatMessageW's FORMAT_MESSAGE_ALLOCATE_BUFFER text): LocalFree when it goes.
+template <typename T>
+class CcLocalMemory {
+public:
+    explicit CcLocalMemory(T* memory = nullptr) : m_memory(memory) {}
+    CcLocalMemory(const CcLocalMemory&) = delete;
+    CcLocalMemory& operator=(const CcLocalMemory&) = delete;
+    ~CcLocalMemory() {
+        if (m_memory) {
+            LocalFree(m_memory);
+        }
+    }
+    T* Get() const { return m_memory; }
+    explicit operator bool() const { return m_memory != nullptr; }
+    T& operator[](size_t index) const { return m_memory[index]; }
+
+private:
+    T* m_memory;
+};
+
+// The device context GetDC gives for a window (null: the screen), released with the same window.
+class CcWindowDC {
+public:
+    explicit CcWindowDC(HWND window) : m_window(window), m_dc(GetDC(window)) {}
+    CcWindowDC(const CcWindowDC&) = delete;
+    CcWindowDC& operator=(const CcWindowDC&) = delete;
+    ~CcWindowDC() {
+        if (m_dc) {
+            ReleaseDC(m_window, m_dc);
+        }
+    }
+    HDC Get() const { return m_dc; }
+    explicit operator bool() const { return m_dc != nullptr; }
+
+private:
+    HWND m_window;
+    HDC m_dc;
 };
 
 // A GDI object (bitmap, brush, pen, font, region) of this program. It must not be selected into a

@@ -527,10 +527,7 @@ void CButtonDialog::OnDestroy() {
     SendDlgItemMessageW(dialog, IDC_PROGRAM_TREE, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     m_largeImages = nullptr;
     m_smallImages = nullptr;
-    if (m_treeImages) {
-        ImageList_Destroy(m_treeImages);
-        m_treeImages = nullptr;
-    }
+    m_treeImages.Reset();
     if (m_state.CommandLineSubclassed) {
         // The field outlives this message by a little: it must not call into the object afterwards.
         RemoveWindowSubclass(GetItem(IDC_BTNXXDLG_CMDLINE), CommandLineFieldProc, kCommandLineSubclass);

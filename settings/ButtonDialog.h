@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "CcHandles.h"
 #include "Dialog.h"
 #include "SettingsProgram.h"
 #include "StartMenu.h"
@@ -156,7 +157,7 @@ private:
     HIMAGELIST m_largeImages = nullptr;  // owned by the list view once set on it
     HIMAGELIST m_smallImages = nullptr;
     // The tree's images after a change of scale (before it, the system's list): owned here.
-    HIMAGELIST m_treeImages = nullptr;
+    CcImageList m_treeImages;
     std::vector<int> m_entryImages;
     // The catalogue's entries as the list shows them, and how many of them have their icons here.
     unsigned m_listedEntries = 0;

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "CcHandles.h"
+
 #include <shellapi.h>
 
 #include <cwchar>
@@ -33,12 +35,8 @@ int SplitCommandLine(const wchar_t* text, wchar_t* program, size_t programChars,
         return 0;
     }
     int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(text, &count);
-    if (!argv) {
-        return 0;
-    }
-    if (count < 1) {
-        LocalFree(argv);
+    const CcLocalMemory<LPWSTR> argv(CommandLineToArgvW(text, &count));
+    if (!argv || count < 1) {
         return 0;
     }
     if (program && programChars) {
@@ -58,7 +56,6 @@ int SplitCommandLine(const wchar_t* text, wchar_t* program, size_t programChars,
             arguments[0] = L'\0';
         }
     }
-    LocalFree(argv);
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "Dpi.h"
 
+#include "CcHandles.h"
+
 namespace settings {
 
 namespace {
@@ -13,11 +15,8 @@ Function User32Function(const char* name) {
 }
 
 UINT ScreenDpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-    if (screen) {
-        ReleaseDC(nullptr, screen);
-    }
+    const CcWindowDC screen(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 0;
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 

@@ -6,6 +6,7 @@
 #include <shlwapi.h>
 
 #include <cwchar>
+#include <utility>
 
 #include "ButtonDialog.h"
 #include "CcHandles.h"
@@ -145,13 +146,13 @@ HIMAGELIST SystemImagesOfAtLeast(int size) {
 
 // A list of `count` images of `size` pixels; image i is the system's icon `systemImage(i)` (none for -1).
 template <typename SystemImage>
-HIMAGELIST SystemIconsAt(int size, int count, UINT flags, SystemImage systemImage) {
-    HIMAGELIST list = ImageList_Create(size, size, flags, count > 0 ? count : 1, 10);
+CcImageList SystemIconsAt(int size, int count, UINT flags, SystemImage systemImage) {
+    CcImageList list(ImageList_Create(size, size, flags, count > 0 ? count : 1, 10));
     HIMAGELIST source = SystemImagesOfAtLeast(size);
     if (!list) {
-        return nullptr;
+        return list;
     }
-    ImageList_SetImageCount(list, static_cast<UINT>(count));
+    ImageList_SetImageCount(list.Get(), static_cast<UINT>(count));
     for (int i = 0; source && i < count; ++i) {
         const int image = systemImage(i);
         if (image < 0) {
@@ -159,7 +160,7 @@ HIMAGELIST SystemIconsAt(int size, int count, UINT flags, SystemImage systemImag
         }
         CcIcon icon(ImageList_GetIcon(source, image, ILD_NORMAL));
         if (icon) {
-            ImageList_ReplaceIcon(list, i, icon.Get());
+            ImageList_ReplaceIcon(list.Get(), i, icon.Get());
         }
     }
     return list;
@@ -177,24 +178,18 @@ void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
         const CProgramCatalogue& catalogue = m_program.GetCatalogue();
         const int count = static_cast<int>(m_listedEntries);
         auto entryImage = [&](int i) { return catalogue.GetSystemImage(static_cast<unsigned>(i)); };
-        HIMAGELIST large = SystemIconsAt(MetricForDpi(SM_CXICON, dpi), count, ILC_COLOR24, entryImage);
-        HIMAGELIST small = SystemIconsAt(MetricForDpi(SM_CXSMICON, dpi), count, ILC_COLOR24, entryImage);
+        CcImageList large = SystemIconsAt(MetricForDpi(SM_CXICON, dpi), count, ILC_COLOR24, entryImage);
+        CcImageList small = SystemIconsAt(MetricForDpi(SM_CXSMICON, dpi), count, ILC_COLOR24, entryImage);
         if (large && small) {
+            m_largeImages = large.Get();
+            m_smallImages = small.Get();
             // The list view gives back the lists it had; they are this dialog's to destroy now.
-            ImageList_Destroy(reinterpret_cast<HIMAGELIST>(
-                SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(large))));
-            ImageList_Destroy(reinterpret_cast<HIMAGELIST>(
-                SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small))));
-            m_largeImages = large;
-            m_smallImages = small;
+            CcImageList oldLarge(reinterpret_cast<HIMAGELIST>(
+                SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(large.Release()))));
+            CcImageList oldSmall(reinterpret_cast<HIMAGELIST>(
+                SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small.Release()))));
             // The icons still arriving from the catalogue come at the old size: these are complete.
             m_iconsShown = m_listedEntries;
-        } else {
-            for (HIMAGELIST made : {large, small}) {
-                if (made) {
-                    ImageList_Destroy(made);
-                }
-            }
         }
     }
     if (tree) {
@@ -204,14 +199,12 @@ void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
         if (SUCCEEDED(SHGetImageList(SHIL_SMALL, kImageListInterface, &systemSmall)) && systemSmall) {
             systemCount = ImageList_GetImageCount(static_cast<HIMAGELIST>(systemSmall));
         }
-        HIMAGELIST images = SystemIconsAt(MetricForDpi(SM_CXSMICON, dpi), systemCount,
-                                          ILC_COLOR32 | ILC_MASK, [](int i) { return i; });
+        CcImageList images = SystemIconsAt(MetricForDpi(SM_CXSMICON, dpi), systemCount, ILC_COLOR32 | ILC_MASK,
+                                           [](int i) { return i; });
         if (images) {
-            SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
-            if (m_treeImages) {
-                ImageList_Destroy(m_treeImages);
-            }
-            m_treeImages = images;
+            // The tree does not destroy its lists: the one it had before goes here.
+            SendMessageW(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images.Get()));
+            m_treeImages = std::move(images);
         }
     }
     KeepLabelOffField(dialog);

@@ -171,14 +171,14 @@ void ReportSwitchFailure(CTextMgr& texts, transfer::Result result, const transfe
 
 int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t* settingsKey) {
     int count = 0;
-    wchar_t** arguments = commandLine && commandLine[0] ? CommandLineToArgvW(commandLine, &count) : nullptr;
+    const CcLocalMemory<wchar_t*> arguments(commandLine && commandLine[0] ? CommandLineToArgvW(commandLine, &count)
+                                                                          : nullptr);
     if (!arguments) {
         return -1;
     }
     const bool isExport = count >= 2 && lstrcmpiW(arguments[1], L"/export") == 0;
     const bool isImport = count >= 2 && lstrcmpiW(arguments[1], L"/import") == 0;
     if (!isExport && !isImport) {
-        LocalFree(arguments);
         return -1;
     }
     transfer::Result result = transfer::Result::Usage;
@@ -209,7 +209,6 @@ int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t
             }
         }
     }
-    LocalFree(arguments);
     if (result != transfer::Result::Done) {
         ReportSwitchFailure(texts, result, problem);
     }
@@ -252,9 +251,9 @@ int RunSettingsProgram(HINSTANCE instance) {
     CSettingsProgram program(instance, texts, settingsPath);
     program.GetCatalogue().BeginStartMenuScan();
     // The status line and export/import; the agent beside this program, its library where it looks.
-    MainDialogAdditions additions;
-    MakeModulePath(additions.AgentProgram, agentfacts::kAgentProgram);
-    CMainDialog dialog(program, &additions);
+    AgentFiles agentFiles;
+    MakeModulePath(agentFiles.AgentProgram, agentfacts::kAgentProgram);
+    CMainDialog dialog(program, &agentFiles);
     dialog.RunModal(instance, IDD_DIALOG1, nullptr);
     return 0;
 }

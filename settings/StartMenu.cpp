@@ -28,9 +28,11 @@ void AddPlaceholders(HIMAGELIST list, int count) {
     if (!list || count <= 0 || !ImageList_GetIconSize(list, &width, &height)) {
         return;
     }
-    HDC screen = GetDC(nullptr);
-    CcBitmapHandle strip(CreateCompatibleBitmap(screen, width * count, height));
-    ReleaseDC(nullptr, screen);
+    CcBitmapHandle strip;
+    {
+        const CcWindowDC screen(nullptr);
+        strip.Reset(CreateCompatibleBitmap(screen.Get(), width * count, height));
+    }
     CcMemoryDC dc;
     if (!strip || !dc) {
         return;
@@ -118,8 +120,8 @@ struct CProgramCatalogue::Shared {
     // Guards the image lists (a device context is used by one thread at a time: Wine refuses a call
     // on a DC that another thread is in) and the subscribers.
     std::mutex lock;
-    HIMAGELIST large = nullptr;
-    HIMAGELIST small = nullptr;
+    CcImageList large;
+    CcImageList small;
     std::atomic<unsigned> iconsLoaded{0};
     std::vector<char> noIcons;  // written before the entry's iconsLoaded or the names event
     struct Subscriber {
@@ -265,11 +267,11 @@ void CProgramCatalogue::Load() {
         std::lock_guard<std::mutex> guard(m_shared->lock);
         // At the display scale's icon sizes, the sizes of the system's image lists that the icons come
         // from: 32 and 16 pixels at 100 %, 48 and 24 at 150 %. Fixed sizes would shrink or crop them.
-        m_shared->large = ImageList_Create(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), ILC_COLOR24,
-                                           count > 0 ? count : 1, 10);
-        m_shared->small = ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), ILC_COLOR24,
-                                           count > 0 ? count : 1, 10);
-        for (HIMAGELIST list : {m_shared->large, m_shared->small}) {
+        m_shared->large.Reset(ImageList_Create(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                                               ILC_COLOR24, count > 0 ? count : 1, 10));
+        m_shared->small.Reset(ImageList_Create(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                               ILC_COLOR24, count > 0 ? count : 1, 10));
+        for (HIMAGELIST list : {m_shared->large.Get(), m_shared->small.Get()}) {
             AddPlaceholders(list, count);
         }
     }
@@ -342,9 +344,9 @@ void CProgramCatalogue::LoadIcons() {
                 m_shared->noIcons[i] = 1;
             } else {
                 std::lock_guard<std::mutex> guard(m_shared->lock);
-                ImageList_ReplaceIcon(m_shared->large, static_cast<int>(i), large.Get());
+                ImageList_ReplaceIcon(m_shared->large.Get(), static_cast<int>(i), large.Get());
                 // Without a small icon the large one is drawn small: both lists have this entry's image.
-                ImageList_ReplaceIcon(m_shared->small, static_cast<int>(i), small ? small.Get() : large.Get());
+                ImageList_ReplaceIcon(m_shared->small.Get(), static_cast<int>(i), small ? small.Get() : large.Get());
             }
         }
         m_shared->iconsLoaded.store(i + 1, std::memory_order_release);
@@ -389,19 +391,15 @@ void CProgramCatalogue::IconsTaken(HWND window) {
 
 int CProgramCatalogue::CopyImageLists(HIMAGELIST* large, HIMAGELIST* small, unsigned* loaded) {
     std::lock_guard<std::mutex> guard(m_shared->lock);
-    *large = m_shared->large ? ImageList_Duplicate(m_shared->large) : nullptr;
-    *small = m_shared->small ? ImageList_Duplicate(m_shared->small) : nullptr;
+    CcImageList largeCopy(m_shared->large ? ImageList_Duplicate(m_shared->large.Get()) : nullptr);
+    CcImageList smallCopy(m_shared->small ? ImageList_Duplicate(m_shared->small.Get()) : nullptr);
     *loaded = GetIconsLoaded();
-    if (!*large || !*small) {
-        if (*large) {
-            ImageList_Destroy(*large);
-        }
-        if (*small) {
-            ImageList_Destroy(*small);
-        }
-        *large = *small = nullptr;
+    *large = *small = nullptr;
+    if (!largeCopy || !smallCopy) {
         return 0;
     }
+    *large = largeCopy.Release();
+    *small = smallCopy.Release();
     return 1;
 }
 
@@ -411,7 +409,8 @@ void CProgramCatalogue::CopyIcons(HIMAGELIST large, HIMAGELIST small, unsigned f
         if (HasNoIcons(i)) {
             continue;
         }
-        for (const auto& pair : {std::make_pair(m_shared->large, large), std::make_pair(m_shared->small, small)}) {
+        for (const auto& pair :
+             {std::make_pair(m_shared->large.Get(), large), std::make_pair(m_shared->small.Get(), small)}) {
             CcIcon icon(ImageList_GetIcon(pair.first, static_cast<int>(i), ILD_NORMAL));
             if (icon) {
                 ImageList_ReplaceIcon(pair.second, static_cast<int>(i), icon.Get());
@@ -494,12 +493,8 @@ int CProgramCatalogue::AddCatalogueEntry(const wchar_t* path) {
 
 void CProgramCatalogue::ClearProgramCatalogue() {
     StopThread();
-    for (HIMAGELIST list : {m_shared->large, m_shared->small}) {
-        if (list) {
-            ImageList_Destroy(list);
-        }
-    }
-    m_shared->large = m_shared->small = nullptr;
+    m_shared->large.Reset();
+    m_shared->small.Reset();
     m_shared->iconsLoaded = 0;
     m_shared->noIcons.clear();
     m_shared->cancel = false;
