@@ -8,20 +8,24 @@
 
 namespace {
 
-struct ValueInfo {
-    const wchar_t* suffix;
-    const wchar_t* defaultKey;  // key in the button's settings-file section; null: no file default
+// Indexed by ButtonValue. The ranges are what the programs give each value: the settings program shows a
+// button enabled for 1 only, knows two actions and three view styles, and the store keeps the low 16
+// bits of a number (so a scan code above 65535 would not survive); the sound is on for exactly 1.
+constexpr SettingInfo kValues[] = {
+    {L"EnableButton", textkey::kEnableButton, SettingKind::Number, 0, 1, false},
+    {L"EnableAction", textkey::kEnableAction, SettingKind::Number, 0, 1, false},
+    {L"Program", textkey::kProgram, SettingKind::Text, 0, 0, true},
+    {L"CmdLine", textkey::kCmdLine, SettingKind::Text, 0, 0, false},
+    {L"ScanCode", textkey::kScanCode, SettingKind::Number, 0, 65535, false},
+    {L"Explanation", textkey::kExplanation, SettingKind::Text, 0, 0, false},
+    {L"CurrentDir", textkey::kCurrentDir, SettingKind::Text, 0, 0, true},
+    {L"ViewStyle", nullptr, SettingKind::Number, 0, 2, false},
 };
+static_assert(sizeof kValues / sizeof kValues[0] == static_cast<size_t>(ButtonValue::ViewStyle) + 1,
+              "one entry per ButtonValue");
+constexpr SettingInfo kSoundMode = {kSoundModeValue, textkey::kSoundModeSet, SettingKind::Number, 0, 1, false};
 
-// Indexed by ButtonValue.
-constexpr ValueInfo kValues[] = {
-    {L"EnableButton", textkey::kEnableButton}, {L"EnableAction", textkey::kEnableAction},
-    {L"Program", textkey::kProgram},           {L"CmdLine", textkey::kCmdLine},
-    {L"ScanCode", textkey::kScanCode},         {L"Explanation", textkey::kExplanation},
-    {L"CurrentDir", textkey::kCurrentDir},     {L"ViewStyle", nullptr},
-};
-
-const ValueInfo& Info(ButtonValue value) { return kValues[static_cast<int>(value)]; }
+const SettingInfo& Info(ButtonValue value) { return kValues[static_cast<int>(value)]; }
 
 bool IsButton(int button) { return button >= 1 && button <= kButtonCount; }
 
@@ -32,6 +36,10 @@ void CopyText(wchar_t (&out)[kTextChars], const wchar_t* text) {
 }
 
 }  // namespace
+
+const SettingInfo& ButtonValueInfo(ButtonValue value) { return Info(value); }
+
+const SettingInfo& SoundModeInfo() { return kSoundMode; }
 
 int ButtonValueName(int button, ButtonValue value, wchar_t (&out)[kTextChars]) {
     out[0] = L'\0';
@@ -165,69 +173,40 @@ CButtonStore::StoredRead CButtonStore::ReadStoredValue(const wchar_t* name, Stor
     if (!name || !name[0] || !m_subKey[0]) {
         return StoredRead::Failed;
     }
-    HKEY key = nullptr;
-    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_subKey, 0, KEY_QUERY_VALUE, &key);
-    if (opened == ERROR_FILE_NOT_FOUND) {
-        return StoredRead::Read;  // no key: no value
+    CcRegistry key;
+    bool missing = false;
+    if (!key.Open(m_subKey, KEY_QUERY_VALUE, &missing)) {
+        return missing ? StoredRead::Read : StoredRead::Failed;  // no key: no value
     }
-    if (opened != ERROR_SUCCESS) {
-        return StoredRead::Failed;
-    }
-    StoredRead read = StoredRead::Failed;
-    // Another writer may grow the value between the two queries; size the buffer again then.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD type = REG_NONE;
-        DWORD bytes = 0;
-        LONG result = RegQueryValueExW(key, name, nullptr, &type, nullptr, &bytes);
-        if (result == ERROR_FILE_NOT_FOUND) {
-            read = StoredRead::Read;
-            break;
-        }
-        if (result != ERROR_SUCCESS) {
-            break;
-        }
-        if (bytes > kMaxStoredValueBytes) {
-            read = StoredRead::TooLarge;
-            break;
-        }
-        out.data.resize(bytes);
-        result = RegQueryValueExW(key, name, nullptr, &type, out.data.empty() ? nullptr : out.data.data(), &bytes);
-        if (result == ERROR_SUCCESS) {
-            out.data.resize(bytes);
-            out.type = type;
-            out.exists = true;
-            read = StoredRead::Read;
-            break;
-        }
-        if (result != ERROR_MORE_DATA) {
-            break;
-        }
-    }
-    RegCloseKey(key);
-    if (read != StoredRead::Read) {
+    switch (key.ReadRaw(name, kMaxStoredValueBytes, out.type, out.data)) {
+    case CcRegistry::RawRead::Found:
+        out.exists = true;
+        return StoredRead::Read;
+    case CcRegistry::RawRead::Missing:
         out = StoredValue();
+        return StoredRead::Read;
+    case CcRegistry::RawRead::TooLarge:
+        out = StoredValue();
+        return StoredRead::TooLarge;
+    case CcRegistry::RawRead::Failed:
+        break;
     }
-    return read;
+    out = StoredValue();
+    return StoredRead::Failed;
 }
 
 bool CButtonStore::RestoreStoredValue(const wchar_t* name, const StoredValue& value) {
     if (!name || !name[0] || !m_subKey[0]) {
         return false;
     }
-    if (!value.exists) {
-        HKEY key = nullptr;
-        const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_subKey, 0, KEY_SET_VALUE, &key);
-        if (opened == ERROR_FILE_NOT_FOUND) {
-            return true;
-        }
-        if (opened != ERROR_SUCCESS) {
-            return false;
-        }
-        const LONG deleted = RegDeleteValueW(key, name);
-        RegCloseKey(key);
-        return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND;
-    }
     CcRegistry key;
+    if (!value.exists) {
+        bool missing = false;
+        if (!key.Open(m_subKey, KEY_SET_VALUE, &missing)) {
+            return missing;  // no key: the value is as absent as it was
+        }
+        return key.DeleteValue(name) == 1;
+    }
     if (!key.Create(m_subKey, KEY_WRITE)) {
         return false;
     }

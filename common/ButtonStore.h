@@ -50,6 +50,19 @@ struct ButtonActionSettings {
 // The per-button values, in the order their names are listed in ButtonValueName.
 enum class ButtonValue { EnableButton, EnableAction, Program, CmdLine, ScanCode, Explanation, CurrentDir, ViewStyle };
 
+// What the store and the export and import know of each setting, from one table.
+enum class SettingKind { Number, Text };
+struct SettingInfo {
+    const wchar_t* suffix;      // the name after "Btn<n>" (the sound's whole name)
+    const wchar_t* defaultKey;  // key in the button's settings-file section; null: no file default
+    SettingKind kind;
+    DWORD minimum;  // numbers: the range the programs give the value
+    DWORD maximum;
+    bool isPath;  // texts: a program or a folder
+};
+const SettingInfo& ButtonValueInfo(ButtonValue value);
+const SettingInfo& SoundModeInfo();
+
 // "Btn<button>EnableButton" and so on. 1 when button is 1 to 5, else 0 with `out` empty.
 int ButtonValueName(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
 // Number from a settings-file text, read like wcstol with base 10: empty or non-numeric text gives 0.

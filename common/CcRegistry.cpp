@@ -15,10 +15,14 @@ int CcRegistry::Create(const wchar_t* subKey, REGSAM access) {
     return 1;
 }
 
-int CcRegistry::Open(const wchar_t* subKey, REGSAM access) {
+int CcRegistry::Open(const wchar_t* subKey, REGSAM access, bool* missing) {
     Close();
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, subKey, 0, access, &key) != ERROR_SUCCESS) {
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, subKey, 0, access, &key);
+    if (missing) {
+        *missing = opened == ERROR_FILE_NOT_FOUND;
+    }
+    if (opened != ERROR_SUCCESS) {
         return 0;
     }
     m_key = key;
@@ -201,4 +205,51 @@ int CcRegistry::SetRaw(const wchar_t* name, DWORD type, const BYTE* data, DWORD 
         return 0;
     }
     return RegSetValueExW(m_key, name, 0, type, data, bytes) == ERROR_SUCCESS ? 1 : 0;
+}
+
+CcRegistry::RawRead CcRegistry::ReadRaw(const wchar_t* name, DWORD maxBytes, DWORD& type,
+                                        std::vector<BYTE>& data) const {
+    data.clear();
+    type = REG_NONE;
+    if (!m_key) {
+        return RawRead::Failed;
+    }
+    // Another writer may grow the value between the two queries; size the buffer again then.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD bytes = 0;
+        LONG result = RegQueryValueExW(m_key, name, nullptr, &type, nullptr, &bytes);
+        if (result == ERROR_FILE_NOT_FOUND) {
+            return RawRead::Missing;
+        }
+        if (result != ERROR_SUCCESS) {
+            break;
+        }
+        if (bytes > maxBytes) {
+            return RawRead::TooLarge;
+        }
+        data.resize(bytes);
+        result = RegQueryValueExW(m_key, name, nullptr, &type, data.empty() ? nullptr : data.data(), &bytes);
+        if (result == ERROR_SUCCESS) {
+            data.resize(bytes);
+            return RawRead::Found;
+        }
+        if (result == ERROR_FILE_NOT_FOUND) {
+            data.clear();
+            return RawRead::Missing;
+        }
+        if (result != ERROR_MORE_DATA) {
+            break;
+        }
+    }
+    data.clear();
+    type = REG_NONE;
+    return RawRead::Failed;
+}
+
+int CcRegistry::DeleteValue(const wchar_t* name) {
+    if (!m_key) {
+        return 0;
+    }
+    const LONG deleted = RegDeleteValueW(m_key, name);
+    return deleted == ERROR_SUCCESS || deleted == ERROR_FILE_NOT_FOUND ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "CcString.h"
 
 // One open registry key. Reads never fail towards the caller: a value that cannot be read yields a
@@ -24,8 +26,9 @@ public:
     // a marker), writers KEY_WRITE. 1 on success, 0 on failure (the key then stays closed).
     int Create(const wchar_t* subKey, REGSAM access);
     // Opens an existing sub-key of HKEY_CURRENT_USER with `access`, creating nothing. 1 on success, 0 on
-    // failure (a missing key among them).
-    int Open(const wchar_t* subKey, REGSAM access);
+    // failure; `missing` (when given) then says whether the key is not there, as opposed to refused or
+    // unreadable.
+    int Open(const wchar_t* subKey, REGSAM access, bool* missing = nullptr);
     // Opens an existing sub-key of HKEY_LOCAL_MACHINE for reading. 1 on success, 0 on failure.
     int OpenReadOnly(const wchar_t* subKey);
     // 1 when there was no key or it closed cleanly, else 0.
@@ -49,6 +52,14 @@ public:
     // `out` gets the text (a REG_MULTI_SZ's first string, a REG_EXPAND_SZ unexpanded) when Found and
     // is empty otherwise.
     ValueRead PeekString(const wchar_t* name, wchar_t* out, int capacity) const;
+
+    // A value whole, of any type, as stored: Found with `type` and `data`; Missing; TooLarge when it
+    // holds more than `maxBytes` (nothing of it is read); Failed when it cannot be read. `data` is empty
+    // unless Found.
+    enum class RawRead { Found, Missing, TooLarge, Failed };
+    RawRead ReadRaw(const wchar_t* name, DWORD maxBytes, DWORD& type, std::vector<BYTE>& data) const;
+    // Deletes a value; 1 also when there was none.
+    int DeleteValue(const wchar_t* name);
 
     int SetString(const wchar_t* name, const wchar_t* text);
     int SetDword(const wchar_t* name, DWORD value);

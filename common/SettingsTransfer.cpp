@@ -10,22 +10,6 @@ namespace transfer {
 
 namespace {
 
-// The per-button values in the store's order (ButtonValue) with their rules. The ranges are what the
-// programs give each value: the settings program shows a button enabled for 1 only, knows two actions
-// and three view styles, and the store keeps the low 16 bits of a number (so a scan code above 65535
-// would not survive); the sound is on for exactly 1.
-constexpr ValueRule kButtonRules[kValuesPerButton] = {
-    {Kind::Number, 0, 1},      // EnableButton
-    {Kind::Number, 0, 1},      // EnableAction
-    {Kind::Text, 0, 0, true},  // Program
-    {Kind::Text, 0, 0},        // CmdLine
-    {Kind::Number, 0, 65535},  // ScanCode
-    {Kind::Text, 0, 0},        // Explanation
-    {Kind::Text, 0, 0, true},  // CurrentDir
-    {Kind::Number, 0, 2},      // ViewStyle
-};
-constexpr ValueRule kSoundRule = {Kind::Number, 0, 1};
-
 bool EqualNoCase(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLength) {
     if (aLength != bLength) {
         return false;
@@ -119,10 +103,6 @@ bool ReadHexBytes(const std::wstring& text, std::vector<BYTE>& out) {
     }
 }
 
-const wchar_t* const kButtonSuffixes[kValuesPerButton] = {L"EnableButton", L"EnableAction", L"Program",
-                                                           L"CmdLine",      L"ScanCode",     L"Explanation",
-                                                           L"CurrentDir",   L"ViewStyle"};
-
 void Append(std::wstring& out, const wchar_t* text) { out.append(text); }
 
 bool NeedsHex(const std::wstring& text) {
@@ -155,7 +135,10 @@ void ValueName(int index, wchar_t (&out)[kTextChars]) {
 }
 
 ValueRule RuleOf(int index) {
-    return index == kSoundModeIndex ? kSoundRule : kButtonRules[index % kValuesPerButton];
+    // The store's table of the settings: one list for both.
+    const SettingInfo& info = index == kSoundModeIndex ? SoundModeInfo()
+                                                       : ButtonValueInfo(static_cast<ButtonValue>(index % kValuesPerButton));
+    return ValueRule{info.kind, info.minimum, info.maximum, info.isPath};
 }
 
 int FindValue(const wchar_t* name, size_t length) {

@@ -56,7 +56,7 @@ inline constexpr int kValuesPerButton = 8;
 inline constexpr int kValueCount = kButtonCount * kValuesPerButton + 1;
 inline constexpr int kSoundModeIndex = kValueCount - 1;
 
-enum class Kind { Number, Text };
+using Kind = SettingKind;
 
 struct ValueRule {
     Kind kind;

@@ -224,6 +224,60 @@ TEST_F(RegistryTest, WithoutAnOpenKeyEveryOperationGivesItsSubstituteAndWritesNo
     EXPECT_EQ(m_key.Get(kNeighbour).AsDword(), 0xC0FFEEu);
 }
 
+// Open tells a missing key from one it may not open, so that a caller can treat "nothing stored" apart
+// from a failure.
+TEST_F(RegistryTest, OpenSaysWhetherTheKeyIsMissingOrRefused) {
+    m_key.SetDword(kName, 1);
+    const struct {
+        std::wstring subKey;
+        REGSAM access;
+        bool denyWrites;
+        int opened;
+        bool missing;
+    } cases[] = {
+        {m_key.SubKey(), KEY_QUERY_VALUE, false, 1, false},
+        {m_key.SubKey() + L"\\NotThere", KEY_QUERY_VALUE, false, 0, true},
+        {m_key.SubKey(), KEY_SET_VALUE, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.subKey) + (c.denyWrites ? " (writes denied)" : ""));
+        if (c.denyWrites) m_key.DenyWrites();
+        CcRegistry registry;
+        bool missing = !c.missing;  // the sentinel: the call must set it either way
+        EXPECT_EQ(registry.Open(c.subKey.c_str(), c.access, &missing), c.opened);
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_EQ(registry.IsOpen(), c.opened == 1);
+        if (c.denyWrites) m_key.AllowWrites();
+    }
+}
+
+TEST_F(RegistryTest, ReadRawGivesAValueWholeOrSaysWhyNotAndDeleteValueRemovesIt) {
+    const BYTE three[] = {1, 2, 3};
+    m_key.SetRaw(L"Three", REG_BINARY, three, sizeof three);
+    m_key.SetRaw(L"Large", REG_BINARY, std::vector<BYTE>(100, 7).data(), 100);
+    CcRegistry registry;
+    ASSERT_EQ(registry.Open(m_key.SubKey().c_str(), KEY_QUERY_VALUE | KEY_SET_VALUE), 1);
+    DWORD type = 0xDEAD;
+    std::vector<BYTE> data = {9};
+    EXPECT_EQ(registry.ReadRaw(L"Three", 10, type, data), CcRegistry::RawRead::Found);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(data, std::vector<BYTE>(three, three + 3));
+    EXPECT_EQ(registry.ReadRaw(L"Large", 99, type, data), CcRegistry::RawRead::TooLarge);
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(registry.ReadRaw(L"Large", 100, type, data), CcRegistry::RawRead::Found);
+    EXPECT_EQ(data.size(), 100u);
+    EXPECT_EQ(registry.ReadRaw(L"Absent", 100, type, data), CcRegistry::RawRead::Missing);
+    EXPECT_TRUE(data.empty());
+
+    EXPECT_EQ(registry.DeleteValue(L"Three"), 1);
+    EXPECT_FALSE(m_key.Get(L"Three").exists);
+    EXPECT_EQ(registry.DeleteValue(L"Three"), 1) << "a value already gone counts as deleted";
+    CcRegistry closed;
+    EXPECT_EQ(closed.ReadRaw(L"Large", 100, type, data), CcRegistry::RawRead::Failed);
+    EXPECT_EQ(closed.DeleteValue(L"Large"), 0);
+    EXPECT_TRUE(m_key.Get(L"Large").exists);
+}
+
 TEST(RegistryReadOnly, OpensAnExistingMachineKeyForReading) {
     CcRegistry registry;
     ASSERT_EQ(registry.OpenReadOnly(L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"), 1);
