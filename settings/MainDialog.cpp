@@ -46,17 +46,17 @@ const wchar_t* const kButtonCaptionKeys[kButtonCount] = {
     textkey::kButton1Caption, textkey::kButton2Caption, textkey::kButton3Caption,
     textkey::kButton4Caption, textkey::kButton5Caption,
 };
-// With the additions, the push buttons beside the picture take texts of their own: the template gives a
+// With the run-time controls, the push buttons beside the picture take texts of their own: the template gives a
 // push button and its row's check box the same caption, and so the same mnemonic.
 const wchar_t* const kAssignButtonKeys[kButtonCount] = {
     textkey::kAssignButton1, textkey::kAssignButton2, textkey::kAssignButton3,
     textkey::kAssignButton4, textkey::kAssignButton5,
 };
 
-// The additions, in dialog units. The template's controls keep their places: Export and Import sit
-// between Default and OK, and the dialog grows by kAdditionsHeight for the status line below OK and Cancel,
+// The run-time controls, in dialog units. The template's controls keep their places: Export and Import sit
+// between Default and OK, and the dialog grows by kStatusRowHeight for the status line below OK and Cancel,
 // which takes two text lines (the longer translations wrap) beside the agent's start button.
-constexpr int kAdditionsHeight = 22;
+constexpr int kStatusRowHeight = 22;
 struct AddedControl {
     int id;
     const wchar_t* className;
@@ -73,10 +73,10 @@ const AddedControl kAddedControls[] = {
 
 }  // namespace
 
-CMainDialog::CMainDialog(CSettingsProgram& program, const MainDialogAdditions* additions) : m_program(program) {
-    if (additions) {
-        m_hasAdditions = true;
-        m_additions = *additions;
+CMainDialog::CMainDialog(CSettingsProgram& program, const AgentFiles* agentFiles) : m_program(program) {
+    if (agentFiles) {
+        m_hasRunTimeControls = true;
+        m_agentFiles = *agentFiles;
     }
 }
 
@@ -118,8 +118,8 @@ BOOL CMainDialog::OnInitDialog() {
     m_program.GetStore().ReadButtonDword(kSoundModeValue, soundMode);
     SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_SETCHECK, soundMode == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
 
-    if (m_hasAdditions) {
-        CreateAdditions();
+    if (m_hasRunTimeControls) {
+        CreateRunTimeControls();
     }
 
     // The dialog shows once the whole Start Menu is in the catalogue.
@@ -159,12 +159,12 @@ void CMainDialog::OnDpiChangeSettled(UINT) {
     // the dialog's units with the dialog's (new) font.
     SetUpDevicePicture(m_program.GetModule(), GetWindow(), IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, m_devicePicture,
                        IDB_DEVICE_PICTURE_LARGE);
-    if (m_hasAdditions) {
-        PlaceAdditions();
+    if (m_hasRunTimeControls) {
+        PlaceRunTimeControls();
     }
 }
 
-void CMainDialog::PlaceAdditions() {
+void CMainDialog::PlaceRunTimeControls() {
     for (const AddedControl& added : kAddedControls) {
         PlaceInDialogUnits(added.id, added.x, added.y, added.cx, added.cy);
     }
@@ -205,8 +205,8 @@ INT_PTR CMainDialog::RunButtonDialog(int button) {
         return 0;
     }
     ButtonConfig& record = m_program.Records[button - 1];
-    // The program's dialog (with the additions) names its lists for the keyboard and screen readers.
-    CButtonDialog dialog(m_program, button, record, m_hasAdditions);
+    // The program's dialog (with the run-time controls) names its lists for the keyboard and screen readers.
+    CButtonDialog dialog(m_program, button, record, m_hasRunTimeControls);
     const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_BTNXXDLG, GetWindow());
     // Only OK gives the edited record back; whatever else ended the dialog leaves the working record.
     if (result == IDOK) {
@@ -296,7 +296,7 @@ BOOL CMainDialog::OnCommand(int id, int, HWND) {
     default:
         break;
     }
-    if (!m_hasAdditions) {
+    if (!m_hasRunTimeControls) {
         return FALSE;
     }
     wchar_t path[MAX_PATH] = L"";
@@ -320,7 +320,7 @@ BOOL CMainDialog::OnCommand(int id, int, HWND) {
 }
 
 BOOL CMainDialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
-    if (!m_hasAdditions) {
+    if (!m_hasRunTimeControls) {
         return FALSE;
     }
     if (message == kAgentChangedMessage) {
@@ -335,16 +335,16 @@ BOOL CMainDialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
-void CMainDialog::CreateAdditions() {
+void CMainDialog::CreateRunTimeControls() {
     HWND dialog = GetWindow();
-    if (!m_additions.AgentProgram[0]) {
-        MakeModulePath(m_additions.AgentProgram, agentfacts::kAgentProgram);
+    if (!m_agentFiles.AgentProgram[0]) {
+        MakeModulePath(m_agentFiles.AgentProgram, agentfacts::kAgentProgram);
     }
-    if (!m_additions.DriverLibrary[0]) {
-        AgentDriverLibraryPath(m_program.GetTexts(), m_additions.DriverLibrary);
+    if (!m_agentFiles.DriverLibrary[0]) {
+        AgentDriverLibraryPath(m_program.GetTexts(), m_agentFiles.DriverLibrary);
     }
     // Room below OK and Cancel.
-    RECT grow = {0, 0, 0, kAdditionsHeight};
+    RECT grow = {0, 0, 0, kStatusRowHeight};
     MapDialogRect(dialog, &grow);
     RECT frame = {};
     GetWindowRect(dialog, &frame);
@@ -382,14 +382,14 @@ void CMainDialog::CreateAdditions() {
 }
 
 void CMainDialog::RefreshAgentStatus() {
-    if (!m_hasAdditions) {
+    if (!m_hasRunTimeControls) {
         return;
     }
     const bool runs = m_agentWatch.Follow(FindAgentWindow());
     if (runs || !m_agentWatch.StartedProcessRuns()) {
         m_agentStarting = false;
     }
-    m_agentState = AgentStateFor(runs, m_additions.DriverLibrary);
+    m_agentState = AgentStateFor(runs, m_agentFiles.DriverLibrary);
     const wchar_t* key = m_agentState == AgentState::Running      ? textkey::kAgentRunning
                          : m_agentState == AgentState::NotRunning ? textkey::kAgentNotRunning
                                                                   : textkey::kAgentNoLibrary;
@@ -401,19 +401,19 @@ void CMainDialog::RefreshAgentStatus() {
 }
 
 bool CMainDialog::StartAgent() {
-    if (!m_hasAdditions) {
+    if (!m_hasRunTimeControls) {
         return false;
     }
     // By its full path, from its own folder: never a program of that name found elsewhere.
-    std::wstring folder = m_additions.AgentProgram;
+    std::wstring folder = m_agentFiles.AgentProgram;
     const size_t slash = folder.find_last_of(L'\\');
     folder.resize(slash == std::wstring::npos ? 0 : slash);
     if (RunsElevated()) {
         // An agent with this program's administrator rights would start, at every press, whatever the
         // user-writable settings name: the desktop shell starts it with the user's own rights, or it is
         // not started at all.
-        if (!m_additions.AgentProgram[0] ||
-            !StartThroughShell(m_additions.AgentProgram, folder.empty() ? nullptr : folder.c_str())) {
+        if (!m_agentFiles.AgentProgram[0] ||
+            !StartThroughShell(m_agentFiles.AgentProgram, folder.empty() ? nullptr : folder.c_str())) {
             ShowMessage(textkey::kMsgAgentStartElevated, MB_ICONWARNING);
             return false;
         }
@@ -422,12 +422,12 @@ bool CMainDialog::StartAgent() {
         RefreshAgentStatus();
         return true;
     }
-    std::wstring commandLine = L"\"" + std::wstring(m_additions.AgentProgram) + L"\"";
+    std::wstring commandLine = L"\"" + std::wstring(m_agentFiles.AgentProgram) + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     CcProcessInformation process;
-    if (!m_additions.AgentProgram[0] ||
-        !CreateProcessW(m_additions.AgentProgram, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+    if (!m_agentFiles.AgentProgram[0] ||
+        !CreateProcessW(m_agentFiles.AgentProgram, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, process.Receive())) {
         ShowMessage(textkey::kMsgAgentStartFailed, MB_ICONWARNING);
         return false;

@@ -20,12 +20,13 @@ struct ButtonRow {
 };
 extern const ButtonRow kButtonRows[kButtonCount];
 
-// What the program's main dialog shows besides its template (created at run time, so the template and
-// its published control table stay as they are): below the rows, the agent's status line with a button
-// that starts the agent, and "Export..."/"Import..." beside Default. With them the push buttons beside the
-// picture take texts of their own (their mnemonics differ from the rows' check boxes'), and the
-// assignment dialogs it opens label their lists.
-struct MainDialogAdditions {
+// Where the agent and its touch-panel library are, for the program's main dialog. Given them, the dialog
+// creates its run-time controls (at run time, so that the template and its published control table stay
+// as they are): below the rows, the agent's status line with a button that starts the agent, and
+// "Export..."/"Import..." beside Default. With them the push buttons beside the picture take texts of
+// their own (their mnemonics differ from the rows' check boxes'), and the assignment dialogs it opens
+// label their lists. The settings program always gives them; only tests of the bare template do not.
+struct AgentFiles {
     // The agent program that the start button starts: SentrelBtnCtrlHideWindow.exe beside the settings
     // program, by its full path.
     wchar_t AgentProgram[kTextChars] = L"";
@@ -35,17 +36,17 @@ struct MainDialogAdditions {
 };
 
 // The main dialog (template IDD_DIALOG1): the five buttons with their check boxes and labels, the device
-// picture, the sound switch, Default, OK (saves) and Cancel (discards); with `additions` also the agent's
-// status line and the settings' export and import.
+// picture, the sound switch, Default, OK (saves) and Cancel (discards); with `agentFiles` also the run-time
+// controls: the agent's status line and the settings' export and import.
 class CMainDialog : public CDialog {
 public:
-    explicit CMainDialog(CSettingsProgram& program, const MainDialogAdditions* additions = nullptr);
+    explicit CMainDialog(CSettingsProgram& program, const AgentFiles* agentFiles = nullptr);
     ~CMainDialog() override;
 
     // Posted by the agent watch when the agent may have started or ended.
     static constexpr UINT kAgentChangedMessage = WM_APP + 16;
 
-    // The status line's state as last shown (NotRunning without additions).
+    // The status line's state as last shown (NotRunning without the run-time controls).
     AgentState GetAgentState() const { return m_agentState; }
     // Asks the agent's state afresh and shows it (what the watch's message does).
     void RefreshAgentStatus();
@@ -106,16 +107,16 @@ private:
     // The window icons at the sizes of `dpi`.
     void LoadWindowIcons(UINT dpi);
     // The run-time controls at their places in dialog units, in the dialog's font.
-    void PlaceAdditions();
-    void CreateAdditions();
+    void PlaceRunTimeControls();
+    void CreateRunTimeControls();
     void ShowTransferProblem(transfer::Result result, const transfer::Problem& problem);
     void ShowMessage(const wchar_t* key, UINT icon);
 
     CSettingsProgram& m_program;
     CcIcon m_smallIcon;
     CcIcon m_largeIcon;
-    bool m_hasAdditions = false;
-    MainDialogAdditions m_additions;
+    bool m_hasRunTimeControls = false;
+    AgentFiles m_agentFiles;
     AgentState m_agentState = AgentState::NotRunning;
     CAgentWatch m_agentWatch;
     // An agent started from the status line whose window has not appeared yet: its button stays greyed.

@@ -42,7 +42,7 @@
 #define IDC_CHECK_SOUND_MODE_SET 1039
 // The one control without an id of its own.
 #define IDC_SETTING_EXPLANATION (-1)
-// Created at run time below the template's controls (CMainDialog with its additions): the agent's status
+// Created at run time below the template's controls (CMainDialog given its AgentFiles): the agent's status
 // line and its start button, the settings' export and import. Ids outside the template's table.
 #define IDC_AGENT_STATUS 1040
 #define IDC_START_AGENT 1041

@@ -72,11 +72,11 @@ private:
     settings::CSettingsProgram program_;
 };
 
-// The main dialog with its additions, which neither start nor find an agent.
+// The main dialog with its run-time controls, which neither start nor find an agent.
 class QuietMainDialog : public settings::CMainDialog {
 public:
-    QuietMainDialog(settings::CSettingsProgram& program, const settings::MainDialogAdditions& additions)
-        : CMainDialog(program, &additions) {}
+    QuietMainDialog(settings::CSettingsProgram& program, const settings::AgentFiles& agentFiles)
+        : CMainDialog(program, &agentFiles) {}
 
 protected:
     INT_PTR RunButtonDialog(int) override { return 0; }
@@ -173,11 +173,11 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
         LanguageProgram program(language);
         ASSERT_TRUE(program.HasFile());
         // The library present and no agent running: the status line offers the agent's start button.
-        settings::MainDialogAdditions additions;
-        lstrcpynW(additions.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
-        lstrcpynW(additions.DriverLibrary, testsupport::SimPath(L"tpadapi\\complete\\TpadApi.dll").c_str(),
+        settings::AgentFiles agentFiles;
+        lstrcpynW(agentFiles.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
+        lstrcpynW(agentFiles.DriverLibrary, testsupport::SimPath(L"tpadapi\\complete\\TpadApi.dll").c_str(),
                   kTextChars);
-        QuietMainDialog dialog(program.Get(), additions);
+        QuietMainDialog dialog(program.Get(), agentFiles);
         HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
         CheckDialog(window, "main dialog",
                     {IDC_STATIC_EXPLANATION1, IDC_STATIC_EXPLANATION2, IDC_STATIC_EXPLANATION3, IDC_BUTTON1,
@@ -317,10 +317,10 @@ TEST_F(DpiLayoutAtThisScale, AMoveToAnotherScaleRemakesWhatTheSystemDoesNotScale
     ASSERT_TRUE(program.HasFile());
     {
         SCOPED_TRACE("main dialog");
-        settings::MainDialogAdditions additions;
-        lstrcpynW(additions.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
-        lstrcpynW(additions.DriverLibrary, folder_.File(L"NoLibrary.dll").c_str(), kTextChars);
-        QuietMainDialog dialog(program.Get(), additions);
+        settings::AgentFiles agentFiles;
+        lstrcpynW(agentFiles.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
+        lstrcpynW(agentFiles.DriverLibrary, folder_.File(L"NoLibrary.dll").c_str(), kTextChars);
+        QuietMainDialog dialog(program.Get(), agentFiles);
         HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
         ASSERT_NE(window, nullptr);
         const RECT suggested = SuggestedRect(window, dpi_, other);

@@ -113,10 +113,10 @@ public:
             }
         };
         {
-            settings::MainDialogAdditions additions;
-            lstrcpynW(additions.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
-            lstrcpynW(additions.DriverLibrary, folder_.File(L"NoLibrary.dll").c_str(), kTextChars);
-            settings::CMainDialog main(program_, &additions);
+            settings::AgentFiles agentFiles;
+            lstrcpynW(agentFiles.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
+            lstrcpynW(agentFiles.DriverLibrary, folder_.File(L"NoLibrary.dll").c_str(), kTextChars);
+            settings::CMainDialog main(program_, &agentFiles);
             note("main dialog", main.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr));
         }
         for (int keyboardEvent : {1, 0}) {

@@ -4,7 +4,7 @@
 // that Active Accessibility reads.
 //
 // Each dialog is created in this process from its real template, as the program shows it (the main
-// dialog with its additions, the assignment dialog with its labels), over the real language file of each
+// dialog with its run-time controls, the assignment dialog with its labels), over the real language file of each
 // folder that Language.ini names and a private settings key; keys reach it through IsDialogMessageW, the
 // dialog manager's own handling of a key message.
 #include <gtest/gtest.h>
@@ -156,12 +156,12 @@ public:
         return text;
     }
 
-    // The main dialog with its additions: no agent and no library where the suite's would be.
+    // The main dialog with its run-time controls: no agent and no library where the suite's would be.
     HWND OpenMain() {
-        settings::MainDialogAdditions additions;
-        lstrcpynW(additions.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
-        lstrcpynW(additions.DriverLibrary, folder_.File(L"NoLibrary.dll").c_str(), kTextChars);
-        main_ = std::make_unique<CountingMainDialog>(program_, &additions);
+        settings::AgentFiles agentFiles;
+        lstrcpynW(agentFiles.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
+        lstrcpynW(agentFiles.DriverLibrary, folder_.File(L"NoLibrary.dll").c_str(), kTextChars);
+        main_ = std::make_unique<CountingMainDialog>(program_, &agentFiles);
         return Shown(main_->Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr));
     }
     // The assignment dialog of button 1 with its labels: a keyboard event, or a program of the Start Menu

@@ -1,4 +1,4 @@
-// The main dialog's additions, created in this process from the real template with a private
+// The main dialog's run-time controls, created in this process from the real template with a private
 // settings key: the new controls, Export and Import through their handlers (the file dialogs are given the
 // file's path by a test seam, and opened for real once), Cancel discarding an import and OK saving it.
 // The status line against the real agent is tested with the program (SettingsAgentStatusTests.cpp).
@@ -78,16 +78,16 @@ protected:
     }
 };
 
-class MainDialogAdditions : public settingstest::MainDialogFixture<TransferDialog> {
+class MainDialogRunTimeControls : public settingstest::MainDialogFixture<TransferDialog> {
 protected:
     void SetUp() override {
         MainDialogFixture::SetUp();
         // Neither the agent nor the library is looked for where the suite's would be.
-        lstrcpynW(additions_.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
-        lstrcpynW(additions_.DriverLibrary, folder_.File(L"NoLibrary.dll").c_str(), kTextChars);
+        lstrcpynW(agentFiles_.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
+        lstrcpynW(agentFiles_.DriverLibrary, folder_.File(L"NoLibrary.dll").c_str(), kTextChars);
     }
     void Open() {
-        dialog_ = std::make_unique<TransferDialog>(*program_, &additions_);
+        dialog_ = std::make_unique<TransferDialog>(*program_, &agentFiles_);
         window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
         ASSERT_NE(window_, nullptr);
     }
@@ -121,10 +121,10 @@ protected:
         return path;
     }
 
-    settings::MainDialogAdditions additions_;
+    settings::AgentFiles agentFiles_;
 };
 
-TEST_F(MainDialogAdditions, AddsItsControlsBelowAndBesideTheTemplatesWhichStayWhereTheyAre) {
+TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhichStayWhereTheyAre) {
     settings::CMainDialog plain(*program_);
     HWND plainWindow = plain.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
     ASSERT_NE(plainWindow, nullptr);
@@ -176,7 +176,7 @@ TEST_F(MainDialogAdditions, AddsItsControlsBelowAndBesideTheTemplatesWhichStayWh
     EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_IMPORT), FALSE), GetDlgItem(window_, IDOK));
 }
 
-TEST_F(MainDialogAdditions, ImportFillsTheRowsAndCancelDiscardsIt) {
+TEST_F(MainDialogRunTimeControls, ImportFillsTheRowsAndCancelDiscardsIt) {
     Open();
     const auto before = Registry();
     dialog_->chosen = WriteImportFile();
@@ -199,7 +199,7 @@ TEST_F(MainDialogAdditions, ImportFillsTheRowsAndCancelDiscardsIt) {
     EXPECT_EQ(Registry(), before);
 }
 
-TEST_F(MainDialogAdditions, OkSavesAnImportWithItsWorkingFolders) {
+TEST_F(MainDialogRunTimeControls, OkSavesAnImportWithItsWorkingFolders) {
     Open();
     dialog_->chosen = WriteImportFile();
     Click(IDC_IMPORT);
@@ -232,7 +232,7 @@ TEST_F(MainDialogAdditions, OkSavesAnImportWithItsWorkingFolders) {
     RegCloseKey(key);
 }
 
-TEST_F(MainDialogAdditions, ARefusedImportSaysWhyAndChangesNothing) {
+TEST_F(MainDialogRunTimeControls, ARefusedImportSaysWhyAndChangesNothing) {
     Open();
     ButtonConfig before[kButtonCount];
     memcpy(before, program_->Records, sizeof before);
@@ -278,7 +278,7 @@ TEST_F(MainDialogAdditions, ARefusedImportSaysWhyAndChangesNothing) {
     EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0);
 }
 
-TEST_F(MainDialogAdditions, ExportWritesWhatTheDialogShows) {
+TEST_F(MainDialogRunTimeControls, ExportWritesWhatTheDialogShows) {
     Open();
     // A change not yet saved is exported too: the file is what the rows show.
     Click(kButtonRows[0].CheckId);
@@ -303,7 +303,7 @@ TEST_F(MainDialogAdditions, ExportWritesWhatTheDialogShows) {
     EXPECT_EQ(answer.text, TextFor(L"MSG_TRANSFER_WRITE_FILE_FAILED"));
 }
 
-TEST_F(MainDialogAdditions, TheButtonsOpenTheSystemsFileDialogsOwnedByTheMainDialog) {
+TEST_F(MainDialogRunTimeControls, TheButtonsOpenTheSystemsFileDialogsOwnedByTheMainDialog) {
     Open();
     dialog_->realFileDialog = true;
     ASSERT_EQ(GetModuleHandleW(L"comdlg32.dll"), nullptr) << "the program loads the file dialogs only when asked";
@@ -325,7 +325,7 @@ TEST_F(MainDialogAdditions, TheButtonsOpenTheSystemsFileDialogsOwnedByTheMainDia
 }
 
 // A file dialog that fails is no Cancel: the user is told, and nothing is exported or imported.
-TEST_F(MainDialogAdditions, AFileDialogThatFailsSaysSo) {
+TEST_F(MainDialogRunTimeControls, AFileDialogThatFailsSaysSo) {
     Open();
     dialog_->realFileDialog = true;
     ButtonConfig before[kButtonCount];
@@ -347,7 +347,7 @@ TEST_F(MainDialogAdditions, AFileDialogThatFailsSaysSo) {
 // An elevated settings program never starts the agent itself: the desktop shell starts it with the user's
 // rights, and where the shell cannot, nothing starts and a message says why. Unelevated, it starts the
 // agent as a process of its own (here one that does not exist, so that road ends in its own message).
-TEST_F(MainDialogAdditions, AnElevatedProgramStartsTheAgentThroughTheShellOrNotAtAll) {
+TEST_F(MainDialogRunTimeControls, AnElevatedProgramStartsTheAgentThroughTheShellOrNotAtAll) {
     const struct {
         bool elevated;
         bool shellStarts;
@@ -359,7 +359,7 @@ TEST_F(MainDialogAdditions, AnElevatedProgramStartsTheAgentThroughTheShellOrNotA
         {true, false, 1, L"MSG_AGENT_START_ELEVATED"},
     };
     Open();
-    const std::wstring agent = additions_.AgentProgram;
+    const std::wstring agent = agentFiles_.AgentProgram;
     const std::wstring folder = agent.substr(0, agent.find_last_of(L'\\'));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "elevated " << c.elevated << ", shell starts " << c.shellStarts);
@@ -383,7 +383,7 @@ TEST_F(MainDialogAdditions, AnElevatedProgramStartsTheAgentThroughTheShellOrNotA
 
 // Before an import is taken, the dialog shows what each button the file sets would start (a description
 // in a file may say anything), hidden characters made visible, and nothing is taken unless the user agrees.
-TEST_F(MainDialogAdditions, AnImportShowsWhatItsButtonsStartAndTakesNothingUnlessTheUserAgrees) {
+TEST_F(MainDialogRunTimeControls, AnImportShowsWhatItsButtonsStartAndTakesNothingUnlessTheUserAgrees) {
     Open();
     transfer::Snapshot snapshot;
     const auto number = [&](int button, ButtonValue value, DWORD n) {
