@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -620,9 +621,11 @@ TEST_F(AgentProcess, FloodsWithTheSoundOnDrainOnAFewThreads) {
         SetButton(1, 0, L"ViewRouter.exe", L"");
         PlayFirstSound();
         const DWORD agentId = m_agent->ProcessId();
-        const long threadsBefore = testsupport::CountProcessThreads(agentId);
-        const long handlesBefore = testsupport::CountProcessHandles(agentId);
         const UINT buttonMessage = RegisterWindowMessageW(agent::kButtonMessageName);
+        const std::set<DWORD> threadIdsBefore = testsupport::ListProcessThreads(agentId);
+        const long threadsBefore = static_cast<long>(threadIdsBefore.size());
+        const auto handleListBefore = testsupport::ListProcessHandles(agentId);
+        const long handlesBefore = static_cast<long>(handleListBefore.size());
         long peak = threadsBefore;
         for (int i = 0; i < 2000; ++i) {
             ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 1));
@@ -632,16 +635,20 @@ TEST_F(AgentProcess, FloodsWithTheSoundOnDrainOnAFewThreads) {
             }
         }
         Sync();
-        // Sync waits for the idle count taken after the first sound, which may have held a worker
-        // that was about to retire; the extra workers of the flood retire after their idle time.
-        const long threadsAfter = testsupport::WaitForThreadCountAtMost(agentId, threadsBefore, kWait);
-        const long handlesAfter = testsupport::CountProcessHandles(agentId);
+        // Every thread the flood started ends: the extra workers after their idle time, the player's
+        // after its own, the sound system's for the last sound once it is over. The count alone could
+        // match while one of them still runs in place of a thread that was there before.
+        const long threadsAfter =
+            static_cast<long>(testsupport::WaitForThreadsAmong(agentId, threadIdsBefore, kWait).size());
+        const auto handleListAfter = testsupport::ListProcessHandles(agentId);
+        const long handlesAfter = static_cast<long>(handleListAfter.size());
         std::printf("threads %ld -> %ld (peak %ld), handles %ld -> %ld\n", threadsBefore, threadsAfter, peak,
                     handlesBefore, handlesAfter);
         // The workers, the sound player and the sound system's own playing thread.
         EXPECT_LE(peak - threadsBefore, 4 + 2);
         EXPECT_LE(threadsAfter, threadsBefore);
-        EXPECT_LE(handlesAfter, handlesBefore);
+        EXPECT_LE(handlesAfter, handlesBefore)
+            << "new (handle:type): " << testsupport::DescribeNewHandles(handleListBefore, handleListAfter);
         EXPECT_TRUE(m_agent->IsRunning());
         ASSERT_EQ(testsupport::RunProgram(m_agentPath, L"/E").exitCode, 0u);
         DWORD exitCode = 1;

@@ -49,11 +49,12 @@ long CountProcessThreads(DWORD processId) {
     return count;
 }
 
-long CountProcessHandles(DWORD processId) {
+std::map<unsigned, unsigned> ListProcessHandles(DWORD processId) {
+    std::map<unsigned, unsigned> handles;
     const auto query = reinterpret_cast<QuerySystemInformation>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
     if (!query) {
-        return -1;
+        return handles;
     }
     std::vector<unsigned char> buffer(1 << 20);
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -62,18 +63,33 @@ long CountProcessHandles(DWORD processId) {
             query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
         if (status >= 0) {
             const auto* table = reinterpret_cast<const HandleTable*>(buffer.data());
-            long count = 0;
             for (ULONG i = 0; i < table->count; ++i) {
                 // The table keeps process ids in 16 bits.
                 if (table->entries[i].processId == static_cast<USHORT>(processId)) {
-                    ++count;
+                    handles[table->entries[i].handle] = table->entries[i].objectType;
                 }
             }
-            return count;
+            return handles;
         }
         buffer.resize(std::max<size_t>(buffer.size() * 2, needed + 4096));
     }
-    return -1;
+    return handles;
+}
+
+long CountProcessHandles(DWORD processId) {
+    const std::map<unsigned, unsigned> handles = ListProcessHandles(processId);
+    return handles.empty() ? -1 : static_cast<long>(handles.size());
+}
+
+std::string DescribeNewHandles(const std::map<unsigned, unsigned>& before, const std::map<unsigned, unsigned>& after) {
+    std::string text;
+    for (const auto& [handle, type] : after) {
+        const auto old = before.find(handle);
+        if (old == before.end() || old->second != type) {
+            text += (text.empty() ? "" : " ") + std::to_string(handle) + ":" + std::to_string(type);
+        }
+    }
+    return text;
 }
 
 long WaitForThreadCountAtMost(DWORD processId, long threads, DWORD timeoutMs) {
@@ -82,6 +98,35 @@ long WaitForThreadCountAtMost(DWORD processId, long threads, DWORD timeoutMs) {
         const long count = CountProcessThreads(processId);
         if (count <= threads || GetTickCount64() >= deadline) {
             return count;
+        }
+        Sleep(5);
+    }
+}
+
+std::set<DWORD> ListProcessThreads(DWORD processId) {
+    std::set<DWORD> threads;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) {
+        return threads;
+    }
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == processId) {
+            threads.insert(entry.th32ThreadID);
+        }
+    }
+    CloseHandle(snapshot);
+    return threads;
+}
+
+std::set<DWORD> WaitForThreadsAmong(DWORD processId, const std::set<DWORD>& threads, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        const std::set<DWORD> now = ListProcessThreads(processId);
+        const bool among = std::includes(threads.begin(), threads.end(), now.begin(), now.end());
+        if (among || GetTickCount64() >= deadline) {
+            return now;
         }
         Sleep(5);
     }

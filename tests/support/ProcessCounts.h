@@ -4,14 +4,29 @@
 // GetProcessHandleCount always says 0, so handles are counted from the system's handle table.
 #include <windows.h>
 
+#include <map>
+#include <set>
+#include <string>
+
 namespace testsupport {
 
 // -1 when the count cannot be taken.
 long CountProcessThreads(DWORD processId);
 long CountProcessHandles(DWORD processId);
+// The process's handles, each with the number of its object's type (empty when the table cannot be read),
+// for saying which handles a check found left behind.
+std::map<unsigned, unsigned> ListProcessHandles(DWORD processId);
+// "handle:type" of each handle in `after` and not in `before`.
+std::string DescribeNewHandles(const std::map<unsigned, unsigned>& before, const std::map<unsigned, unsigned>& after);
 
 // Waits until `processId` runs at most `threads` threads, or `timeoutMs` passes; returns the last
 // count seen. The count is sampled every few milliseconds: thread ends signal nothing outside.
 long WaitForThreadCountAtMost(DWORD processId, long threads, DWORD timeoutMs);
+
+// The ids of the process's threads (empty when they cannot be listed).
+std::set<DWORD> ListProcessThreads(DWORD processId);
+// Waits until every thread of `processId` is one of `threads` (those started since have all ended), or
+// `timeoutMs` passes; returns the last threads seen. Sampled like the count above.
+std::set<DWORD> WaitForThreadsAmong(DWORD processId, const std::set<DWORD>& threads, DWORD timeoutMs);
 
 }  // namespace testsupport
