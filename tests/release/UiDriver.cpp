@@ -9,6 +9,7 @@
 //                                             dialog and waits until its caption names the next style
 //   ui_driver settle PROGRAM.exe              lets the program's dialogs finish painting
 //   ui_driver close PROGRAM.exe MS            cancels the program's dialogs and waits for its end
+//   ui_driver wait-agent MS                   the button agent's hidden window exists (the agent runs)
 //   ui_driver shortcut-target LINK.lnk        prints the target of a shortcut
 //   ui_driver make-shortcut LINK.lnk TARGET   makes a shortcut (the screenshots' Start Menu)
 //
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "AgentFacts.h"
 #include "CcHandles.h"
 
 namespace {
@@ -186,6 +188,13 @@ int WaitMain(const std::wstring& program, DWORD timeoutMs) {
     return 0;
 }
 
+int WaitAgent(DWORD timeoutMs) {
+    if (!WaitFor(timeoutMs, [] { return FindWindowW(agentfacts::kWindowClassName, nullptr) != nullptr; })) {
+        return Fail(L"no button agent runs");
+    }
+    return 0;
+}
+
 int OpenButton(const std::wstring& program, int button, DWORD timeoutMs) {
     if (button < 1 || button > 5) {
         return Fail(L"the button is 1 to 5");
@@ -328,7 +337,7 @@ int MakeShortcut(const std::wstring& link, const std::wstring& target) {
 
 int Usage() {
     return Fail(L"usage: ui_driver wait-main|open-button|cycle-view|settle|close PROGRAM.exe ... | "
-                L"shortcut-target LINK | make-shortcut LINK TARGET");
+                L"wait-agent MS | shortcut-target LINK | make-shortcut LINK TARGET");
 }
 
 }  // namespace
@@ -353,6 +362,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"close" && argc == 4) {
         return Close(subject, ParseNumber(argv[3]));
+    }
+    if (command == L"wait-agent" && argc == 3) {
+        return WaitAgent(ParseNumber(argv[2]));
     }
     if (command == L"shortcut-target" && argc == 3) {
         return ShortcutTarget(subject);
