@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "AgentFacts.h"
 #include "TestSupport.h"
 
 namespace {
@@ -211,6 +212,24 @@ TEST_F(UiDriver, CycleViewFailsWhenTheCaptionStaysOrNoDialogIsOpen) {
     run = Run(L"cycle-view " + OwnFileName() + L" 500");
     EXPECT_EQ(run.exitCode, 1u) << run.output;
     EXPECT_EQ(m_fake.viewClicks, 1);
+}
+
+// wait-agent: the agent's hidden window, by its class, made here by the test.
+TEST_F(UiDriver, WaitAgentWaitsForTheAgentsWindowAndFailsWithoutIt) {
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = agentfacts::kWindowClassName;
+    RegisterClassW(&windowClass);
+    HWND agent = CreateWindowExW(0, agentfacts::kWindowClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(Run(L"wait-agent 10000").exitCode, 0u);
+    DestroyWindow(agent);
+    UnregisterClassW(agentfacts::kWindowClassName, GetModuleHandleW(nullptr));
+    const testsupport::ProgramRun none = Run(L"wait-agent 300");
+    EXPECT_EQ(none.exitCode, 1u);
+    EXPECT_NE(none.output.find("ui_driver: "), std::string::npos) << none.output;
 }
 
 TEST(UiDriverShortcut, MakesAndReadsAShortcut) {
