@@ -57,7 +57,7 @@ TEST(ProgramImage, ImportsOnlySystemLibraries) {
     // The C and C++ runtimes are linked in statically: no mingw DLL has to ship beside the programs.
     static const char* const kSystemDlls[] = {
         "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "shlwapi.dll",
-        "comctl32.dll", "ole32.dll", "winmm.dll", "setupapi.dll", "wtsapi32.dll", "powrprof.dll",
+        "comctl32.dll", "ole32.dll", "oleaut32.dll", "winmm.dll", "setupapi.dll", "wtsapi32.dll", "powrprof.dll",
         "version.dll", "msvcrt.dll",
     };
     for (const wchar_t* program : kPrograms) {
