@@ -268,48 +268,13 @@ int Close(const std::wstring& program, DWORD timeoutMs) {
     return 0;
 }
 
-// Releases a COM interface when it goes.
-template <typename Interface>
-class ComRef {
-public:
-    ComRef() = default;
-    ComRef(const ComRef&) = delete;
-    ComRef& operator=(const ComRef&) = delete;
-    ~ComRef() {
-        if (m_pointer) {
-            m_pointer->Release();
-        }
-    }
-    Interface** Out() { return &m_pointer; }
-    Interface* operator->() const { return m_pointer; }
-    explicit operator bool() const { return m_pointer != nullptr; }
-
-private:
-    Interface* m_pointer = nullptr;
-};
-
-class ComApartment {
-public:
-    ComApartment() : m_ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    ~ComApartment() {
-        if (m_ok) {
-            CoUninitialize();
-        }
-    }
-
-private:
-    bool m_ok;
-};
-
 int ShortcutTarget(const std::wstring& link) {
-    ComApartment apartment;
-    ComRef<IShellLinkW> shellLink;
-    ComRef<IPersistFile> file;
+    CcComInit apartment;
+    CcComPtr<IShellLinkW> shellLink;
+    CcComPtr<IPersistFile> file;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(shellLink.Out()))) ||
-        FAILED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Out()))) ||
+                                shellLink.ReceiveVoid())) ||
+        FAILED(shellLink->QueryInterface(IID_IPersistFile, file.ReceiveVoid())) ||
         FAILED(file->Load(link.c_str(), STGM_READ))) {
         return Fail(L"cannot read the shortcut " + link);
     }
@@ -322,13 +287,13 @@ int ShortcutTarget(const std::wstring& link) {
 }
 
 int MakeShortcut(const std::wstring& link, const std::wstring& target) {
-    ComApartment apartment;
-    ComRef<IShellLinkW> shellLink;
-    ComRef<IPersistFile> file;
+    CcComInit apartment;
+    CcComPtr<IShellLinkW> shellLink;
+    CcComPtr<IPersistFile> file;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(shellLink.Out()))) ||
+                                shellLink.ReceiveVoid())) ||
         FAILED(shellLink->SetPath(target.c_str())) ||
-        FAILED(shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Out()))) ||
+        FAILED(shellLink->QueryInterface(IID_IPersistFile, file.ReceiveVoid())) ||
         FAILED(file->Save(link.c_str(), TRUE))) {
         return Fail(L"cannot write the shortcut " + link);
     }

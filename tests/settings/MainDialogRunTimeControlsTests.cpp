@@ -28,6 +28,16 @@ using settingstest::MessageBoxAnswer;
 using settingstest::TextFor;
 
 // The file dialogs answered by the test: the path it sets, or a cancel when empty.
+// One value of a snapshot, as a file holding it would give it.
+void SetNumber(transfer::Snapshot& snapshot, int button, ButtonValue value, DWORD n) {
+    snapshot.present[transfer::ValueIndex(button, value)] = true;
+    snapshot.number[transfer::ValueIndex(button, value)] = n;
+}
+void SetText(transfer::Snapshot& snapshot, int button, ButtonValue value, const std::wstring& t) {
+    snapshot.present[transfer::ValueIndex(button, value)] = true;
+    snapshot.text[transfer::ValueIndex(button, value)] = t;
+}
+
 class TransferDialog : public CMainDialog {
 public:
     using CMainDialog::CMainDialog;
@@ -94,26 +104,18 @@ protected:
     // A file of settings: button 2 a keyboard event, button 4 a program with its folder, the sound off.
     std::wstring WriteImportFile() {
         transfer::Snapshot snapshot;
-        const auto number = [&](int button, ButtonValue value, DWORD n) {
-            snapshot.present[transfer::ValueIndex(button, value)] = true;
-            snapshot.number[transfer::ValueIndex(button, value)] = n;
-        };
-        const auto text = [&](int button, ButtonValue value, const std::wstring& t) {
-            snapshot.present[transfer::ValueIndex(button, value)] = true;
-            snapshot.text[transfer::ValueIndex(button, value)] = t;
-        };
-        number(2, ButtonValue::EnableButton, 1);
-        number(2, ButtonValue::EnableAction, 1);
-        text(2, ButtonValue::Program, L"KeyPulse.exe");
-        number(2, ButtonValue::ScanCode, 34);
-        text(2, ButtonValue::Explanation, L"Imported page down");
-        number(4, ButtonValue::EnableButton, 0);
-        number(4, ButtonValue::EnableAction, 0);
-        text(4, ButtonValue::Program, L"C:\\Imported\\Tool.exe");
-        text(4, ButtonValue::CmdLine, L"--imported");
-        text(4, ButtonValue::Explanation, L"Imported tool");
-        text(4, ButtonValue::CurrentDir, L"C:\\Imported");
-        number(4, ButtonValue::ViewStyle, 2);
+        SetNumber(snapshot, 2, ButtonValue::EnableButton, 1);
+        SetNumber(snapshot, 2, ButtonValue::EnableAction, 1);
+        SetText(snapshot, 2, ButtonValue::Program, L"KeyPulse.exe");
+        SetNumber(snapshot, 2, ButtonValue::ScanCode, 34);
+        SetText(snapshot, 2, ButtonValue::Explanation, L"Imported page down");
+        SetNumber(snapshot, 4, ButtonValue::EnableButton, 0);
+        SetNumber(snapshot, 4, ButtonValue::EnableAction, 0);
+        SetText(snapshot, 4, ButtonValue::Program, L"C:\\Imported\\Tool.exe");
+        SetText(snapshot, 4, ButtonValue::CmdLine, L"--imported");
+        SetText(snapshot, 4, ButtonValue::Explanation, L"Imported tool");
+        SetText(snapshot, 4, ButtonValue::CurrentDir, L"C:\\Imported");
+        SetNumber(snapshot, 4, ButtonValue::ViewStyle, 2);
         snapshot.present[transfer::kSoundModeIndex] = true;
         snapshot.number[transfer::kSoundModeIndex] = 0;
         const std::wstring path = folder_.File(L"import.reg");
@@ -386,27 +388,19 @@ TEST_F(MainDialogRunTimeControls, AnElevatedProgramStartsTheAgentThroughTheShell
 TEST_F(MainDialogRunTimeControls, AnImportShowsWhatItsButtonsStartAndTakesNothingUnlessTheUserAgrees) {
     Open();
     transfer::Snapshot snapshot;
-    const auto number = [&](int button, ButtonValue value, DWORD n) {
-        snapshot.present[transfer::ValueIndex(button, value)] = true;
-        snapshot.number[transfer::ValueIndex(button, value)] = n;
-    };
-    const auto text = [&](int button, ButtonValue value, const std::wstring& t) {
-        snapshot.present[transfer::ValueIndex(button, value)] = true;
-        snapshot.text[transfer::ValueIndex(button, value)] = t;
-    };
     // Button 1 starts a program, with an arguments text that reads backwards from its middle on.
-    number(1, ButtonValue::EnableButton, 1);
-    number(1, ButtonValue::EnableAction, 0);
-    text(1, ButtonValue::Program, L"C:\\Tools\\Run.exe");
-    text(1, ButtonValue::CmdLine, L"--go \u202Etxt.exe");
-    text(1, ButtonValue::Explanation, L"Opens the calculator");
+    SetNumber(snapshot, 1, ButtonValue::EnableButton, 1);
+    SetNumber(snapshot, 1, ButtonValue::EnableAction, 0);
+    SetText(snapshot, 1, ButtonValue::Program, L"C:\\Tools\\Run.exe");
+    SetText(snapshot, 1, ButtonValue::CmdLine, L"--go \u202Etxt.exe");
+    SetText(snapshot, 1, ButtonValue::Explanation, L"Opens the calculator");
     // Button 3 sends a key, button 5 names a program but is switched off: neither starts a program.
-    number(3, ButtonValue::EnableButton, 1);
-    number(3, ButtonValue::EnableAction, 1);
-    number(3, ButtonValue::ScanCode, 33);
-    number(5, ButtonValue::EnableButton, 0);
-    number(5, ButtonValue::EnableAction, 0);
-    text(5, ButtonValue::Program, L"C:\\Off.exe");
+    SetNumber(snapshot, 3, ButtonValue::EnableButton, 1);
+    SetNumber(snapshot, 3, ButtonValue::EnableAction, 1);
+    SetNumber(snapshot, 3, ButtonValue::ScanCode, 33);
+    SetNumber(snapshot, 5, ButtonValue::EnableButton, 0);
+    SetNumber(snapshot, 5, ButtonValue::EnableAction, 0);
+    SetText(snapshot, 5, ButtonValue::Program, L"C:\\Off.exe");
     const std::wstring path = folder_.File(L"starts.reg");
     ASSERT_EQ(transfer::WriteScript(path.c_str(), snapshot), transfer::Result::Done);
     dialog_->chosen = path;
