@@ -27,6 +27,16 @@ trap '"$harness" stop >/dev/null 2>&1 || true' EXIT
 "$harness" start >/dev/null
 eval "$("$harness" shell)"
 
+# Wine's own programs (reg, cmd, winepath, ...) by their full path. Named bare, they are started through
+# start.exe, whose ShellExecuteEx now and then fails to start them at all ("Application could not be
+# started ... ShellExecuteEx failed: Internal error."), which read as a missing registry value.
+wine_tool() {
+    local tool=$1
+    shift
+    wine "C:\\windows\\system32\\$tool.exe" "$@"
+}
+winepath() { wine_tool winepath "$@"; }
+
 step() { echo "== $*"; }
 fail() {
     echo "FAIL: $*" >&2
@@ -87,7 +97,7 @@ uninstall_done() { no_reg_key "$uninstall_key" && no_uninstaller_copy; }
 # A registry value's data ("0x..." for numbers); fails when the value is missing.
 reg_value() {
     local output status=0
-    output=$(wine reg query "$1" /v "$2" </dev/null 2>>"$log") || status=$?
+    output=$(wine_tool reg query "$1" /v "$2" </dev/null 2>>"$log") || status=$?
     output=$(tr -d '\r' <<<"$output")
     if ((status != 0)); then
         # A value that is missing says so in the log; a reg that ended without a word did not run.
@@ -98,7 +108,7 @@ reg_value() {
     sed -n "s/^    $2    REG_[A-Z_]*    \{0,1\}//p" <<<"$output"
 }
 no_reg_value() { ! reg_value "$1" "$2" >/dev/null; }
-no_reg_key() { ! wine reg query "$1" </dev/null >/dev/null 2>&1; }
+no_reg_key() { ! wine_tool reg query "$1" </dev/null >/dev/null 2>&1; }
 expect_value() {
     local actual
     actual=$(reg_value "$1" "$2") || fail "$1 has no value $2"
@@ -107,13 +117,13 @@ expect_value() {
 
 # Wine's own list of installed apps, as its "Add/Remove Programs" reads the Uninstall keys; its errors go
 # to the log.
-installed_apps() { wine uninstaller --list </dev/null 2>>"$log" | tr -d '\r'; }
+installed_apps() { wine_tool uninstaller --list </dev/null 2>>"$log" | tr -d '\r'; }
 
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\SentrelBtnCtrl'
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 settings_key='HKCU\Software\Norvane\SentrelBtnCtrl\Component\ShortcutButton\Settings'
-start_menu=$(unix_path "$(wine cmd /c 'echo %APPDATA%' </dev/null 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
-default_dir_win="$(wine cmd /c 'echo %LOCALAPPDATA%' </dev/null 2>/dev/null | tr -d '\r')\\Programs\\SentrelBtnCtrl"
+start_menu=$(unix_path "$(wine_tool cmd /c 'echo %APPDATA%' </dev/null 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
+default_dir_win="$(wine_tool cmd /c 'echo %LOCALAPPDATA%' </dev/null 2>/dev/null | tr -d '\r')\\Programs\\SentrelBtnCtrl"
 moved_dir_win='C:\Shortcut Buttons Test\Suite Folder'
 installer_win=$(winepath -w "$installer")
 
@@ -124,7 +134,7 @@ run_installer() {
     if [[ $# -gt 0 && "${*: -1}" == /D=* ]]; then
         local words
         read -ra words <<<"${*: -1}"
-        quiet wine cmd /c "$installer_win" /S "${@:1:$#-1}" "${words[@]}" || status=$?
+        quiet wine_tool cmd /c "$installer_win" /S "${@:1:$#-1}" "${words[@]}" || status=$?
     else
         quiet wine "$installer" /S "$@" || status=$?
     fi
@@ -164,7 +174,8 @@ expect_registered_in() {
         fail "'SentrelBtnCtrl|||$display_name' is not in the list of installed apps (uninstaller --list ended with $status):
 $apps"
 
-    link_win=$(reg_value "$uninstall_key" StartMenuShortcut) || fail "the Start Menu entry is not recorded"
+    link_win=$(reg_value "$uninstall_key" StartMenuShortcut) || fail "the Start Menu entry is not recorded; the key holds:
+$(wine_tool reg query "$uninstall_key" </dev/null 2>&1 | tr -d '\r')"
     link=$(unix_path "$link_win")
     [[ -f "$link" ]] || fail "the Start Menu entry $link_win is missing"
     [[ "$(dirname "$link")" == "$start_menu" ]] || fail "the Start Menu entry is not in the user's Start Menu"
@@ -203,7 +214,7 @@ expect_one_agent_from "$default_dir_win"
 step "the Start Menu entry opens the settings program"
 link_win=$(reg_value "$uninstall_key" StartMenuShortcut) || fail "the Start Menu entry is not recorded"
 link=$(unix_path "$link_win") || fail "no Unix path for $link_win"
-quiet wine start /unix "$link" || fail "the Start Menu entry did not start"
+quiet wine_tool start /unix "$link" || fail "the Start Menu entry did not start"
 
 quiet wine "$ui_driver" wait-main SentrelBtnCtrlGuiDlg.exe 60000 || fail "the settings program did not show"
 quiet wine "$ui_driver" close SentrelBtnCtrlGuiDlg.exe 30000 || fail "the settings program did not close"
@@ -211,7 +222,7 @@ quiet wine "$ui_driver" close SentrelBtnCtrlGuiDlg.exe 30000 || fail "the settin
 step "a simulated logon starts the agent"
 quiet wine "$(unix_path "$default_dir_win")/SentrelBtnCtrlHideWindow.exe" /E
 await 30 no_agents || fail "the agent did not stop on /E"
-quiet wineboot
+quiet wine_tool wineboot
 expect_one_agent_from "$default_dir_win"
 # A press reaches the installed agent, which seeds the button from the installed language file.
 quiet wine "$buttonsim" tap 1 || fail "the button press did not reach the agent"
@@ -219,8 +230,8 @@ await 30 reg_value "$settings_key" Btn1Program >/dev/null || fail "the press see
 expect_value "$settings_key" Btn1Program GlowAdjust.exe
 
 step "an update over the running agent keeps the user's settings and leaves one agent"
-quiet wine reg add "$settings_key" /v Btn2Program /d 'C:\Tools\My Tool.exe' /f
-quiet wine reg add "$settings_key" /v SoundModeSet /t REG_DWORD /d 0 /f
+quiet wine_tool reg add "$settings_key" /v Btn2Program /d 'C:\Tools\My Tool.exe' /f
+quiet wine_tool reg add "$settings_key" /v SoundModeSet /t REG_DWORD /d 0 /f
 # Marks the installed files: the update must replace them, the running agent's own file included.
 append_marker "$default_dir_win\\SentrelBtnCtrlHideWindow.exe"
 append_marker "$default_dir_win\\GlowAdjust.exe"
