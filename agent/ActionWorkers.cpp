@@ -3,6 +3,9 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <climits>
+
+#include "PumpingWait.h"
 
 namespace agent {
 
@@ -10,10 +13,10 @@ CActionWorkers::CActionWorkers(Runner& runner, int maxWorkers, DWORD idleMs)
     : m_runner(runner),
       m_maxWorkers(maxWorkers < 1 ? 1 : maxWorkers),
       m_idleMs(idleMs),
+      m_workArrived(CreateSemaphoreW(nullptr, 0, LONG_MAX, nullptr)),
       m_idle(CreateEventW(nullptr, TRUE, TRUE, nullptr)),
       m_stayingReady(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     InitializeCriticalSection(&m_lock);
-    InitializeConditionVariable(&m_workArrived);
 }
 
 CActionWorkers::~CActionWorkers() {
@@ -75,8 +78,9 @@ bool CActionWorkers::Queue(int button, bool firstOfHold, bool repeat) {
         LeaveCriticalSection(&m_lock);
         return false;
     }
-    if (m_waiting > 0) {
-        WakeConditionVariable(&m_workArrived);
+    if (m_wakes < m_waiting) {
+        ++m_wakes;
+        ReleaseSemaphore(m_workArrived.Get(), 1, nullptr);
     }
     LeaveCriticalSection(&m_lock);
     return true;
@@ -113,7 +117,10 @@ void CActionWorkers::Close() {
     if (m_pending == 0) {
         SetEvent(m_idle.Get());
     }
-    WakeAllConditionVariable(&m_workArrived);
+    if (m_wakes < m_waiting) {
+        ReleaseSemaphore(m_workArrived.Get(), m_waiting - m_wakes, nullptr);
+        m_wakes = m_waiting;
+    }
     LeaveCriticalSection(&m_lock);
 }
 
@@ -140,9 +147,26 @@ bool CActionWorkers::StartWorkerLocked(bool stays) {
     return true;
 }
 
+bool CActionWorkers::WaitForWorkLocked(DWORD timeoutMs, bool* failed) {
+    ++m_waiting;
+    LeaveCriticalSection(&m_lock);
+    const DWORD wait = WaitPumpingMessages(m_workArrived.Get(), timeoutMs);
+    EnterCriticalSection(&m_lock);
+    --m_waiting;
+    *failed = wait == WAIT_FAILED;
+    if (wait != WAIT_OBJECT_0) {
+        return false;
+    }
+    --m_wakes;
+    return true;
+}
+
 void CActionWorkers::WorkLoop(bool stays) {
     // Once per worker: the shell may carry out a verb through a COM extension.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    // The thread's message queue now, not at its first wait: a worker counted as ready has all it keeps.
+    MSG none;
+    PeekMessageW(&none, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     if (stays) {
         SetEvent(m_stayingReady.Get());
     }
@@ -150,11 +174,12 @@ void CActionWorkers::WorkLoop(bool stays) {
     for (;;) {
         bool retire = false;
         while (m_queue.empty() && !m_closed) {
-            ++m_waiting;
-            const BOOL woken = SleepConditionVariableCS(&m_workArrived, &m_lock, stays ? INFINITE : m_idleMs);
-            --m_waiting;
-            if (!woken && m_queue.empty() && !m_closed) {
-                retire = true;  // idle long enough: the next flood starts workers again
+            bool failed = false;
+            const bool woken = WaitForWorkLocked(stays ? INFINITE : m_idleMs, &failed);
+            if (failed || (!woken && m_queue.empty() && !m_closed)) {
+                // Idle long enough: the next flood starts workers again. A wait that fails ends the worker
+                // too (the next action starts another) rather than turning the wait into a busy loop.
+                retire = true;
                 break;
             }
         }

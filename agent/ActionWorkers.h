@@ -20,7 +20,8 @@ namespace agent {
 // a waiting repeat when there is one.
 //
 // Every worker initialises COM once (apartment-threaded, OLE1 DDE off) before its first action, so that
-// verbs which a shell extension carries out work through ShellExecuteW.
+// verbs which a shell extension carries out work through ShellExecuteW. A single-threaded apartment must
+// answer its messages, so a worker waiting for work dispatches them meanwhile (WaitPumpingMessages).
 class CActionWorkers {
 public:
     class Runner {
@@ -84,15 +85,22 @@ private:
     const int m_maxWorkers;
     const DWORD m_idleMs;
 
+    // Waits for an action or the close, dispatching messages meanwhile. Called and returns with the lock
+    // held; false when the wait ended without a wake (the time ran out, or the wait failed).
+    bool WaitForWorkLocked(DWORD timeoutMs, bool* failed);
+
     CRITICAL_SECTION m_lock;
-    CONDITION_VARIABLE m_workArrived;
     std::deque<Action> m_queue;  // under m_lock
     LONG m_pending = 0;          // queued or running, under m_lock
     int m_workers = 0;           // workers that take actions (not on their way out), under m_lock
     int m_waiting = 0;           // workers waiting for an action, under m_lock
+    LONG m_wakes = 0;            // counts in m_workArrived not taken yet, under m_lock
     bool m_closed = false;       // under m_lock
     bool m_stayingWorker = false;  // the worker that stays runs, under m_lock
 
+    // A semaphore, not a condition variable: a waiting worker must also wake for its messages. One count
+    // wakes one waiting worker; there are never more counts than waiting workers.
+    CcScopedHandle m_workArrived;
     CcScopedHandle m_idle;         // manual reset: set while nothing is pending
     CcScopedHandle m_stayingReady;  // auto reset: the staying worker has set up its apartment
     // The worker threads: once none runs, nothing touches this object any more.

@@ -293,6 +293,57 @@ TEST(ActionWorkers, AFullQueueRefusesRepeatsAndTakesAPressInPlaceOfTheOldestRepe
     }
 }
 
+// Leaves a message-only window on the worker that runs its action, as a COM object of the apartment or
+// a window of a shell extension would, and records it.
+class WindowLeavingRunner : public CActionWorkers::Runner {
+public:
+    WindowLeavingRunner() : m_made(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~WindowLeavingRunner() { CloseHandle(m_made); }
+
+    void RunAction(int, bool) override {
+        m_window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        SetEvent(m_made);
+    }
+    // The window of the action that ran last; each action's window is taken once.
+    HWND WaitForWindow() {
+        if (WaitForSingleObject(m_made, kWait) != WAIT_OBJECT_0) {
+            return nullptr;
+        }
+        ResetEvent(m_made);
+        return m_window;
+    }
+
+private:
+    HANDLE m_made;
+    HWND m_window = nullptr;
+};
+
+// A worker is a single-threaded apartment: while it waits for work it answers the messages of what its
+// actions left on it. Without that, a caller of such a window or object (a broadcast among them) stalls.
+TEST(ActionWorkers, AWaitingWorkerAnswersTheMessagesOfWhatItsActionsLeftBehind) {
+    for (const bool stays : {true, false}) {
+        SCOPED_TRACE(stays ? "the worker that stays" : "a worker that ends once idle");
+        WindowLeavingRunner runner;
+        CActionWorkers workers(runner, 1, stays ? 50 : 60000);
+        if (stays) {
+            ASSERT_TRUE(workers.Start());
+        }
+        ASSERT_TRUE(workers.Queue(1, true, false));
+        const HWND window = runner.WaitForWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+        DWORD_PTR answer = 0;
+        EXPECT_NE(SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &answer), 0)
+            << "the waiting worker did not answer its window's message";
+        // A posted message is dispatched too, and the worker still takes work afterwards.
+        EXPECT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+        EXPECT_TRUE(PollFor(kWait, [&] { return !IsWindow(window); })) << "the posted close was not dispatched";
+        ASSERT_TRUE(workers.Queue(2, true, false));
+        EXPECT_NE(runner.WaitForWindow(), nullptr);
+        EXPECT_TRUE(workers.Stop(kWait));
+    }
+}
+
 // A player that waits at a gate while "playing", as PlaySoundW under Wine waits for the previous sound.
 class GatedPlayer {
 public:
