@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ActionWorkers.h"
+#include "ProcessCounts.h"
 #include "SoundPlayer.h"
 #include "TextMgr.h"
 
@@ -439,6 +440,33 @@ TEST(SoundPlayer, APathThatDoesNotFitIsRefused) {
     EXPECT_TRUE(player.Request(std::wstring(kTextChars - 1, L'a').c_str()));
     ASSERT_TRUE(player.WaitUntilIdle(kWait));
     EXPECT_EQ(GatedPlayer::Played(), std::vector<std::wstring>{std::wstring(kTextChars - 1, L'a')});
+}
+
+DWORD WINAPI DestroyPlayer(void* player) {
+    delete static_cast<CSoundPlayer*>(player);
+    return 0;
+}
+
+// A sound that never finishes starting, as on a hung sound device: the player's end gives up after its
+// bound instead of waiting for ever, and its thread, let go later, ends on its own.
+TEST(SoundPlayer, ItsEndDoesNotWaitForeverForASoundThatHangs) {
+    GatedPlayer gated;
+    const long threadsBefore = testsupport::CountProcessThreads(GetCurrentProcessId());
+    auto* player = new CSoundPlayer(GatedPlayer::Play, 50, 0, 200);
+    ASSERT_TRUE(player->Request(L"hangs.wav"));
+    ASSERT_EQ(WaitForSingleObject(GatedPlayer::s_started, kWait), WAIT_OBJECT_0);
+    // Destroyed on a thread of its own, so that a destructor that waits for ever fails this test instead
+    // of hanging it.
+    const HANDLE destroyer = CreateThread(nullptr, 0, DestroyPlayer, player, 0, nullptr);
+    ASSERT_NE(destroyer, nullptr);
+    const DWORD destroyed = WaitForSingleObject(destroyer, kWait);
+    SetEvent(GatedPlayer::s_gate);
+    EXPECT_EQ(destroyed, WAIT_OBJECT_0) << "the player's end waited for the hung sound";
+    WaitForSingleObject(destroyer, INFINITE);
+    CloseHandle(destroyer);
+    // The sound returns after its player has gone: the thread ends, and nothing else was played.
+    EXPECT_LE(testsupport::WaitForThreadCountAtMost(GetCurrentProcessId(), threadsBefore, kWait), threadsBefore);
+    EXPECT_EQ(GatedPlayer::Played(), std::vector<std::wstring>{L"hangs.wav"});
 }
 
 }  // namespace
