@@ -254,17 +254,54 @@ protected:
         EXPECT_LE(testsupport::WaitForThreadCountAtMost(m_agent->ProcessId(), m_idleThreads, kWait), m_idleThreads);
     }
 
-    // Taps button 1, whose first action plays the sound. The first sound starts threads of the sound
-    // system's own in the agent (two under Wine), which stay to the end of the process: the agent's
-    // idle thread count is taken again from there.
+    // The agent's threads by where they started: its own (in its program file: the main thread, the
+    // workers, the sound player) and the others (the system libraries', such as the sound system's).
+    struct AgentThreads {
+        std::set<DWORD> own;
+        std::set<DWORD> others;
+    };
+    AgentThreads ListAgentThreads() const {
+        const std::wstring agentModule = m_agentPath.substr(m_agentPath.rfind(L'\\') + 1);
+        AgentThreads threads;
+        for (const auto& [thread, module] : testsupport::ListProcessThreadModules(m_agent->ProcessId())) {
+            (_wcsicmp(module.c_str(), agentModule.c_str()) == 0 ? threads.own : threads.others).insert(thread);
+        }
+        return threads;
+    }
+    // Waits until the agent's own threads are among `own` (every one started since has ended) and at most
+    // `maxOthers` others run; returns the last threads seen. Thread ends signal nothing outside: sampled.
+    AgentThreads WaitForAgentThreads(const std::set<DWORD>& own, size_t maxOthers) const {
+        const ULONGLONG deadline = GetTickCount64() + kWait;
+        for (;;) {
+            const AgentThreads threads = ListAgentThreads();
+            const bool ownEnded = std::includes(own.begin(), own.end(), threads.own.begin(), threads.own.end());
+            if ((ownEnded && threads.others.size() <= maxOthers) || GetTickCount64() >= deadline) {
+                return threads;
+            }
+            Sleep(5);
+        }
+    }
+
+    // Under Wine the sound system keeps up to two threads of its own in the agent once it has played:
+    // one stays to the end of the process, the other (the device thread) ends and starts again as the
+    // sound system sees fit.
+    static constexpr size_t kSoundSystemThreads = 2;
+
+    // Taps button 1, whose first action plays the sound, and waits until all that the tap started has
+    // ended but the sound system's threads: the agent's own threads (the sound player's among them, which
+    // ends after its idle time) are those of before, and the thread that played the sound has ended. From
+    // there the agent's idle thread count is its own threads and at most the sound system's. A thread count alone would pass while the
+    // player still runs in place of a sound system thread not yet started.
     void PlayFirstSound() {
+        const std::set<DWORD> ownBefore = ListAgentThreads().own;
         ProbeLog sync(m_syncProbe);
         const size_t before = sync.Read().size();
         ASSERT_EQ(Sim(L"script \"tap 1; tap 5\""), 0);
         ASSERT_TRUE(sync.WaitForRecords(before + 1, kWait));
-        constexpr long kSoundSystemThreads = 2;
-        m_idleThreads = testsupport::WaitForThreadCountAtMost(m_agent->ProcessId(), m_idleThreads + kSoundSystemThreads,
-                                                              kWait);
+        const AgentThreads settled = WaitForAgentThreads(ownBefore, kSoundSystemThreads);
+        ASSERT_EQ(settled.own, ownBefore) << "the first sound's threads did not end";
+        ASSERT_LE(settled.others.size(), kSoundSystemThreads) << "the first sound's threads did not end";
+        m_idleThreads = static_cast<long>(settled.own.size() + kSoundSystemThreads);
     }
 
     TpadApiMonitor m_monitor;
@@ -622,11 +659,11 @@ TEST_F(AgentProcess, FloodsWithTheSoundOnDrainOnAFewThreads) {
         PlayFirstSound();
         const DWORD agentId = m_agent->ProcessId();
         const UINT buttonMessage = RegisterWindowMessageW(agent::kButtonMessageName);
-        const std::set<DWORD> threadIdsBefore = testsupport::ListProcessThreads(agentId);
-        const long threadsBefore = static_cast<long>(threadIdsBefore.size());
+        const AgentThreads threadsBefore = ListAgentThreads();
         const auto handleListBefore = testsupport::ListProcessHandles(agentId);
         const long handlesBefore = static_cast<long>(handleListBefore.size());
-        long peak = threadsBefore;
+        const long countBefore = static_cast<long>(threadsBefore.own.size() + threadsBefore.others.size());
+        long peak = countBefore;
         for (int i = 0; i < 2000; ++i) {
             ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 1));
             ASSERT_TRUE(PostMessageW(m_window, buttonMessage, 1, 0));
@@ -635,19 +672,26 @@ TEST_F(AgentProcess, FloodsWithTheSoundOnDrainOnAFewThreads) {
             }
         }
         Sync();
-        // Every thread the flood started ends: the extra workers after their idle time, the player's
-        // after its own, the sound system's for the last sound once it is over. The count alone could
-        // match while one of them still runs in place of a thread that was there before.
-        const long threadsAfter =
-            static_cast<long>(testsupport::WaitForThreadsAmong(agentId, threadIdsBefore, kWait).size());
+        // Every thread of the agent's own that the flood started ends: the extra workers after their idle
+        // time, the player's after its own; of the others, the one that played the last sound once it is
+        // over. The count alone could match while one of them still runs in place of a thread that was
+        // there before.
+        const AgentThreads threadsAfter = WaitForAgentThreads(threadsBefore.own, kSoundSystemThreads);
         const auto handleListAfter = testsupport::ListProcessHandles(agentId);
         const long handlesAfter = static_cast<long>(handleListAfter.size());
-        std::printf("threads %ld -> %ld (peak %ld), handles %ld -> %ld\n", threadsBefore, threadsAfter, peak,
-                    handlesBefore, handlesAfter);
+        // A sound system thread started since holds its handle and one object of its own: the agent's
+        // handles are those of before, plus those.
+        const long soundSystemStarts = static_cast<long>(std::count_if(
+            threadsAfter.others.begin(), threadsAfter.others.end(),
+            [&](DWORD thread) { return threadsBefore.others.count(thread) == 0; }));
+        std::printf("threads %zu + %zu -> %zu + %zu (own + others; peak %ld in all), handles %ld -> %ld\n",
+                    threadsBefore.own.size(), threadsBefore.others.size(), threadsAfter.own.size(),
+                    threadsAfter.others.size(), peak, handlesBefore, handlesAfter);
         // The workers, the sound player and the sound system's own playing thread.
-        EXPECT_LE(peak - threadsBefore, 4 + 2);
-        EXPECT_LE(threadsAfter, threadsBefore);
-        EXPECT_LE(handlesAfter, handlesBefore)
+        EXPECT_LE(peak - countBefore, 4 + 2);
+        EXPECT_EQ(threadsAfter.own, threadsBefore.own);
+        EXPECT_LE(threadsAfter.others.size(), kSoundSystemThreads);
+        EXPECT_LE(handlesAfter, handlesBefore + 2 * soundSystemStarts)
             << "new (handle:type): " << testsupport::DescribeNewHandles(handleListBefore, handleListAfter);
         EXPECT_TRUE(m_agent->IsRunning());
         ASSERT_EQ(testsupport::RunProgram(m_agentPath, L"/E").exitCode, 0u);

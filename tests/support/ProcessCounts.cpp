@@ -133,3 +133,49 @@ std::set<DWORD> WaitForThreadsAmong(DWORD processId, const std::set<DWORD>& thre
 }
 
 }  // namespace testsupport
+
+namespace testsupport {
+
+std::map<DWORD, std::wstring> ListProcessThreadModules(DWORD processId) {
+    struct Module {
+        ULONG_PTR base;
+        ULONG_PTR end;
+        std::wstring name;
+    };
+    std::vector<Module> modules;
+    HANDLE moduleSnapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (moduleSnapshot != INVALID_HANDLE_VALUE) {
+        MODULEENTRY32W module = {};
+        module.dwSize = sizeof module;
+        for (BOOL more = Module32FirstW(moduleSnapshot, &module); more; more = Module32NextW(moduleSnapshot, &module)) {
+            const auto base = reinterpret_cast<ULONG_PTR>(module.modBaseAddr);
+            modules.push_back(Module{base, base + module.modBaseSize, module.szModule});
+        }
+        CloseHandle(moduleSnapshot);
+    }
+    // The address a thread started at (ThreadQuerySetWin32StartAddress), which winternl.h leaves out.
+    constexpr ULONG kThreadQuerySetWin32StartAddress = 9;
+    using QueryThread = NTSTATUS(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<QueryThread>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+    std::map<DWORD, std::wstring> threads;
+    for (DWORD threadId : ListProcessThreads(processId)) {
+        std::wstring& where = threads[threadId];
+        HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
+        if (!thread) {
+            continue;
+        }
+        ULONG_PTR start = 0;
+        if (query && query(thread, kThreadQuerySetWin32StartAddress, &start, sizeof start, nullptr) == 0) {
+            for (const Module& module : modules) {
+                if (start >= module.base && start < module.end) {
+                    where = module.name;
+                }
+            }
+        }
+        CloseHandle(thread);
+    }
+    return threads;
+}
+
+}  // namespace testsupport
