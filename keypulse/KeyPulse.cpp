@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cwchar>
+#include <cwctype>
 #include <memory>
 #include <string>
 
@@ -57,7 +58,46 @@ void SendKeyStroke(BYTE virtualKey) {
     keybd_event(virtualKey, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
 }
 
+// One SendInput call for the whole combination, so that no other input comes between its events.
+int SendCombination(const keys::KeyCombination& combination) {
+    keys::KeyEvent events[keys::kMaxCombinationEvents];
+    const size_t count = keys::ListKeyEvents(combination, events);
+    INPUT inputs[keys::kMaxCombinationEvents] = {};
+    for (size_t i = 0; i < count; ++i) {
+        KEYBDINPUT& key = inputs[i].ki;
+        inputs[i].type = INPUT_KEYBOARD;
+        key.wVk = events[i].virtualKey;
+        key.wScan = static_cast<WORD>(MapVirtualKeyW(events[i].virtualKey, MAPVK_VK_TO_VSC));
+        key.dwFlags = (events[i].up ? KEYEVENTF_KEYUP : 0) |
+                      (keys::IsExtendedKey(events[i].virtualKey) ? KEYEVENTF_EXTENDEDKEY : 0);
+    }
+    const UINT sent = SendInput(static_cast<UINT>(count), inputs, sizeof(INPUT));
+    return sent == count ? kExitDone : kExitNotSent;
+}
+
 }  // namespace
+
+bool ReadsAsNumber(const wchar_t* arguments) {
+    if (!arguments) {
+        return true;
+    }
+    // The blanks wcstol skips.
+    while (iswspace(*arguments)) {
+        ++arguments;
+    }
+    const wchar_t first = *arguments;
+    return first == L'\0' || (first >= L'0' && first <= L'9') || first == L'+' || first == L'-';
+}
+
+Action PlanArguments(const wchar_t* arguments) {
+    if (ReadsAsNumber(arguments)) {
+        return PlanAction(ParseCode(arguments));
+    }
+    Action action;
+    action.kind = keys::ParseKeyCombination(arguments, &action.combination) ? ActionKind::KeyCombination
+                                                                            : ActionKind::NotACombination;
+    return action;
+}
 
 long ParseCode(const wchar_t* arguments) {
     if (!arguments) {
@@ -92,7 +132,7 @@ int Run(HINSTANCE instance, const wchar_t* arguments) {
     if (!instance) {
         return -1;
     }
-    const Action action = PlanAction(ParseCode(arguments));
+    const Action action = PlanArguments(arguments);
     switch (action.kind) {
     case ActionKind::None:
         break;
@@ -102,8 +142,12 @@ int Run(HINSTANCE instance, const wchar_t* arguments) {
     case ActionKind::KeyStroke:
         SendKeyStroke(action.virtualKey);
         break;
+    case ActionKind::KeyCombination:
+        return SendCombination(action.combination);
+    case ActionKind::NotACombination:
+        return kExitNotACombination;
     }
-    return 0;
+    return kExitDone;
 }
 
 }  // namespace keypulse

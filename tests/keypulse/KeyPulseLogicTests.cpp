@@ -68,6 +68,40 @@ TEST(KeyPulsePlan, ChoosesKeyStrokeBrightnessOrNothing) {
     }
 }
 
+// Which road a command line takes: a number's (its first non-blank character a digit, "+" or "-", or none
+// at all) or a combination's.
+TEST(KeyPulsePlan, ReadsANumberOrACombination) {
+    static const struct {
+        const wchar_t* arguments;
+        ActionKind kind;
+    } cases[] = {
+        {L"65", ActionKind::KeyStroke},
+        {L" \t 65", ActionKind::KeyStroke},
+        {L"+65", ActionKind::KeyStroke},
+        {L"-1", ActionKind::KeyStroke},
+        {L"1000", ActionKind::StartBrightnessTool},
+        {L"0", ActionKind::None},
+        {L"0x41", ActionKind::None},
+        {L"5+Ctrl", ActionKind::KeyStroke},  // a digit first: the number 5, as ever
+        {L"-", ActionKind::None},
+        {L"", ActionKind::None},
+        {L"   ", ActionKind::None},
+        {nullptr, ActionKind::None},
+        {L"Ctrl+C", ActionKind::KeyCombination},
+        {L"  win+p", ActionKind::KeyCombination},
+        {L"abc", ActionKind::NotACombination},
+        {L"Ctrl+", ActionKind::NotACombination},
+        {L"x65", ActionKind::NotACombination},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "arguments \"" << (c.arguments ? c.arguments : L"(none)") << "\"");
+        EXPECT_EQ(keypulse::PlanArguments(c.arguments).kind, c.kind);
+    }
+    const keypulse::Action copy = keypulse::PlanArguments(L"Shift + Win + S");
+    EXPECT_EQ(copy.combination.modifiers, static_cast<unsigned>(keys::kShift | keys::kWin));
+    EXPECT_EQ(copy.combination.virtualKey, 'S');
+}
+
 bool ToolMutexIsFree() {
     HANDLE mutex = CreateMutexW(nullptr, FALSE, keypulse::kMutexName);
     const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;

@@ -105,10 +105,82 @@ TEST_F(KeyPulseProcess, BrightnessCodesStartTheBrightnessToolBesideIt) {
 
 TEST_F(KeyPulseProcess, WithoutAUsableNumberDoesNothing) {
     static const wchar_t* const cases[] = {
-        L"", L"0", L"abc", L"0x41", L"2147483647", L"99999999999", L"-2147483648", L"-99999999999",
+        L"", L"  ", L"0", L"0x41", L"2147483647", L"99999999999", L"-2147483648", L"-99999999999",
     };
     for (const wchar_t* arguments : cases) {
         ExpectNoEffect(arguments);
+    }
+    EXPECT_TRUE(BrightnessStarts().empty());
+}
+
+// A command line that is no number is a key combination: its events go out in one piece, modifiers
+// around the key, each with the extended flag only where the key has it.
+TEST_F(KeyPulseProcess, SendsAKeyCombinationWhole) {
+    struct Expected {
+        DWORD virtualKey;
+        bool up;
+        bool extended;
+    };
+    static const struct {
+        const wchar_t* arguments;
+        std::vector<Expected> events;
+    } cases[] = {
+        {L"Ctrl+C", {{VK_LCONTROL, false, false}, {'C', false, false}, {'C', true, false}, {VK_LCONTROL, true, false}}},
+        {L" win + shift + s",
+         {{VK_LSHIFT, false, false},
+          {VK_LWIN, false, true},
+          {'S', false, false},
+          {'S', true, false},
+          {VK_LWIN, true, true},
+          {VK_LSHIFT, true, false}}},
+        {L"Alt+F4", {{VK_LMENU, false, false}, {VK_F4, false, false}, {VK_F4, true, false}, {VK_LMENU, true, false}}},
+        {L"Ctrl+Shift+Alt+Win+Delete",
+         {{VK_LCONTROL, false, false},
+          {VK_LSHIFT, false, false},
+          {VK_LMENU, false, false},
+          {VK_LWIN, false, true},
+          {VK_DELETE, false, true},
+          {VK_DELETE, true, true},
+          {VK_LWIN, true, true},
+          {VK_LMENU, true, false},
+          {VK_LSHIFT, true, false},
+          {VK_LCONTROL, true, false}}},
+        {L"Win", {{VK_LWIN, false, true}, {VK_LWIN, true, true}}},
+        {L"ctrl+pageup", {{VK_LCONTROL, false, false}, {VK_PRIOR, false, true}, {VK_PRIOR, true, true},
+                          {VK_LCONTROL, true, false}}},
+        {L"Ctrl+Plus", {{VK_LCONTROL, false, false}, {VK_OEM_PLUS, false, false}, {VK_OEM_PLUS, true, false},
+                        {VK_LCONTROL, true, false}}},
+        {L"Mute", {{VK_VOLUME_MUTE, false, true}, {VK_VOLUME_MUTE, true, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "arguments \"" << c.arguments << "\"");
+        const testsupport::ProgramRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(keypulse::kExitDone));
+        EXPECT_EQ(run.processesStarted, 1u) << "a combination starts nothing";
+        const auto& events = m_keys.Events();
+        ASSERT_EQ(events.size(), c.events.size());
+        for (size_t i = 0; i < events.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "event " << i);
+            EXPECT_EQ(events[i].virtualKey, c.events[i].virtualKey);
+            EXPECT_EQ(events[i].IsUp(), c.events[i].up);
+            EXPECT_EQ(events[i].IsExtended(), c.events[i].extended);
+        }
+    }
+    EXPECT_TRUE(BrightnessStarts().empty());
+}
+
+TEST_F(KeyPulseProcess, ATextThatIsNoCombinationSendsNothingAndEndsWithTwo) {
+    // Blanks after the name: those before it the system takes off the command line.
+    const std::wstring tooLong = L"Ctrl+C" + std::wstring(keys::kMaxCombinationChars - 5, L' ');
+    const std::wstring cases[] = {
+        L"abc", L"Ctrl+Ctrl+C", L"Ctrl+", L"C+V", L"Ctrl+Shift", L"Control+C", L"Ctrl+F25", tooLong,
+    };
+    for (const std::wstring& arguments : cases) {
+        SCOPED_TRACE(testing::Message() << "arguments \"" << arguments << "\"");
+        const testsupport::ProgramRun run = RunTool(arguments);
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(keypulse::kExitNotACombination));
+        EXPECT_EQ(run.processesStarted, 1u);
+        EXPECT_TRUE(m_keys.Events().empty());
     }
     EXPECT_TRUE(BrightnessStarts().empty());
 }
@@ -119,7 +191,7 @@ TEST_F(KeyPulseProcess, DoesNothingWhileAnotherInstanceRuns) {
     ASSERT_NE(running, nullptr);
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a KeyPulse from elsewhere is running";
 
-    for (const wchar_t* arguments : {L"65", L"1000"}) {
+    for (const wchar_t* arguments : {L"65", L"1000", L"Ctrl+C"}) {
         ExpectNoEffect(arguments);
     }
     EXPECT_TRUE(BrightnessStarts().empty());
