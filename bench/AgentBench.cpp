@@ -13,11 +13,15 @@
 //     button that starts a program, until a last press's probe shows every earlier one handled: the
 //     drain time and the peak thread count;
 //  5. "/E" in the middle of a flood: until the agent's process has ended;
-//  6. idle cost: the agent's processor time while no button is held.
+//  6. idle cost: the agent's processor time while no button is held;
+//  7. the workers' apartment: the probe started with ShellExecuteW by a thread that waits as the agent's
+//     workers do (a single-threaded apartment that dispatches its messages while it waits), against a
+//     thread of the multithreaded apartment that waits plainly; from the request to the probe's entry.
 //
 // Parts 2 to 6 run the real program; given another agent program (an earlier build), they run it too,
 // each figure of both in the same run.
 #include <windows.h>
+#include <objbase.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
 
@@ -29,6 +33,7 @@
 #include <vector>
 
 #include "Agent.h"
+#include "PumpingWait.h"
 #include "AgentNames.h"
 #include "ButtonStore.h"
 #include "ProbeLog.h"
@@ -400,6 +405,83 @@ void IdleCost(AgentSetup& setup, int seconds) {
 }
 
 
+// A thread that starts the probe with ShellExecuteW whenever it is asked, in the apartment given.
+class ShellStarter {
+public:
+    ShellStarter(bool singleThreaded, const std::wstring& program)
+        : m_singleThreaded(singleThreaded),
+          m_program(program),
+          m_asked(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+          m_thread(CreateThread(nullptr, 0, Main, this, 0, nullptr)) {}
+    ~ShellStarter() {
+        m_closing = true;
+        SetEvent(m_asked.Get());
+        WaitForSingleObject(m_thread.Get(), kWait);
+    }
+    ShellStarter(const ShellStarter&) = delete;
+    ShellStarter& operator=(const ShellStarter&) = delete;
+    void Ask() { SetEvent(m_asked.Get()); }
+
+private:
+    static DWORD WINAPI Main(void* parameter) {
+        auto* self = static_cast<ShellStarter*>(parameter);
+        const HRESULT com = CoInitializeEx(nullptr, (self->m_singleThreaded ? COINIT_APARTMENTTHREADED
+                                                                             : COINIT_MULTITHREADED) |
+                                                        COINIT_DISABLE_OLE1DDE);
+        for (;;) {
+            if (self->m_singleThreaded) {
+                agent::WaitPumpingMessages(self->m_asked.Get(), INFINITE);
+            } else {
+                WaitForSingleObject(self->m_asked.Get(), INFINITE);
+            }
+            if (self->m_closing) {
+                break;
+            }
+            ShellExecuteW(nullptr, nullptr, self->m_program.c_str(), L"", L"", SW_SHOWNORMAL);
+        }
+        if (SUCCEEDED(com)) {
+            CoUninitialize();
+        }
+        return 0;
+    }
+
+    const bool m_singleThreaded;
+    const std::wstring m_program;
+    volatile bool m_closing = false;
+    CcScopedHandle m_asked;
+    CcScopedHandle m_thread;
+};
+
+void WorkerApartments(int minRounds, int maxRounds) {
+    testsupport::TempDir temp;
+    const std::wstring probe = testsupport::InstallProbe(temp.MakeDir(L"Apartments"), L"Probe Target.exe");
+    testsupport::ProbeLog log(probe);
+    ShellStarter singleThreaded(true, probe);
+    ShellStarter multithreaded(false, probe);
+    const auto timeStart = [&](ShellStarter& starter) {
+        return [&]() {
+            std::vector<testsupport::ProbeRecord> records;
+            const size_t before = log.Read().size();
+            const LONGLONG asked = bench::CounterNow();
+            starter.Ask();
+            return log.WaitForRecords(before + 1, kWait, &records)
+                       ? bench::Milliseconds(asked, records.back().counter)
+                       : -1.0;
+        };
+    };
+    const auto pumping = timeStart(singleThreaded);
+    const auto plain = timeStart(multithreaded);
+    bench::PairedRatio ratio;
+    bool failed = !PairedRound(-1, ratio, pumping, plain);
+    bench::RunPairedRounds(failed ? 0 : minRounds, failed ? 0 : maxRounds, {&ratio}, [&](int round) {
+        failed = failed || !PairedRound(round, ratio, pumping, plain);
+    });
+    std::printf("workers' apartment: request to program start from a single-threaded apartment that pumps while "
+                "it waits %.1f ms, from the multithreaded apartment %.1f ms, ratio %s%s\n",
+                ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(),
+                failed ? "; a start did not arrive" : "");
+}
+
 // Parts 2 to 6 for one agent program.
 void MeasureProgram(const wchar_t* label, const std::wstring& agentProgram, int rounds, int idleSeconds) {
     std::printf("== %ls (%ls)\n", label, agentProgram.c_str());
@@ -430,6 +512,7 @@ int main(int argc, char** argv) {
     RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
 
     RepeatSchedule();
+    WorkerApartments(rounds, 5 * rounds);
     if (argc > 3) {
         wchar_t other[MAX_PATH];
         MultiByteToWideChar(CP_ACP, 0, argv[3], -1, other, MAX_PATH);
