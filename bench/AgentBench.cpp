@@ -9,7 +9,7 @@
 //     the same probe with ShellExecuteW from this minimal program;
 //  3. press to key stroke: from posting the message to the key seen by a low-level hook (the agent starts
 //     KeyPulse), against starting KeyPulse directly;
-//  4. floods: 2000 taps of a button that starts nothing, with the sound off and on, and 500 taps of a
+//  4. floods: 2000 taps of a button that starts nothing, with the sound off and on, and 250 taps of a
 //     button that starts a program, until a last press's probe shows every earlier one handled: the
 //     drain time and the peak thread count;
 //  5. "/E" in the middle of a flood: until the agent's process has ended;
@@ -358,7 +358,9 @@ void Floods(AgentSetup& setup) {
     setup.SetSound(false);
     const std::wstring probe = testsupport::InstallProbe(setup.folder, L"Flood Tool.exe");
     SetButton(4, 0, probe, 255);
-    Flood(setup, "500 taps of a button that starts a program", 4, 500);
+    // As many as the agent's queue takes at once, with the closing press: of a larger flood the presses
+    // that find the queue full are dropped, the closing one among them.
+    Flood(setup, "250 taps of a button that starts a program", 4, 250);
 }
 
 // "/E" while a flood of taps waits in the agent's queue, until the agent's process has ended.
