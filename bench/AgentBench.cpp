@@ -172,6 +172,17 @@ bool PairedRound(int round, bench::PairedRatio& ratio, Agent agent, Floor floor)
     return true;
 }
 
+// A warm-up round, then paired rounds until the ratio settles or the cap; false when a round failed
+// (no more rounds are run after it).
+template <typename Agent, typename Floor>
+bool RunPairedMeasurement(int minRounds, int maxRounds, bench::PairedRatio& ratio, Agent agent, Floor floor) {
+    bool failed = !PairedRound(-1, ratio, agent, floor);
+    bench::RunPairedRounds(failed ? 0 : minRounds, failed ? 0 : maxRounds, {&ratio}, [&](int round) {
+        failed = failed || !PairedRound(round, ratio, agent, floor);
+    });
+    return !failed;
+}
+
 void PressToProgramStart(AgentSetup& setup, int minRounds, int maxRounds) {
     const std::wstring probe = testsupport::InstallProbe(setup.folder, L"Probe Target.exe");
     SetButton(1, 0, probe, 255);
@@ -194,10 +205,7 @@ void PressToProgramStart(AgentSetup& setup, int minRounds, int maxRounds) {
                                                                 : -1.0;
     };
     bench::PairedRatio ratio;
-    bool failed = !PairedRound(-1, ratio, agent, floor);
-    bench::RunPairedRounds(failed ? 0 : minRounds, failed ? 0 : maxRounds, {&ratio}, [&](int round) {
-        failed = failed || !PairedRound(round, ratio, agent, floor);
-    });
+    const bool failed = !RunPairedMeasurement(minRounds, maxRounds, ratio, agent, floor);
     std::printf("  press to program start: agent median %.1f ms, ShellExecuteW from a minimal program %.1f ms, "
                 "ratio %s (goal: at most 1.05)%s\n",
                 ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(),
@@ -228,10 +236,7 @@ void PressToKeyStroke(AgentSetup& setup, int minRounds, int maxRounds) {
         return time;
     };
     bench::PairedRatio ratio;
-    bool failed = !PairedRound(-1, ratio, agent, floor);
-    bench::RunPairedRounds(failed ? 0 : minRounds, failed ? 0 : maxRounds, {&ratio}, [&](int round) {
-        failed = failed || !PairedRound(round, ratio, agent, floor);
-    });
+    const bool failed = !RunPairedMeasurement(minRounds, maxRounds, ratio, agent, floor);
     UnhookWindowsHookEx(hook);
     std::printf("  press to key stroke: agent median %.1f ms, KeyPulse started directly %.1f ms, ratio %s "
                 "(goal: at most 1.05)%s\n",
@@ -474,10 +479,7 @@ void WorkerApartments(int minRounds, int maxRounds) {
     const auto pumping = timeStart(singleThreaded);
     const auto plain = timeStart(multithreaded);
     bench::PairedRatio ratio;
-    bool failed = !PairedRound(-1, ratio, pumping, plain);
-    bench::RunPairedRounds(failed ? 0 : minRounds, failed ? 0 : maxRounds, {&ratio}, [&](int round) {
-        failed = failed || !PairedRound(round, ratio, pumping, plain);
-    });
+    const bool failed = !RunPairedMeasurement(minRounds, maxRounds, ratio, pumping, plain);
     std::printf("workers' apartment: request to program start from a single-threaded apartment that pumps while "
                 "it waits %.1f ms, from the multithreaded apartment %.1f ms, ratio %s%s\n",
                 ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(),
