@@ -120,18 +120,6 @@ std::set<DWORD> ListProcessThreads(DWORD processId) {
     return threads;
 }
 
-std::set<DWORD> WaitForThreadsAmong(DWORD processId, const std::set<DWORD>& threads, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        const std::set<DWORD> now = ListProcessThreads(processId);
-        const bool among = std::includes(threads.begin(), threads.end(), now.begin(), now.end());
-        if (among || GetTickCount64() >= deadline) {
-            return now;
-        }
-        Sleep(5);
-    }
-}
-
 }  // namespace testsupport
 
 namespace testsupport {

@@ -28,8 +28,5 @@ std::set<DWORD> ListProcessThreads(DWORD processId);
 // The ids of the process's threads, each with the name of the module its start address lies in (empty
 // when that cannot be said), which tells the program's own threads from those of the system's libraries.
 std::map<DWORD, std::wstring> ListProcessThreadModules(DWORD processId);
-// Waits until every thread of `processId` is one of `threads` (those started since have all ended), or
-// `timeoutMs` passes; returns the last threads seen. Sampled like the count above.
-std::set<DWORD> WaitForThreadsAmong(DWORD processId, const std::set<DWORD>& threads, DWORD timeoutMs);
 
 }  // namespace testsupport
