@@ -6,6 +6,7 @@
 
 #include "AgentNames.h"
 #include "CcString.h"
+#include "KeyCombination.h"
 #include "TextKeys.h"
 
 namespace agent {
@@ -71,15 +72,33 @@ void CActionLauncher::RunButtonAction(int button, const ButtonActionSettings& se
             wcscpy(file, program);
         }
     } else if (settings.EnableAction == kKeyboardEvent) {
-        if (settings.ScanCode == kUnsetNumber || isUnset(settings.CurrentDir) || !ToolPath(kKeyboardTool, file)) {
+        keys::KeyCombination combination;
+        const bool sendsCombination = keys::ParseKeyCombination(settings.Keys, &combination);
+        if ((!sendsCombination && settings.ScanCode == kUnsetNumber) || isUnset(settings.CurrentDir) ||
+            !ToolPath(kKeyboardTool, file)) {
             return;
         }
         ChooseCurrentDir(button, settings.CurrentDir, directory);
-        swprintf(parameters, kTextChars, L"%d", settings.ScanCode);
+        if (sendsCombination) {
+            KeyPulseCombinationArguments(combination, parameters);
+        } else {
+            swprintf(parameters, kTextChars, L"%d", settings.ScanCode);
+        }
     } else {
         return;
     }
     LaunchProgram(file, parameters, directory);
+}
+
+void KeyPulseCombinationArguments(const keys::KeyCombination& combination, wchar_t (&out)[kTextChars]) {
+    const std::wstring text = keys::FormatKeyCombination(combination);
+    // KeyPulse reads a command line that begins with a digit as a key's number: a lone digit key ("5")
+    // goes as that number, which sends the same key.
+    if (!text.empty() && text[0] >= L'0' && text[0] <= L'9') {
+        swprintf(out, kTextChars, L"%d", combination.virtualKey);
+    } else {
+        swprintf(out, kTextChars, L"%ls", text.c_str());
+    }
 }
 
 bool CActionLauncher::ReadButtonCurrentDir(int button, wchar_t (&out)[kTextChars]) {

@@ -3,15 +3,21 @@
 #include <windows.h>
 
 #include "ButtonStore.h"
+#include "KeyCombination.h"
 
 namespace agent {
 
 // Starts a file through the shell: the path, its parameters and the working folder, each possibly empty.
 using LaunchFunction = void (*)(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory);
 
+// KeyPulse's command line for a combination: its canonical text, or the key's number where the text
+// would read as a number.
+void KeyPulseCombinationArguments(const keys::KeyCombination& combination, wchar_t (&out)[kTextChars]);
+
 // Performs what a button is set to do, reading its settings afresh: start the stored program (or one of
 // the suite's tools beside the agent) with its parameters and working folder, or send a keyboard
-// event through the keyboard-event tool. Keeps nothing between calls; any thread may call it.
+// event through the keyboard-event tool: the button's key combination when it holds a valid one, else
+// its single key (ScanCode). Keeps nothing between calls; any thread may call it.
 class CActionLauncher {
 public:
     // `programFolder` is the agent's own folder with its trailing backslash.

@@ -2,8 +2,10 @@
 
 #include <cwchar>
 #include <initializer_list>
+#include <string>
 
 #include "CcRegistry.h"
+#include "KeyCombination.h"
 #include "TextKeys.h"
 
 namespace {
@@ -20,8 +22,9 @@ constexpr SettingInfo kValues[] = {
     {L"Explanation", textkey::kExplanation, SettingKind::Text, 0, 0, false},
     {L"CurrentDir", textkey::kCurrentDir, SettingKind::Text, 0, 0, true},
     {L"ViewStyle", nullptr, SettingKind::Number, 0, 2, false},
+    {L"Keys", nullptr, SettingKind::Text, 0, 0, false, true},
 };
-static_assert(sizeof kValues / sizeof kValues[0] == static_cast<size_t>(ButtonValue::ViewStyle) + 1,
+static_assert(sizeof kValues / sizeof kValues[0] == static_cast<size_t>(ButtonValue::Keys) + 1,
               "one entry per ButtonValue");
 constexpr SettingInfo kSoundMode = {kSoundModeValue, textkey::kSoundModeSet, SettingKind::Number, 0, 1, false};
 
@@ -110,6 +113,18 @@ bool CButtonStore::WriteButtonString(const wchar_t* name, const wchar_t* text) {
     return key.SetString(name, text) == 1;
 }
 
+bool CButtonStore::RemoveButtonValue(const wchar_t* name) {
+    if (!name || !name[0] || !m_subKey[0]) {
+        return false;
+    }
+    CcRegistry key;
+    bool missing = false;
+    if (!key.Open(m_subKey, KEY_SET_VALUE, &missing)) {
+        return missing;
+    }
+    return key.DeleteValue(name) == 1;
+}
+
 CButtonStore::ActionRead CButtonStore::ReadButtonAction(int button, ButtonActionSettings& out) {
     CcRegistry key;
     if (!IsButton(button) || !m_subKey[0] || !key.Open(m_subKey, KEY_QUERY_VALUE)) {
@@ -150,6 +165,10 @@ CButtonStore::ActionRead CButtonStore::ReadButtonAction(int button, ButtonAction
     buttonNumber(ButtonValue::ScanCode, out.ScanCode);
     text(ButtonValue::Explanation, out.Explanation);
     text(ButtonValue::CurrentDir, out.CurrentDir);
+    ButtonValueName(button, ButtonValue::Keys, name);
+    if (key.PeekString(name, out.Keys, kTextChars) != CcRegistry::ValueRead::Found) {
+        out.Keys[0] = L'\0';  // no combination: the ScanCode road
+    }
     number(kSoundModeValue, out.SoundMode);
     return unset ? ActionRead::NeedsSeeding : ActionRead::Complete;
 }
@@ -199,14 +218,10 @@ bool CButtonStore::RestoreStoredValue(const wchar_t* name, const StoredValue& va
     if (!name || !name[0] || !m_subKey[0]) {
         return false;
     }
-    CcRegistry key;
     if (!value.exists) {
-        bool missing = false;
-        if (!key.Open(m_subKey, KEY_SET_VALUE, &missing)) {
-            return missing;  // no key: the value is as absent as it was
-        }
-        return key.DeleteValue(name) == 1;
+        return RemoveButtonValue(name);  // no key: the value is as absent as it was
     }
+    CcRegistry key;
     if (!key.Create(m_subKey, KEY_WRITE)) {
         return false;
     }
@@ -243,6 +258,16 @@ bool CButtonStore::ReadValue(int button, ButtonValue value, int& out) {
 bool CButtonStore::ReadValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]) {
     wchar_t name[kTextChars];
     return ButtonValueName(button, value, name) && ReadButtonString(name, out);
+}
+
+void CButtonStore::PeekValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]) const {
+    out[0] = L'\0';
+    wchar_t name[kTextChars];
+    CcRegistry key;
+    if (!ButtonValueName(button, value, name) || !m_subKey[0] || !key.Open(m_subKey, KEY_QUERY_VALUE) ||
+        key.PeekString(name, out, kTextChars) != CcRegistry::ValueRead::Found) {
+        out[0] = L'\0';
+    }
 }
 
 void CButtonStore::SeedNumber(const wchar_t* name, int found, int fallback) {
@@ -352,6 +377,7 @@ void CButtonStore::LoadButtonConfigs(ButtonConfig (&configs)[kButtonCount]) {
         }
         ReadValue(button, ButtonValue::ScanCode, config.ScanCode);
         ReadValue(button, ButtonValue::ViewStyle, config.ViewStyle);
+        PeekValue(button, ButtonValue::Keys, config.Keys);
     }
 }
 
@@ -368,6 +394,7 @@ void CButtonStore::LoadButtonDefaults(ButtonConfig (&configs)[kButtonCount], int
         GetButtonDefault(current, textkey::kCmdLine, config.CmdLine);
         config.ScanCode = GetButtonDefaultNumber(current, textkey::kScanCode);
         GetButtonDefault(current, textkey::kExplanation, config.Explanation);
+        config.Keys[0] = L'\0';  // the defaults know single keys only
         if (button == kAllButtons) {
             GetButtonDefault(current, textkey::kProgram, config.Program);
         }
@@ -389,13 +416,20 @@ bool CButtonStore::SaveButtonConfigs(const ButtonConfig (&configs)[kButtonCount]
             CopyText(bounded, field);
             saved = WriteButtonString(name, bounded) && saved;
         };
+        const std::wstring keys = config.Keys[0] ? keys::CanonicalKeyCombination(config.Keys) : std::wstring();
         number(ButtonValue::EnableButton, config.EnableButton);
         number(ButtonValue::EnableAction, config.EnableAction);
         text(ButtonValue::Program, config.Program);
         text(ButtonValue::CmdLine, config.CmdLine);
         text(ButtonValue::Explanation, config.Explanation);
-        number(ButtonValue::ScanCode, config.ScanCode);
+        number(ButtonValue::ScanCode, keys.empty() ? config.ScanCode : 0);
         number(ButtonValue::ViewStyle, config.ViewStyle);
+        ButtonValueName(button, ButtonValue::Keys, name);
+        if (!keys.empty()) {
+            saved = WriteButtonString(name, keys.c_str()) && saved;
+        } else {
+            saved = RemoveButtonValue(name) && saved;
+        }
     }
     return WriteButtonDword(kSoundModeValue, static_cast<DWORD>(soundMode)) && saved;
 }

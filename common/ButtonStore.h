@@ -32,6 +32,9 @@ struct ButtonConfig {
     int ScanCode;
     int ViewStyle;  // 0 icon list, 1 report list, 2 tree
     wchar_t CurrentDir[kTextChars];
+    // A key combination ("Ctrl+C") that a keyboard event sends in place of ScanCode's single key; empty
+    // for none. Saved in its canonical form, and with ScanCode 0.
+    wchar_t Keys[kTextChars];
 };
 
 // What one action of a button needs (the agent, at every press and repeat). The initial values are what
@@ -44,11 +47,24 @@ struct ButtonActionSettings {
     int ScanCode = kUnsetNumber;
     wchar_t Explanation[kTextChars] = L"";
     wchar_t CurrentDir[kTextChars] = L"";
+    wchar_t Keys[kTextChars] = L"";  // missing, of another type or too long: empty, never a marker
     int SoundMode = 0;
 };
 
-// The per-button values, in the order their names are listed in ButtonValueName.
-enum class ButtonValue { EnableButton, EnableAction, Program, CmdLine, ScanCode, Explanation, CurrentDir, ViewStyle };
+// The per-button values, in the order their names are listed in ButtonValueName. Keys came later than the
+// others: a key without it is complete, so it is never marked unset, never seeded and never written by a
+// read.
+enum class ButtonValue {
+    EnableButton,
+    EnableAction,
+    Program,
+    CmdLine,
+    ScanCode,
+    Explanation,
+    CurrentDir,
+    ViewStyle,
+    Keys,
+};
 
 // What the store and the export and import know of each setting, from one table.
 enum class SettingKind { Number, Text };
@@ -59,6 +75,7 @@ struct SettingInfo {
     DWORD minimum;  // numbers: the range the programs give the value
     DWORD maximum;
     bool isPath;  // texts: a program or a folder
+    bool isKeyCombination = false;  // texts: empty or a key combination (KeyCombination.h)
 };
 const SettingInfo& ButtonValueInfo(ButtonValue value);
 const SettingInfo& SoundModeInfo();
@@ -95,6 +112,8 @@ public:
     // Virtual so that tests can make writes fail part way (the import's restore is tested that way).
     virtual bool WriteButtonDword(const wchar_t* name, DWORD value);
     virtual bool WriteButtonString(const wchar_t* name, const wchar_t* text);
+    // Removes a value; true also when there was none (or no key).
+    virtual bool RemoveButtonValue(const wchar_t* name);
 
     // Reads a value as it is stored, without marking anything: for the settings export and for the
     // import's copy of what it replaces. A missing key or value gives `exists` false and Read; Failed
@@ -131,7 +150,10 @@ public:
     // restore-defaults command; CurrentDir and ViewStyle stay), or one (Program stays as well).
     static constexpr int kAllButtons = 0;
     void LoadButtonDefaults(ButtonConfig (&configs)[kButtonCount], int button);
-    // Writes the records (CurrentDir excepted: it keeps its stored value) and the sound switch.
+    // Writes the records (CurrentDir excepted: it keeps its stored value) and the sound switch. A record
+    // with a key combination is saved with the combination's canonical text and ScanCode 0, so that a
+    // program that knows only ScanCode sends nothing rather than another key; a record without one
+    // removes the button's Keys value.
     bool SaveButtonConfigs(const ButtonConfig (&configs)[kButtonCount], int soundMode);
 
     const wchar_t* GetSubKey() const { return m_subKey; }
@@ -139,6 +161,8 @@ public:
 private:
     bool ReadValue(int button, ButtonValue value, int& out);
     bool ReadValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
+    // A text read without marking anything: missing, of another type or too long reads as empty.
+    void PeekValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]) const;
     // Writes a default over a value that the first read of this seeding found unset, unless another
     // writer stored a real value in between.
     void SeedNumber(const wchar_t* name, int found, int fallback);

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "CcHandles.h"
+#include "KeyCombination.h"
 #include "TextKeys.h"
 #include "WholeFileWrite.h"
 
@@ -138,7 +139,7 @@ ValueRule RuleOf(int index) {
     // The store's table of the settings: one list for both.
     const SettingInfo& info = index == kSoundModeIndex ? SoundModeInfo()
                                                        : ButtonValueInfo(static_cast<ButtonValue>(index % kValuesPerButton));
-    return ValueRule{info.kind, info.minimum, info.maximum, info.isPath};
+    return ValueRule{info.kind, info.minimum, info.maximum, info.isPath, info.isKeyCombination};
 }
 
 int FindValue(const wchar_t* name, size_t length) {
@@ -201,6 +202,9 @@ Result CheckValue(int index, const Snapshot& snapshot) {
     }
     if (text.size() > static_cast<size_t>(kTextChars - 1) || (rule.isPath && HasHiddenCharacter(text))) {
         return Result::BadValue;
+    }
+    if (rule.isKeyCombination && !text.empty() && !keys::ParseKeyCombination(text.c_str(), nullptr)) {
+        return Result::BadKeyCombination;
     }
     return Result::Done;
 }
@@ -391,6 +395,15 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
     if (!keySeen || out.Count() == 0) {
         return fail(Result::NoSettings);
     }
+    // A file from before key combinations that sets a button's key sets no combination for it, so the
+    // key it names is the one sent rather than a combination stored since.
+    for (int button = 1; button <= kButtonCount; ++button) {
+        const int keys = ValueIndex(button, ButtonValue::Keys);
+        if (out.present[ValueIndex(button, ButtonValue::ScanCode)] && !out.present[keys]) {
+            out.present[keys] = true;
+            out.text[keys].clear();
+        }
+    }
     return Result::Done;
 }
 
@@ -470,6 +483,7 @@ void FromRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, Sna
             {ButtonValue::Explanation, 0, record.Explanation},
             {ButtonValue::CurrentDir, 0, record.CurrentDir},
             {ButtonValue::ViewStyle, record.ViewStyle, nullptr},
+            {ButtonValue::Keys, 0, record.Keys},
         };
         for (const auto& field : fields) {
             const int index = ValueIndex(button, field.value);
@@ -503,6 +517,7 @@ void ToRecords(const Snapshot& snapshot, ButtonConfig (&records)[kButtonCount], 
         case ButtonValue::CmdLine: text = record.CmdLine; break;
         case ButtonValue::Explanation: text = record.Explanation; break;
         case ButtonValue::CurrentDir: text = record.CurrentDir; break;
+        case ButtonValue::Keys: text = record.Keys; break;
         }
         if (text) {
             const size_t length = snapshot.text[index].size() < static_cast<size_t>(kTextChars - 1)
@@ -629,6 +644,7 @@ const wchar_t* MessageKey(Result result) {
     case Result::RegistryWriteFailed: return textkey::kMsgTransferRegistryWriteFailed;
     case Result::RestoreFailed: return textkey::kMsgTransferRestoreFailed;
     case Result::SettingsOpen: return textkey::kMsgTransferSettingsOpen;
+    case Result::BadKeyCombination: return textkey::kMsgTransferBadKeyCombination;
     }
     return nullptr;
 }

@@ -40,19 +40,20 @@ enum class Result : int {
     RegistryWriteFailed = 16,  // import: a write failed; what it had written was put back
     RestoreFailed = 17,      // import: a write failed and putting back failed too: the key may be changed
     SettingsOpen = 18,       // import: a settings window is open, and its OK would write its older values back
+    BadKeyCombination = 19,  // a button's key combination that is neither empty nor a combination
 };
-inline constexpr int kResultCount = 19;
+inline constexpr int kResultCount = 20;
 
-// Files larger than this are refused before a byte is read. An export of all 41 values, each text at its
+// Files larger than this are refused before a byte is read. An export of all 46 values, each text at its
 // longest with every character escaped, stays below 50 KiB.
 inline constexpr DWORD kMaxFileBytes = 256 * 1024;
 
 inline constexpr wchar_t kHeader[] = L"Windows Registry Editor Version 5.00";
 inline constexpr wchar_t kHiveName[] = L"HKEY_CURRENT_USER";
 
-// The known values: "Btn<n>EnableButton" ... "Btn<n>CurrentDir" for buttons 1 to 5 (in the store's order
-// of ButtonValue), then "SoundModeSet".
-inline constexpr int kValuesPerButton = 8;
+// The known values: "Btn<n>EnableButton" ... "Btn<n>Keys" for buttons 1 to 5 (in the store's order of
+// ButtonValue), then "SoundModeSet".
+inline constexpr int kValuesPerButton = static_cast<int>(ButtonValue::Keys) + 1;
 inline constexpr int kValueCount = kButtonCount * kValuesPerButton + 1;
 inline constexpr int kSoundModeIndex = kValueCount - 1;
 
@@ -64,6 +65,8 @@ struct ValueRule {
     DWORD maximum;
     // Texts: a program or a folder, which may hold no hidden character (HasHiddenCharacter).
     bool isPath = false;
+    // Texts: empty or a key combination (KeyCombination.h).
+    bool isKeyCombination = false;
 };
 
 // Pure: whether `text` holds a character that a path never needs and that can make what a user reads
@@ -98,7 +101,7 @@ struct Problem {
 };
 
 // Pure: checks that the value of `index` may be stored. Done, WrongType, BadValue (out of range, too
-// long, or a path with a hidden character) or EmbeddedNul.
+// long, or a path with a hidden character), BadKeyCombination or EmbeddedNul.
 Result CheckValue(int index, const Snapshot& snapshot);
 
 // Pure: the file's bytes as a registry script of the snapshot's present values, in the order of the
@@ -108,7 +111,8 @@ Result CheckValue(int index, const Snapshot& snapshot);
 std::vector<BYTE> Serialize(const Snapshot& snapshot);
 
 // Pure: reads a whole file. Done with `out` filled, or the first problem found with `where` saying where;
-// `out` is then empty.
+// `out` is then empty. A button whose ScanCode the file sets without its Keys gets an empty Keys (no
+// combination), as a file written before combinations means.
 Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where = nullptr);
 
 // The file at `path`, at most kMaxFileBytes, checked by Parse. Refuses anything but a plain file.

@@ -83,6 +83,7 @@ inline constexpr int kButtonCount = 5;
     X(kMsgTransferRegistryWriteFailed, L"MSG_TRANSFER_REGISTRY_WRITE_FAILED")          \
     X(kMsgTransferRestoreFailed, L"MSG_TRANSFER_RESTORE_FAILED")                       \
     X(kMsgTransferSettingsOpen, L"MSG_TRANSFER_SETTINGS_OPEN")                         \
+    X(kMsgTransferBadKeyCombination, L"MSG_TRANSFER_BAD_KEY_COMBINATION")              \
     /* button assignment dialog */                                                     \
     X(kButtonDialogTitle1, L"IDD_BTNXXDLG_TITLE1")                                     \
     X(kButtonDialogTitle2, L"IDD_BTNXXDLG_TITLE2")                                     \
@@ -180,6 +181,7 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kMsgTransferRegistryWriteFailed, nullptr},
     {kMsgTransferRestoreFailed, nullptr},
     {kMsgTransferSettingsOpen, nullptr},
+    {kMsgTransferBadKeyCombination, nullptr},
     {kButtonDialogKeyboardEventLabel, nullptr},
     {kButtonDialogProgramsLabel, nullptr},
 };

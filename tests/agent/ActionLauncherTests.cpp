@@ -145,6 +145,46 @@ TEST_F(ActionLauncherTest, StartsWhatTheButtonIsSetTo) {
     }
 }
 
+TEST_F(ActionLauncherTest, AKeyboardEventSendsTheButtonsCombinationWhenItHoldsOne) {
+    const auto keyboard = [](const wchar_t* combination, DWORD code = 65) {
+        std::vector<Setting> settings{Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 1),
+                                      Number(L"Btn1ScanCode", code), Text(L"Btn1CurrentDir", L"C:\\Work")};
+        if (combination) settings.push_back(Text(L"Btn1Keys", combination));
+        return settings;
+    };
+    const auto pulse = [](const wchar_t* parameters) {
+        return std::vector<Launch>{{L"\"" + std::wstring(kFolder) + L"KeyPulse.exe\"", parameters, L"C:\\Work"}};
+    };
+    const std::wstring tooLong = L"Ctrl+" + std::wstring(300, L' ') + L"C";
+    const struct {
+        const char* what;
+        std::vector<Setting> settings;
+        std::vector<Launch> expected;
+    } cases[] = {
+        {"a combination goes in its canonical text", keyboard(L" win + shift + s "), pulse(L"Shift+Win+S")},
+        {"whatever ScanCode holds", keyboard(L"Ctrl+C", 0), pulse(L"Ctrl+C")},
+        {"even an unset ScanCode", keyboard(L"Alt+F4", 255), pulse(L"Alt+F4")},
+        {"a modifier alone", keyboard(L"win"), pulse(L"Win")},
+        {"a lone digit goes as its key's number, which KeyPulse reads as that key", keyboard(L"5"), pulse(L"53")},
+        {"a digit after a modifier goes as text", keyboard(L"ctrl+0"), pulse(L"Ctrl+0")},
+        {"a lone function key goes as text", keyboard(L"F5"), pulse(L"F5")},
+        {"no value: the single key", keyboard(nullptr), pulse(L"65")},
+        {"an empty combination: the single key", keyboard(L""), pulse(L"65")},
+        {"an invalid combination: the single key", keyboard(L"Ctrl+Ctrl"), pulse(L"65")},
+        {"a text that is a number is no combination", keyboard(L"66"), pulse(L"65")},
+        {"a combination too long: the single key", keyboard(tooLong.c_str()), pulse(L"65")},
+        {"an invalid combination and an unset ScanCode: nothing", keyboard(L"Hyper+X", 255), {}},
+        {"a program button starts its program",
+         {Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 0), Text(L"Btn1Program", L"C:\\a.exe"),
+          Text(L"Btn1CmdLine", L""), Text(L"Btn1CurrentDir", L"C:\\Work"), Text(L"Btn1Keys", L"Ctrl+C")},
+         {{L"\"C:\\a.exe\"", L"", L"C:\\Work"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Run(c.settings), c.expected);
+    }
+}
+
 TEST_F(ActionLauncherTest, ADisabledButtonReadsNothingElse) {
     EXPECT_EQ(Run({Number(L"Btn1EnableButton", 0)}), std::vector<Launch>{});
     EXPECT_TRUE(m_lastKeyUntouched) << "the action kind was read, which marks it";

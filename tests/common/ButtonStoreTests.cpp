@@ -218,6 +218,7 @@ TEST_F(ButtonStoreTest, TheActionReadSeesEveryShapeAsTheSingleReadsDoAndWritesNo
     const Field cmdLine = [](const ButtonActionSettings& s) { return std::wstring(s.CmdLine); };
     const Field explanation = [](const ButtonActionSettings& s) { return std::wstring(s.Explanation); };
     const Field currentDir = [](const ButtonActionSettings& s) { return std::wstring(s.CurrentDir); };
+    const Field keys = [](const ButtonActionSettings& s) { return std::wstring(s.Keys); };
     const std::wstring huge(2 << 20, L'h');  // a corrupted value of 4 MB
     static const wchar_t kMulti[] = L"first\0second\0";
     const struct {
@@ -260,6 +261,12 @@ TEST_F(ButtonStoreTest, TheActionReadSeesEveryShapeAsTheSingleReadsDoAndWritesNo
          L"Explains 1\r\nmore"},
         {"a missing sound switch", L"SoundModeSet", REG_NONE, {}, soundMode, L"255", Read::NeedsSeeding, L"1"},
         {"sound switch 2 is a value", L"SoundModeSet", REG_DWORD, Dword(2), soundMode, L"2", Read::Complete, L"2"},
+        // A combination is read as it is stored; its absence is no gap to seed.
+        {"a combination", L"Btn1Keys", REG_SZ, Text(L"ctrl + c"), keys, L"ctrl + c", Read::Complete, L"ctrl + c"},
+        {"no combination", L"Btn1Keys", REG_NONE, {}, keys, L"", Read::Complete, L""},
+        {"a number where a combination belongs", L"Btn1Keys", REG_DWORD, Dword(1), keys, L"", Read::Complete, L""},
+        {"a combination too long to be one", L"Btn1Keys", REG_SZ, Text(std::wstring(260, L'c')), keys, L"",
+         Read::Complete, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -446,9 +453,51 @@ TEST_F(ButtonStoreTest, LoadingOnAnEmptyKeySeedsAndReadsEveryButton) {
         EXPECT_EQ(std::wstring(config.CurrentDir), DefaultCurrentDir(button));
         EXPECT_EQ(config.ScanCode, static_cast<int>(DefaultScanCode(button)));
         EXPECT_EQ(config.ViewStyle, 0);
+        EXPECT_STREQ(config.Keys, L"");
         ExpectDefaultsStored(button);
+        EXPECT_FALSE(m_key.Get(Name(button, L"Keys").c_str()).exists) << "a missing combination was written";
     }
     ExpectDword(L"SoundModeSet", 1);
+}
+
+TEST_F(ButtonStoreTest, ACombinationIsSavedCanonicallyWithScanCodeZeroAndNoneRemovesTheValue) {
+    m_key.SetString(L"Btn2Keys", L"Ctrl+V");
+    m_key.SetString(L"Btn3Keys", L"Alt+F4");
+    ButtonConfig configs[kButtonCount];
+    m_store.LoadButtonConfigs(configs);
+    EXPECT_STREQ(configs[1].Keys, L"Ctrl+V");
+    for (ButtonConfig& config : configs) {
+        config.EnableAction = 1;
+        config.ScanCode = 65;
+    }
+    const struct {
+        const wchar_t* keys;      // the record's
+        const wchar_t* stored;    // null: no value
+        DWORD scanCode;
+    } cases[] = {
+        {L" win + shift + s ", L"Shift+Win+S", 0},  // button 1: canonical, and no lone key for older readers
+        {L"", nullptr, 65},                         // button 2: the stored combination goes
+        {L"Ctrl+Ctrl+C", nullptr, 65},              // button 3: no combination saves none
+        {L"", nullptr, 65},                         // button 4: none before, none after
+        {L"5", L"5", 0},                            // button 5: a lone key is a combination too
+    };
+    for (int button = 1; button <= kButtonCount; ++button) {
+        wcscpy(configs[button - 1].Keys, cases[button - 1].keys);
+    }
+    EXPECT_TRUE(m_store.SaveButtonConfigs(configs, 1));
+    ButtonConfig reloaded[kButtonCount];
+    m_store.LoadButtonConfigs(reloaded);
+    for (int button = 1; button <= kButtonCount; ++button) {
+        SCOPED_TRACE(button);
+        const auto& c = cases[button - 1];
+        const TestRegistryKey::Value keys = m_key.Get(Name(button, L"Keys").c_str());
+        EXPECT_EQ(keys.exists, c.stored != nullptr);
+        if (c.stored) {
+            ExpectText(Name(button, L"Keys"), c.stored);
+        }
+        ExpectDword(Name(button, L"ScanCode"), c.scanCode);
+        EXPECT_STREQ(reloaded[button - 1].Keys, c.stored ? c.stored : L"");
+    }
 }
 
 TEST_F(ButtonStoreTest, SavingWritesEverythingButTheWorkingFolder) {
@@ -494,6 +543,7 @@ TEST_F(ButtonStoreTest, RestoringDefaultsTouchesNoRegistryValueAndKeepsWhatItSho
         config.ScanCode = 9;
         config.ViewStyle = 2;
         wcscpy(config.CurrentDir, L"C:\\Kept");
+        wcscpy(config.Keys, L"Ctrl+C");
     }
     ButtonConfig oneButton[kButtonCount];
     memcpy(oneButton, configs, sizeof configs);
@@ -509,11 +559,14 @@ TEST_F(ButtonStoreTest, RestoringDefaultsTouchesNoRegistryValueAndKeepsWhatItSho
         EXPECT_EQ(std::wstring(config.Explanation), DefaultExplanation(button));
         EXPECT_EQ(config.ViewStyle, 2);
         EXPECT_STREQ(config.CurrentDir, L"C:\\Kept");
+        EXPECT_STREQ(config.Keys, L"") << "a default key would go unsent behind the combination";
     }
 
     m_store.LoadButtonDefaults(oneButton, 3);
     EXPECT_EQ(std::wstring(oneButton[2].CmdLine), DefaultCmdLine(3));
     EXPECT_EQ(oneButton[2].ScanCode, 103);
+    EXPECT_STREQ(oneButton[2].Keys, L"");
+    EXPECT_STREQ(oneButton[1].Keys, L"Ctrl+C");
     EXPECT_STREQ(oneButton[2].Program, L"keep?") << "one button's defaults leave its program";
     EXPECT_STREQ(oneButton[1].CmdLine, L"old") << "another button was changed";
     EXPECT_STREQ(m_texts.GetSection(), L"NVWSGUI");

@@ -51,6 +51,8 @@ transfer::Snapshot FullSnapshot() {
         set(ButtonValue::Explanation, 0, button == 3 ? L"Two\r\nlines \u00e4\u65e5" : Format(L"Explains %d", button));
         set(ButtonValue::CurrentDir, 0, button == 5 ? L"" : Format(L"C:\\Work %d\\", button));
         set(ButtonValue::ViewStyle, button % 3, L"");
+        const wchar_t* const combinations[] = {L"Shift+Win+S", L"", L"Ctrl+C", L"alt + f4", L""};
+        set(ButtonValue::Keys, 0, combinations[button - 1]);
     }
     snapshot.present[transfer::kSoundModeIndex] = true;
     snapshot.number[transfer::kSoundModeIndex] = 1;
@@ -147,7 +149,7 @@ TEST(SettingsTransfer, ReadsWhatTheRegistryEditorWrites) {
     const std::vector<BYTE> bytes = Utf16(text);
     transfer::Snapshot read;
     ASSERT_EQ(transfer::Parse(bytes.data(), bytes.size(), read), Result::Done);
-    EXPECT_EQ(read.Count(), 4);
+    EXPECT_EQ(read.Count(), 5);  // with the empty combination that ScanCode brings
     EXPECT_EQ(read.number[transfer::ValueIndex(1, ButtonValue::EnableButton)], 1u);
     EXPECT_EQ(read.number[transfer::ValueIndex(1, ButtonValue::ScanCode)], 1000u);
     EXPECT_EQ(read.text[transfer::ValueIndex(1, ButtonValue::Explanation)], L"A\r\nB");
@@ -213,6 +215,10 @@ std::vector<Hostile> HostileFiles() {
          Utf16(kHead + L"\"Btn1Program\"=\"C:\\\\Users\\\\gpj.\u202Eexe\"\r\n"), Result::BadValue},
         {"a line break in a folder (hex(1))",
          Utf16(kHead + L"\"Btn2CurrentDir\"=hex(1):43,00,3a,00,0a,00,78,00,00,00\r\n"), Result::BadValue},
+        {"no key combination", Utf16(kHead + L"\"Btn2Keys\"=\"Ctrl+Hyper\"\r\n"), Result::BadKeyCombination},
+        {"a key combination with two keys", Utf16(kHead + good + L"\"Btn5Keys\"=\"Ctrl+C+V\"\r\n"),
+         Result::BadKeyCombination},
+        {"a key combination as a number", Utf16(kHead + L"\"Btn1Keys\"=dword:00000043\r\n"), Result::WrongType},
         {"dword of 7 digits", Utf16(kHead + L"\"Btn1EnableButton\"=dword:0000001\r\n"), Result::Malformed},
         {"dword with a sign", Utf16(kHead + L"\"Btn1EnableButton\"=dword:-0000001\r\n"), Result::Malformed},
         {"dword in decimal", Utf16(kHead + L"\"Btn1ScanCode\"=dword:1000\r\n"), Result::Malformed},
@@ -300,6 +306,26 @@ TEST(SettingsTransfer, ProgramsAndFoldersRefuseHiddenCharactersAndOtherTextsKeep
         snapshot.text[index] = c.text;
         EXPECT_EQ(transfer::CheckValue(index, snapshot), c.expected);
     }
+}
+
+// A file written before combinations sets a button's key and knows nothing of a combination: the key
+// is what it means, so such a button gets no combination. A file that names both keeps both.
+TEST_F(TransferStore, AFileThatSetsAButtonsKeyWithoutItsCombinationClearsTheCombination) {
+    m_key.SetString(L"Btn1Keys", L"Ctrl+C");
+    m_key.SetString(L"Btn2Keys", L"Ctrl+V");
+    m_key.SetString(L"Btn3Keys", L"Ctrl+Z");
+    const std::vector<BYTE> bytes = Utf16(kHead + L"\"Btn1ScanCode\"=dword:00000021\r\n"
+                                                  L"\"Btn2ScanCode\"=dword:00000022\r\n"
+                                                  L"\"Btn2Keys\"=\"Alt+F4\"\r\n"
+                                                  L"\"Btn3Program\"=\"C:\\\\a.exe\"\r\n");
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::Parse(bytes.data(), bytes.size(), read), Result::Done);
+    CButtonStore store(m_texts, m_key.SubKey().c_str());
+    ASSERT_EQ(transfer::WriteToStore(store, read), Result::Done);
+    EXPECT_EQ(m_key.Get(L"Btn1Keys").AsString(), L"");
+    EXPECT_EQ(m_key.Get(L"Btn1ScanCode").AsDword(), 0x21u);
+    EXPECT_EQ(m_key.Get(L"Btn2Keys").AsString(), L"Alt+F4");
+    EXPECT_EQ(m_key.Get(L"Btn3Keys").AsString(), L"Ctrl+Z") << "a file without the button's key leaves it";
 }
 
 TEST(SettingsTransfer, AcceptsTheLongestTextAndTheRangesEnds) {
@@ -391,6 +417,7 @@ TEST_F(TransferStore, TheExportReadsTheKeyWithoutChangingItAndLeavesOutWhatAnImp
     m_key.SetString(L"Btn1ScanCode", L"1");           // a text where a number belongs
     m_key.SetString(L"Btn1Program", std::wstring(300, L'x'));  // too long
     m_key.SetString(L"Btn2Program", L"%WINDIR%\\a.exe", REG_EXPAND_SZ);
+    m_key.SetString(L"Btn3Keys", L"Ctrl+Hyper");     // no combination
     m_key.SetDword(L"Unrelated", 3);
     const auto before = testsupport::ReadAllValues(m_key.SubKey());
     CButtonStore store(m_texts, m_key.SubKey().c_str());
@@ -479,12 +506,15 @@ TEST(SettingsTransfer, RecordsGoToASnapshotAndBack) {
         wcscpy(records[index].CurrentDir, Format(L"C:\\D%d", index).c_str());
         records[index].ScanCode = 33 + index;
         records[index].ViewStyle = 2;
+        wcscpy(records[index].Keys, index == 1 ? L"Ctrl+V" : L"");
     }
     records[4].EnableAction = -1;  // nothing the program would store: left out
+    wcscpy(records[3].Keys, L"Ctrl+");  // nor is this
     transfer::Snapshot snapshot;
     transfer::FromRecords(records, 1, snapshot);
-    EXPECT_EQ(snapshot.Count(), transfer::kValueCount - 1);
+    EXPECT_EQ(snapshot.Count(), transfer::kValueCount - 2);
     ButtonConfig copy[kButtonCount] = {};
+    wcscpy(copy[3].Keys, L"Before");
     int sound = 0;
     transfer::ToRecords(snapshot, copy, sound);
     EXPECT_EQ(sound, 1);
@@ -493,6 +523,7 @@ TEST(SettingsTransfer, RecordsGoToASnapshotAndBack) {
         EXPECT_STREQ(copy[index].CurrentDir, records[index].CurrentDir);
         EXPECT_EQ(copy[index].ScanCode, records[index].ScanCode);
         EXPECT_EQ(copy[index].ViewStyle, 2);
+        EXPECT_STREQ(copy[index].Keys, index == 1 ? L"Ctrl+V" : index == 3 ? L"Before" : L"");
     }
     EXPECT_EQ(copy[4].EnableAction, 0) << "left as it was";
 }

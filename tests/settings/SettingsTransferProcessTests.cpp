@@ -52,6 +52,7 @@ void StoreAllValues() {
         text(Format(L"Btn%dExplanation", button), button == 2 ? L"Two\r\nlines" : Format(L"Explains %d \u00e4", button));
         text(Format(L"Btn%dCurrentDir", button), Format(L"C:\\Work %d\\", button));
         dword(Format(L"Btn%dViewStyle", button), button % 3);
+        text(Format(L"Btn%dKeys", button), button == 3 ? L"" : Format(L"Ctrl+Alt+F%d", button));
     }
     dword(L"SoundModeSet", 1);
     RegCloseKey(key);
@@ -119,6 +120,11 @@ TEST_F(SettingsTransferProcess, EachFailureHasItsExitCodeAndOneLineOnStandardErr
                                          L"Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Settings]\r\n"
                                          L"\"Btn1EnableButton\"=dword:00000000\r\n\"Btn1Program\"=\"" +
                                              std::wstring(300, L'x') + L"\"\r\n");
+    const std::wstring noCombination = folder_.File(L"keys.reg");
+    testsupport::WriteUtf16File(noCombination, L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\"
+                                               L"Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\"
+                                               L"Settings]\r\n\"Btn1ScanCode\"=dword:00000000\r\n"
+                                               L"\"Btn1Keys\"=\"Ctrl+C & calc.exe\"\r\n");
     const std::wstring empty = folder_.File(L"empty.reg");
     testsupport::WriteUtf16File(empty, L"");
     const struct {
@@ -133,6 +139,8 @@ TEST_F(SettingsTransferProcess, EachFailureHasItsExitCodeAndOneLineOnStandardErr
         {L"/import \"" + folder_.File(L"missing.reg") + L"\"", Result::FileNotFound, textkey::kMsgTransferFileNotFound, ""},
         {L"/import \"" + otherKey + L"\"", Result::OtherKey, textkey::kMsgTransferOtherKey, ""},
         {L"/import \"" + tooLong + L"\"", Result::BadValue, textkey::kMsgTransferBadValue, " (Btn1Program)"},
+        {L"/import \"" + noCombination + L"\"", Result::BadKeyCombination, textkey::kMsgTransferBadKeyCombination,
+         " (Btn1Keys)"},
         {L"/import \"" + empty + L"\"", Result::NotRegistryScript, textkey::kMsgTransferNotRegistryScript, ""},
         {L"/export \"" + folder_.File(L"no folder\\x.reg") + L"\"", Result::WriteFileFailed,
          textkey::kMsgTransferWriteFileFailed, ""},
