@@ -8,7 +8,7 @@
 //  2. press to program start: from posting the button message to the probe's entry, against starting
 //     the same probe with ShellExecuteW from this minimal program;
 //  3. press to key stroke: from posting the message to the key seen by a low-level hook (the agent starts
-//     KeyPulse), against starting KeyPulse directly;
+//     KeyPulse), against starting KeyPulse directly; the same for a key combination, to its last key-up;
 //  4. floods: 2000 taps of a button that starts nothing, with the sound off and on, and 250 taps of a
 //     button that starts a program, until a last press's probe shows every earlier one handled: the
 //     drain time and the peak thread count;
@@ -69,20 +69,28 @@ void SetButton(int button, int action, const std::wstring& program, DWORD scanCo
     SetNumber(button, L"ScanCode", scanCode);
 }
 
-// Key-downs of one virtual key seen by a low-level hook on this thread, with the time they came.
+// Key-downs of one virtual key seen by a low-level hook on this thread, with the time they came; and the
+// key-ups of the combination's first modifier, which is the combination's last event. The hook keeps
+// these keys from the rest of the system.
 constexpr DWORD kBenchKey = VK_F15;
+constexpr wchar_t kBenchCombination[] = L"Ctrl+Shift+F15";
 std::vector<LONGLONG> g_keyTimes;
+std::vector<LONGLONG> g_combinationEnds;
 LRESULT CALLBACK KeyHook(int code, WPARAM message, LPARAM data) {
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
     if (code == HC_ACTION && key->vkCode == kBenchKey) {
         if (!(key->flags & LLKHF_UP)) g_keyTimes.push_back(bench::CounterNow());
         return 1;
     }
+    if (code == HC_ACTION && (key->flags & LLKHF_INJECTED) && (key->vkCode == VK_LCONTROL || key->vkCode == VK_LSHIFT)) {
+        if (key->vkCode == VK_LCONTROL && (key->flags & LLKHF_UP)) g_combinationEnds.push_back(bench::CounterNow());
+        return 1;
+    }
     return CallNextHookEx(nullptr, code, message, data);
 }
-bool WaitForKeys(size_t count, DWORD timeoutMs) {
+bool WaitForKeys(const std::vector<LONGLONG>& times, size_t count, DWORD timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (g_keyTimes.size() < count) {
+    while (times.size() < count) {
         if (GetTickCount64() >= deadline) return false;
         testsupport::PumpUntilSignalled(nullptr, 5);
     }
@@ -222,16 +230,18 @@ void PressToKeyStroke(AgentSetup& setup, int minRounds, int maxRounds) {
         const LONGLONG posted = bench::CounterNow();
         setup.Post(2, 1);
         setup.Post(2, 0);
-        const double time = WaitForKeys(g_keyTimes.size() + 1, kWait) ? bench::Milliseconds(posted, g_keyTimes.back())
-                                                                       : -1.0;
+        const double time = WaitForKeys(g_keyTimes, g_keyTimes.size() + 1, kWait)
+                                ? bench::Milliseconds(posted, g_keyTimes.back())
+                                : -1.0;
         testsupport::PumpUntilSignalled(nullptr, 150);
         return time;
     };
     auto floor = [&]() {
         const LONGLONG started = bench::CounterNow();
         ShellExecuteW(nullptr, nullptr, keyPulse.c_str(), code.c_str(), L"", SW_SHOWNORMAL);
-        const double time = WaitForKeys(g_keyTimes.size() + 1, kWait) ? bench::Milliseconds(started, g_keyTimes.back())
-                                                                       : -1.0;
+        const double time = WaitForKeys(g_keyTimes, g_keyTimes.size() + 1, kWait)
+                                ? bench::Milliseconds(started, g_keyTimes.back())
+                                : -1.0;
         testsupport::PumpUntilSignalled(nullptr, 150);
         return time;
     };
@@ -242,6 +252,38 @@ void PressToKeyStroke(AgentSetup& setup, int minRounds, int maxRounds) {
                 "(goal: at most 1.05)%s\n",
                 ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(),
                 failed ? "; a key stroke did not arrive" : "");
+}
+
+void PressToKeyCombination(AgentSetup& setup, int minRounds, int maxRounds) {
+    SetButton(3, 1, L"", 'A');
+    SetText(3, L"Keys", kBenchCombination);
+    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, KeyHook, GetModuleHandleW(nullptr), 0);
+    const std::wstring keyPulse = setup.folder + L"\\KeyPulse.exe";
+    const auto timeUntilLastKeyUp = [](LONGLONG from) {
+        const double time = WaitForKeys(g_combinationEnds, g_combinationEnds.size() + 1, kWait)
+                                ? bench::Milliseconds(from, g_combinationEnds.back())
+                                : -1.0;
+        testsupport::PumpUntilSignalled(nullptr, 150);  // KeyPulse ends and frees its mutex
+        return time;
+    };
+    auto agent = [&]() {
+        const LONGLONG posted = bench::CounterNow();
+        setup.Post(3, 1);
+        setup.Post(3, 0);
+        return timeUntilLastKeyUp(posted);
+    };
+    auto floor = [&]() {
+        const LONGLONG started = bench::CounterNow();
+        ShellExecuteW(nullptr, nullptr, keyPulse.c_str(), kBenchCombination, L"", SW_SHOWNORMAL);
+        return timeUntilLastKeyUp(started);
+    };
+    bench::PairedRatio ratio;
+    const bool failed = !RunPairedMeasurement(minRounds, maxRounds, ratio, agent, floor);
+    UnhookWindowsHookEx(hook);
+    std::printf("  press to a combination's last key-up (%ls): agent median %.1f ms, KeyPulse started directly "
+                "%.1f ms, ratio %s (goal: at most 1.05)%s\n",
+                kBenchCombination, ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(),
+                failed ? "; a combination did not arrive (an agent without combinations sends a single key)" : "");
 }
 
 // Part 3 runs the agent's code in this process; its starts are stamped here.
@@ -498,6 +540,7 @@ void MeasureProgram(const wchar_t* label, const std::wstring& agentProgram, int 
         }
         PressToProgramStart(setup, rounds, 5 * rounds);
         PressToKeyStroke(setup, rounds, 5 * rounds);
+        PressToKeyCombination(setup, rounds, 5 * rounds);
         Floods(setup);
         IdleCost(setup, idleSeconds);
         setup.Stop();

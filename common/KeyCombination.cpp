@@ -208,6 +208,28 @@ std::wstring CanonicalKeyCombination(const wchar_t* text) {
     return ParseKeyCombination(text, &combination) ? FormatKeyCombination(combination) : std::wstring();
 }
 
+std::vector<BYTE> CombinationKeys() {
+    std::vector<BYTE> list;
+    for (BYTE key = 'A'; key <= 'Z'; ++key) list.push_back(key);
+    for (BYTE key = '0'; key <= '9'; ++key) list.push_back(key);
+    for (BYTE key = VK_F1; key <= VK_F24; ++key) list.push_back(key);
+    for (const NamedKey& key : kNamedKeys) list.push_back(key.virtualKey);
+    return list;
+}
+
+BYTE CombinationKeyOfPressedKey(BYTE virtualKey) {
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9) {
+        return static_cast<BYTE>('0' + (virtualKey - VK_NUMPAD0));
+    }
+    if (virtualKey == VK_ADD) return VK_OEM_PLUS;
+    if (virtualKey == VK_SUBTRACT) return VK_OEM_MINUS;
+    for (const NamedModifier& modifier : kModifiers) {
+        if (modifier.virtualKey == virtualKey) return 0;
+    }
+    const std::wstring name = KeyName(virtualKey);
+    return name.empty() ? 0 : virtualKey;
+}
+
 BYTE ModifierKey(Modifier modifier) {
     for (const NamedModifier& named : kModifiers) {
         if (named.modifier == modifier) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // A key combination as a button stores it ("Btn%dKeys") and KeyPulse reads it from its command line:
 // names joined by "+", case-insensitive, blanks around the names ignored; up to four modifiers out of
@@ -33,6 +34,13 @@ bool ParseKeyCombination(const wchar_t* text, KeyCombination* combination);
 std::wstring FormatKeyCombination(const KeyCombination& combination);
 // The canonical text of `text`, or empty when it is no combination.
 std::wstring CanonicalKeyCombination(const wchar_t* text);
+
+// The keys a combination may end with after modifiers, in the order a list shows them: A-Z, 0-9, F1-F24,
+// then the named keys in the order of the list of names.
+std::vector<BYTE> CombinationKeys();
+// The key of the list that a pressed key is: itself, or for the numeric pad's digits, plus and minus the
+// main keys' (the pad's Enter is VK_RETURN already). 0 for a key not in the list, modifiers among them.
+BYTE CombinationKeyOfPressedKey(BYTE virtualKey);
 
 // The virtual key a modifier is sent as: the left one of the pair.
 BYTE ModifierKey(Modifier modifier);

@@ -489,6 +489,51 @@ TEST_F(AgentProcess, AKeyboardEventReachesTheKeyboardThroughKeyPulse) {
     EXPECT_TRUE(keys.Events()[1].IsUp());
 }
 
+// A button holding a key combination starts KeyPulse with the combination's canonical text, at the press
+// and at every repeat of a hold; an empty, invalid or missing combination leaves the single key's road.
+TEST_F(AgentProcess, AKeyboardEventWithAKeyCombinationStartsKeyPulseWithItAndRepeatsIt) {
+    const std::wstring keyPulse = testsupport::InstallProbe(m_folder, L"KeyPulse.exe");
+    const struct {
+        int button;
+        const wchar_t* keys;  // null: no value
+        const wchar_t* arguments;
+    } cases[] = {
+        {1, L" win + shift + s ", L"Shift+Win+S"},
+        {2, L"", L"65"},
+        {3, L"Ctrl+Hyper", L"65"},
+        {4, nullptr, L"65"},
+    };
+    for (const auto& c : cases) {
+        SetButton(c.button, 1, L"", L"", L"", 65);
+        if (c.keys) {
+            CcRegistryWrite(c.button, L"Keys", c.keys);
+        }
+    }
+    StartAgent();
+    ProbeLog log(keyPulse);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        log.Clear();
+        ASSERT_EQ(Sim(testsupport::Format(L"tap %d", c.button)), 0);
+        std::vector<ProbeRecord> records;
+        ASSERT_TRUE(log.WaitForRecords(1, kWait, &records));
+        EXPECT_EQ(records[0].arguments, c.arguments);
+        Sync();
+        EXPECT_EQ(log.Read().size(), 1u);
+    }
+    EXPECT_FALSE(ReadValue(L"Btn4Keys").exists) << "a press wrote the missing combination";
+
+    log.Clear();
+    ASSERT_EQ(Sim(L"press 1"), 0);
+    std::vector<ProbeRecord> records;
+    ASSERT_TRUE(log.WaitForRecords(3, kWait, &records)) << "the hold did not repeat";
+    ASSERT_EQ(Sim(L"release 1"), 0);
+    Sync();
+    for (const ProbeRecord& record : log.Read()) {
+        EXPECT_EQ(record.arguments, L"Shift+Win+S");
+    }
+}
+
 TEST_F(AgentProcess, APressSeedsMissingSettingsAndHealsWrongTypes) {
     const std::wstring glow = testsupport::InstallProbe(m_folder, L"GlowAdjust.exe");
     const std::wstring text = L"10";

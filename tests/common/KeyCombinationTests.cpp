@@ -1,6 +1,7 @@
 // Key combinations' text: what is one, its canonical form, and the events it is sent as.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +186,45 @@ TEST(KeyCombination, ListsItsEventsModifiersAroundTheKey) {
                      static_cast<BYTE>(VK_ESCAPE), static_cast<BYTE>(VK_BACK), static_cast<BYTE>(VK_PAUSE),
                      static_cast<BYTE>(VK_OEM_PLUS), static_cast<BYTE>(VK_OEM_MINUS)}) {
         EXPECT_FALSE(keys::IsExtendedKey(key)) << static_cast<int>(key);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KeyCombination, ListsEveryKeyOnceEachOneReadingBackAsItself) {
+    const std::vector<BYTE> list = keys::CombinationKeys();
+    std::set<BYTE> seen;
+    for (BYTE key : list) {
+        SCOPED_TRACE(static_cast<int>(key));
+        EXPECT_TRUE(seen.insert(key).second) << "listed twice";
+        const std::wstring name = keys::FormatKeyCombination({0, key});
+        ASSERT_FALSE(name.empty());
+        keys::KeyCombination read;
+        ASSERT_TRUE(keys::ParseKeyCombination((L"Ctrl+" + name).c_str(), &read));
+        EXPECT_EQ(read.virtualKey, key);
+    }
+    EXPECT_EQ(list.front(), 'A');
+    EXPECT_EQ(list.back(), VK_BROWSER_FORWARD);
+    EXPECT_EQ(seen.count(VK_LWIN), 0u) << "a modifier is no key after modifiers";
+    EXPECT_EQ(seen.count(VK_F24), 1u);
+}
+
+TEST(KeyCombination, TakesAPressedKeyAsTheListsKey) {
+    const struct {
+        BYTE pressed;
+        BYTE listed;  // 0: none
+    } cases[] = {
+        {'K', 'K'},           {'7', '7'},          {VK_F13, VK_F13},           {VK_NUMPAD7, '7'},
+        {VK_NUMPAD0, '0'},    {VK_ADD, VK_OEM_PLUS}, {VK_SUBTRACT, VK_OEM_MINUS}, {VK_RETURN, VK_RETURN},
+        {VK_ESCAPE, VK_ESCAPE}, {VK_LWIN, 0},       {VK_RWIN, 0},               {VK_CONTROL, 0},
+        {VK_LCONTROL, 0},     {VK_SHIFT, 0},       {VK_MENU, 0},               {VK_CAPITAL, 0},
+        {VK_DECIMAL, 0},      {VK_APPS, 0},        {0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pressed));
+        EXPECT_EQ(keys::CombinationKeyOfPressedKey(c.pressed), c.listed);
     }
 }
 
