@@ -104,6 +104,16 @@ inline constexpr int kButtonCount = 5;
     X(kViewStyleToReport, L"IDB_BTNXXDLG_CHG_LISTVIEWSTYLE_REPORT")                    \
     X(kViewStyleToTree, L"IDB_BTNXXDLG_CHG_TREEVIEWSTYLE")                             \
     X(kListViewColumnName, L"IDS_LISTVIEW_COLUMN_NAME")                                \
+    X(kButtonDialogOtherKeys, L"IDS_BTNXXDLG_OTHER_KEYS")                              \
+    X(kKeysCtrl, L"IDC_BTNXXDLG_KEYS_CTRL")                                            \
+    X(kKeysShift, L"IDC_BTNXXDLG_KEYS_SHIFT")                                          \
+    X(kKeysAlt, L"IDC_BTNXXDLG_KEYS_ALT")                                              \
+    X(kKeysWin, L"IDC_BTNXXDLG_KEYS_WIN")                             \
+    X(kKeysKeyLabel, L"IDS_BTNXXDLG_KEYS_KEY")                                         \
+    X(kKeysNoKey, L"IDS_BTNXXDLG_KEYS_NO_KEY")                                         \
+    X(kKeysPressLabel, L"IDS_BTNXXDLG_KEYS_PRESS")                                     \
+    X(kKeysShownLabel, L"IDS_BTNXXDLG_KEYS_SHOWN")                                     \
+    X(kMsgKeysIncomplete, L"MSG_KEYS_INCOMPLETE")                                      \
     /* advanced settings dialog */                                                     \
     X(kAdvancedDialogCaption, L"IDD_BTNXXDLG_AS")                                      \
     X(kAdvancedCmdLineLabel, L"IDS_ASDLG_CMDLINE")                                     \
@@ -184,6 +194,16 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kMsgTransferBadKeyCombination, nullptr},
     {kButtonDialogKeyboardEventLabel, nullptr},
     {kButtonDialogProgramsLabel, nullptr},
+    {kButtonDialogOtherKeys, nullptr},
+    {kKeysCtrl, nullptr},
+    {kKeysShift, nullptr},
+    {kKeysAlt, nullptr},
+    {kKeysWin, nullptr},
+    {kKeysKeyLabel, nullptr},
+    {kKeysNoKey, nullptr},
+    {kKeysPressLabel, nullptr},
+    {kKeysShownLabel, nullptr},
+    {kMsgKeysIncomplete, nullptr},
 };
 
 // The keyboard-event list: entries numbered from 0, at most kKeyboardEventLimit of them, ending at the
@@ -191,7 +211,10 @@ inline constexpr LaterKey kLaterKeys[] = {
 inline constexpr wchar_t kKeyboardEventName[] = L"MY_KBEVENT_STR";
 inline constexpr wchar_t kKeyboardEventExplanation[] = L"MY_KBEVENT_EXP";
 inline constexpr wchar_t kKeyboardEventValue[] = L"MY_KBEVENT_VALUE";
-inline constexpr int kKeyboardEventLimit = 30;
+// An entry may name a key combination (KeyCombination.h) in place of a value; files written before
+// combinations have no such entry.
+inline constexpr wchar_t kKeyboardEventKeys[] = L"MY_KBEVENT_KEYS";
+inline constexpr int kKeyboardEventLimit = 40;
 
 // A key or section made of a name and a number: "IDB_BUTTON" and 3 give "IDB_BUTTON3", and -1 (no
 // selection) gives "MY_KBEVENT_EXP-1", a key that no file defines. The number is written out here

@@ -117,16 +117,16 @@ BOOL CButtonDialog::OnInitDialog() {
         CreateLabels();
     }
 
-    // The keyboard events, in key order up to the first index without a name.
+    // The keyboard events, in key order up to the first index without a name, then any combination.
     HWND events = GetItem(IDC_BTNXXDLG_KBEVENT_LIST);
     SendMessageW(events, CB_RESETCONTENT, 0, 0);
-    for (int index = 0; index < textkey::kKeyboardEventLimit; ++index) {
-        m_program.CopyText(IndexedKey(textkey::kKeyboardEventName, index).text, text, kUiTextChars);
-        if (!text[0]) {
-            break;
-        }
-        SendMessageW(events, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    m_events = ReadKeyboardEvents(m_program);
+    for (const KeyboardEventEntry& entry : m_events) {
+        SendMessageW(events, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.name.c_str()));
     }
+    m_program.CopyText(textkey::kButtonDialogOtherKeys, text, kUiTextChars);
+    SendMessageW(events, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    m_combination.Create(dialog, GetModule(), m_program);
 
     KeepLabelOffField(dialog);
 
@@ -168,12 +168,34 @@ void CButtonDialog::PlaceLabels() {
                FALSE);
 }
 
+void CButtonDialog::ShowCombinationControlsIfChosen() {
+    HWND dialog = GetWindow();
+    const bool chosen =
+        IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_KBEVENT) == BST_CHECKED &&
+        SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0) == OtherCombinationEntry();
+    if (chosen == m_combination.IsShown()) {
+        return;
+    }
+    const int view = m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST;
+    if (chosen) {
+        for (int id : {IDC_PROGRAM_LIST, IDC_PROGRAM_TREE, IDC_BTNXXDLG_PROGRAMS_LABEL}) {
+            ShowWindow(GetItem(id), SW_HIDE);
+        }
+        m_combination.Show(true);
+    } else {
+        m_combination.Show(false);
+        ShowWindow(GetItem(view), SW_SHOWNA);
+        ShowWindow(GetItem(IDC_BTNXXDLG_PROGRAMS_LABEL), SW_SHOWNA);
+    }
+}
+
 void CButtonDialog::OnDpiChangeSettled(UINT) {
     // The template's controls have their new sizes: what this dialog placed itself follows them.
     if (m_labels) {
         PlaceLabels();
     }
     KeepLabelOffField(GetWindow());
+    m_combination.Place();
     for (int view : {IDC_PROGRAM_LIST, IDC_PROGRAM_TREE}) {
         if (GetItem(view)) {
             PlaceProgramView(view);
@@ -235,23 +257,15 @@ int CButtonDialog::LoadButtonDialog() {
         OnApplicationMode();
     }
 
-    // The keyboard event of the record: the first entry with its value; a value of 0 (or none) ends the
-    // search at the first entry. An index beyond the list leaves the list without a selection.
-    int selected = 0;
-    for (int entry = 0; entry >= 0; ++entry) {
-        const int value = static_cast<int>(GetPrivateProfileIntW(
-            textkey::kDefaultSection, IndexedKey(textkey::kKeyboardEventValue, entry).text, 0,
-            m_program.GetSettingsPath()));
-        if (value == 0) {
-            selected = 0;
-            break;
-        }
-        if (value == record.ScanCode) {
-            selected = entry;
-            break;
-        }
+    // The keyboard event of the record (FindKeyboardEvent); a combination of no entry is the other
+    // combination, shown in its controls.
+    int selected = FindKeyboardEvent(m_program, m_events, record);
+    if (selected == kOtherCombination) {
+        selected = OtherCombinationEntry();
     }
+    m_combination.SetText(record.Keys);
     SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    ShowCombinationControlsIfChosen();
 
     // The selections above made the views fill both fields from the catalogue: the record's own values
     // replace them.
@@ -296,6 +310,7 @@ void CButtonDialog::OnApplicationMode() {
     for (int id : kApplicationControls) {
         EnableWindow(GetItem(id), TRUE);
     }
+    ShowCombinationControlsIfChosen();
     // Coming back from the keyboard events brings back the application's explanation. Pressed while
     // that explanation is shown unchanged, the radio button clears the choice.
     wchar_t before[kTextChars];
@@ -314,8 +329,11 @@ void CButtonDialog::OnApplicationMode() {
 void CButtonDialog::OnKeyboardEventSelected() {
     const int selected =
         static_cast<int>(SendDlgItemMessageW(GetWindow(), IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
-    // Without a selection the index is -1, which names no text.
-    SetItemTextFor(IDC_BTNXXDLG_EXPLANATION, IndexedKey(textkey::kKeyboardEventExplanation, selected).text);
+    // Without a selection the index is -1, which names no text; nor does the other combination's index.
+    SetItemTextFor(IDC_BTNXXDLG_EXPLANATION,
+                   IndexedKey(textkey::kKeyboardEventExplanation, selected == OtherCombinationEntry() ? -1 : selected)
+                       .text);
+    ShowCombinationControlsIfChosen();
 }
 
 void CButtonDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key) {
@@ -340,7 +358,15 @@ int CButtonDialog::StoreButtonDialog() {
     ButtonConfig& record = m_record;
     HWND dialog = GetWindow();
     HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
+    const int selected = static_cast<int>(SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
+    const bool otherCombination = selected == OtherCombinationEntry();
+    const std::wstring combination = otherCombination ? m_combination.GetText() : std::wstring();
     if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP) != BST_CHECKED) {
+        if (otherCombination && combination.empty()) {
+            ShowStoreMessage(nullptr, textkey::kMsgKeysIncomplete);
+            SetFocus(GetItem(IDC_KEYS_KEY_LIST));
+            return 0;
+        }
         record.EnableAction = 1;
     } else {
         // The whole field: a record with a long program and long arguments shows more than 259
@@ -391,13 +417,18 @@ int CButtonDialog::StoreButtonDialog() {
         record.EnableAction = 0;
     }
 
-    // The selected keyboard event's value, in both modes; a value of 0 (or none) leaves the code.
-    const int selected = static_cast<int>(SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
-    wchar_t valueText[kUiTextChars];
-    m_program.CopyText(IndexedKey(textkey::kKeyboardEventValue, selected).text, valueText, kUiTextChars);
-    const int value = ParseSettingNumber(valueText);
-    if (value != 0) {
-        record.ScanCode = value;
+    // The selected keyboard event, in both modes: a combination (the entry's or the controls'), or a
+    // single key's value; a value of 0 (or none) leaves what the record sends.
+    if (otherCombination) {
+        CopyField(record.Keys, combination.c_str());
+    } else if (selected >= 0 && static_cast<size_t>(selected) < m_events.size()) {
+        const KeyboardEventEntry& entry = m_events[static_cast<size_t>(selected)];
+        if (!entry.keys.empty()) {
+            CopyField(record.Keys, entry.keys.c_str());
+        } else if (entry.value != 0) {
+            record.ScanCode = entry.value;
+            record.Keys[0] = L'\0';
+        }
     }
     GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, record.Explanation, kTextChars);
     record.ViewStyle = m_state.CurrentViewStyle;
@@ -416,6 +447,16 @@ void CButtonDialog::SetButtonDialogTabOrder() {
         {IDC_BTNXXDLG_RADIO_APP, false},
         {IDC_BTNXXDLG_KBEVENT_LABEL, true},
         {IDC_BTNXXDLG_KBEVENT_LIST, true},
+        {IDC_KEYS_CTRL, true},
+        {IDC_KEYS_SHIFT, false},
+        {IDC_KEYS_ALT, false},
+        {IDC_KEYS_WIN, false},
+        {IDC_KEYS_KEY_LABEL, true},
+        {IDC_KEYS_KEY_LIST, true},
+        {IDC_KEYS_PRESS_LABEL, true},
+        {IDC_KEYS_PRESS, true},
+        {IDC_KEYS_SHOWN_LABEL, true},
+        {IDC_KEYS_SHOWN, true},
         {IDC_BTNXXDLG_PROGRAMS_LABEL, true},
         {m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST, true},
         {IDC_BTNXXDLG_CHG_VIEWSTYLE, true},
@@ -460,6 +501,9 @@ void CButtonDialog::OnOk() {
 void CButtonDialog::OnCancel() { End(0); }
 
 BOOL CButtonDialog::OnCommand(int id, int code, HWND) {
+    if (m_combination.OnCommand(id, code)) {
+        return TRUE;
+    }
     switch (id) {
     case IDC_BTNXXDLG_RADIO_KBEVENT:
         if (code == BN_CLICKED) {
@@ -528,6 +572,7 @@ void CButtonDialog::OnDestroy() {
     m_largeImages = nullptr;
     m_smallImages = nullptr;
     m_treeImages.Reset();
+    m_combination.Destroy();
     if (m_state.CommandLineSubclassed) {
         // The field outlives this message by a little: it must not call into the object afterwards.
         RemoveWindowSubclass(GetItem(IDC_BTNXXDLG_CMDLINE), CommandLineFieldProc, kCommandLineSubclass);

@@ -9,6 +9,8 @@
 
 #include "CcHandles.h"
 #include "Dialog.h"
+#include "KeyCombinationControls.h"
+#include "KeyboardEvents.h"
 #include "SettingsProgram.h"
 #include "StartMenu.h"
 
@@ -133,6 +135,11 @@ private:
     void OnKeyboardMode();
     void OnApplicationMode();
     void OnKeyboardEventSelected();
+    // The list's entry "Other key combination...", after the language file's entries.
+    int OtherCombinationEntry() const { return static_cast<int>(m_events.size()); }
+    // The combination's controls stand in for the program views while the keyboard-event mode is on and
+    // the other combination is chosen.
+    void ShowCombinationControlsIfChosen();
     void OnOk();
     void OnCancel();
 
@@ -154,6 +161,9 @@ private:
     ButtonConfig m_record;
     const bool m_labels;
     ButtonDialogState m_state;
+    // The keyboard-event list's entries as the language file gives them.
+    std::vector<KeyboardEventEntry> m_events;
+    CKeyCombinationControls m_combination;
     HIMAGELIST m_largeImages = nullptr;  // owned by the list view once set on it
     HIMAGELIST m_smallImages = nullptr;
     // The tree's images after a change of scale (before it, the system's list): owned here.

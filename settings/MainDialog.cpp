@@ -12,6 +12,7 @@
 #include "CcHandles.h"
 #include "DevicePicture.h"
 #include "Dpi.h"
+#include "KeyboardEvents.h"
 #include "StartMenu.h"
 #include "TextKeys.h"
 #include "UnelevatedStart.h"
@@ -183,7 +184,10 @@ void CMainDialog::RefreshButtonRow(int index) {
     CheckDlgButton(dialog, row.CheckId, record.EnableButton == 1 ? BST_CHECKED : BST_UNCHECKED);
     SetItemTextFor(row.ActionLabelId, record.EnableAction != 0 ? textkey::kActionKeyboardEvent
                                                                 : textkey::kActionApplication);
-    SetDlgItemTextW(dialog, row.ExplanationLabelId, record.Explanation);
+    // A keyboard event that sends a combination says which.
+    SetDlgItemTextW(dialog, row.ExplanationLabelId,
+                    record.EnableAction != 0 ? KeyboardEventRowText(m_program, record).c_str()
+                                             : record.Explanation);
 }
 
 void CMainDialog::ApplyButtonCheck(int index) {

@@ -64,6 +64,17 @@
 // labels that name the keyboard-event list and the program views for the keyboard and screen readers.
 #define IDC_BTNXXDLG_KBEVENT_LABEL 1044
 #define IDC_BTNXXDLG_PROGRAMS_LABEL 1045
+// The key combination's controls, created at run time in the place of the program views.
+#define IDC_KEYS_CTRL 1047
+#define IDC_KEYS_SHIFT 1048
+#define IDC_KEYS_ALT 1049
+#define IDC_KEYS_WIN 1050
+#define IDC_KEYS_KEY_LABEL 1051
+#define IDC_KEYS_KEY_LIST 1052
+#define IDC_KEYS_PRESS_LABEL 1053
+#define IDC_KEYS_PRESS 1054
+#define IDC_KEYS_SHOWN_LABEL 1055
+#define IDC_KEYS_SHOWN 1056
 // The program views, created at run time: the list (icons or report) and the Start Menu tree.
 #define IDC_PROGRAM_LIST 100
 #define IDC_PROGRAM_TREE 101

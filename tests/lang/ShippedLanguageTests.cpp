@@ -2,6 +2,7 @@
 // same INI functions that the programs use. Every check runs over each language folder that Language.ini
 // names, so a new language is covered as soon as it is listed there.
 
+#include "KeyCombination.h"
 #include "TestSupport.h"
 #include "TextKeys.h"
 
@@ -130,6 +131,7 @@ struct KeyboardEvent {
     std::wstring name;
     std::wstring explanation;
     int value = 0;
+    std::wstring keys;  // a combination's text as the file has it; kAbsent for none
 };
 
 // Reads the keyboard-event list the way the settings program fills its list: from index 0 up to the first
@@ -146,15 +148,17 @@ std::vector<KeyboardEvent> ReadKeyboardEvents(const std::wstring& file) {
         entry.explanation =
             ReadText(file, textkey::kDefaultSection, IndexedKey(textkey::kKeyboardEventExplanation, index).text);
         entry.value = ReadNumber(file, textkey::kDefaultSection, IndexedKey(textkey::kKeyboardEventValue, index).text);
+        entry.keys = ReadText(file, textkey::kDefaultSection, IndexedKey(textkey::kKeyboardEventKeys, index).text);
         events.push_back(entry);
     }
     return events;
 }
 
-std::vector<int> ValuesOf(const std::vector<KeyboardEvent>& events) {
-    std::vector<int> values;
+// What each entry sends: its value, or its combination.
+std::vector<std::wstring> ValuesOf(const std::vector<KeyboardEvent>& events) {
+    std::vector<std::wstring> values;
     for (const KeyboardEvent& entry : events) {
-        values.push_back(entry.value);
+        values.push_back(entry.keys != kAbsent ? entry.keys : std::to_wstring(entry.value));
     }
     return values;
 }
@@ -295,7 +299,7 @@ TEST(ShippedLanguages, EveryLanguageDefinesEveryKey) {
 TEST(ShippedLanguages, KeyboardEventListIsCompleteAndAlikeInEveryLanguage) {
     const std::vector<std::wstring> folders = LanguageFolders();
     ASSERT_FALSE(folders.empty());
-    const std::vector<int> reference = ValuesOf(ReadKeyboardEvents(SettingsFilePath(folders.front())));
+    const std::vector<std::wstring> reference = ValuesOf(ReadKeyboardEvents(SettingsFilePath(folders.front())));
 
     for (const std::wstring& folder : folders) {
         SCOPED_TRACE(folder);
@@ -308,21 +312,30 @@ TEST(ShippedLanguages, KeyboardEventListIsCompleteAndAlikeInEveryLanguage) {
         EXPECT_EQ(events[1].value, 1001);
 
         std::set<int> seen;
+        std::set<std::wstring> combinations;
         for (size_t index = 0; index < events.size(); ++index) {
             SCOPED_TRACE(index);
             EXPECT_NE(events[index].explanation, kAbsent);
             EXPECT_FALSE(events[index].explanation.empty());
+            if (events[index].keys != kAbsent) {
+                // A combination in its canonical text (the stored one), in place of a value.
+                EXPECT_EQ(keys::CanonicalKeyCombination(events[index].keys.c_str()), events[index].keys);
+                EXPECT_EQ(events[index].value, kAbsentNumber) << "a value and a combination";
+                EXPECT_TRUE(combinations.insert(events[index].keys).second) << "combination twice";
+                continue;
+            }
             // 0 ends the dialog's search for a button's event; the missing-key default shows here as well.
             EXPECT_NE(events[index].value, 0);
             EXPECT_NE(events[index].value, kAbsentNumber);
             EXPECT_TRUE(seen.insert(events[index].value).second) << "value " << events[index].value << " twice";
         }
+        EXPECT_GE(combinations.size(), 10u) << "the common shortcuts are offered";
 
         // Keys past the end of the list would never be shown: a gap in the numbering hides them.
         std::set<std::wstring> listed;
         for (size_t index = 0; index < events.size(); ++index) {
             for (const wchar_t* name : {textkey::kKeyboardEventName, textkey::kKeyboardEventExplanation,
-                                        textkey::kKeyboardEventValue}) {
+                                        textkey::kKeyboardEventValue, textkey::kKeyboardEventKeys}) {
                 listed.insert(Upper(textkey::IndexedKey(name, static_cast<int>(index)).text));
             }
         }

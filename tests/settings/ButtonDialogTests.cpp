@@ -2,6 +2,7 @@
 // record into the controls, and OK with its checks writing the working record.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,28 +104,30 @@ TEST_F(ButtonDialogTest, AMatchingValueBeyondTheListLeavesNoSelection) {
     SetRecord(1, 1, 1, L"", L"", L"", 36, 0);
     Open(1);
     HWND combo = Item(IDC_BTNXXDLG_KBEVENT_LIST);
-    EXPECT_EQ(ComboEntries(combo).size(), 3u);
+    EXPECT_EQ(ComboEntries(combo).size(), 4u);  // three events and "Other key combination..."
     EXPECT_EQ(ComboSelection(combo), CB_ERR);
 }
 
-TEST_F(ButtonDialogTest, TheKeyboardListStopsAtThirtyEntriesAndAtTheFirstGap) {
-    std::map<std::wstring, std::wstring> thirtyOne;
-    std::vector<std::wstring> firstThirty;
-    for (int i = 0; i < 31; ++i) {
-        thirtyOne[testsupport::Format(L"MY_KBEVENT_STR%d", i)] = testsupport::Format(L"Event %d", i);
-        thirtyOne[testsupport::Format(L"MY_KBEVENT_VALUE%d", i)] = std::to_wstring(100 + i);
-        if (i < 30) {
-            firstThirty.push_back(testsupport::Format(L"Event %d", i));  // in key order, unsorted
+TEST_F(ButtonDialogTest, TheKeyboardListStopsAtFortyEntriesAndAtTheFirstGapAndEndsWithAnyCombination) {
+    const std::wstring other = TextFor(textkey::kButtonDialogOtherKeys);
+    std::map<std::wstring, std::wstring> fortyOne;
+    std::vector<std::wstring> firstForty;
+    for (int i = 0; i < 41; ++i) {
+        fortyOne[testsupport::Format(L"MY_KBEVENT_STR%d", i)] = testsupport::Format(L"Event %d", i);
+        fortyOne[testsupport::Format(L"MY_KBEVENT_VALUE%d", i)] = std::to_wstring(100 + i);
+        if (i < 40) {
+            firstForty.push_back(testsupport::Format(L"Event %d", i));  // in key order, unsorted
         }
     }
+    firstForty.push_back(other);
     const struct {
         const char* what;
         std::map<std::wstring, std::wstring> keys;
         std::vector<std::wstring> expected;
     } cases[] = {
-        {"thirty-one names", thirtyOne, firstThirty},
-        {"index 3 missing", {{L"MY_KBEVENT_STR3", L""}}, {L"Brighter", L"Darker", L"Page Up"}},
-        {"the first name missing", {{L"MY_KBEVENT_STR0", L""}}, {}},
+        {"forty-one names", fortyOne, firstForty},
+        {"index 3 missing", {{L"MY_KBEVENT_STR3", L""}}, {L"Brighter", L"Darker", L"Page Up", other}},
+        {"the first name missing", {{L"MY_KBEVENT_STR0", L""}}, {other}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -249,8 +249,30 @@ void CollectTexts(HWND dialog, std::vector<MarkedText>* marked, std::vector<Mark
     }
 }
 
+// Which part of the assignment dialog a control belongs to: 1 the application mode's (disabled in the
+// keyboard-event mode), 2 the key combination's (shown only in the keyboard-event mode), 0 both.
+int PartOfAssignmentDialog(int id) {
+    switch (id) {
+    case IDC_BTNXXDLG_PROGRAMS_LABEL:
+    case IDC_BTNXXDLG_CHG_VIEWSTYLE:
+    case IDC_BTNXXDLG_CMDLINE_LABEL:
+    case IDC_BTNXXDLG_ADVANCED:
+        return 1;
+    case IDC_KEYS_CTRL:
+    case IDC_KEYS_SHIFT:
+    case IDC_KEYS_ALT:
+    case IDC_KEYS_WIN:
+    case IDC_KEYS_KEY_LABEL:
+    case IDC_KEYS_PRESS_LABEL:
+    case IDC_KEYS_SHOWN_LABEL:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 // Every label, push button, check box and radio button has exactly one mnemonic (OK and Cancel none: Enter
-// and Escape are theirs), no two share one, and no other static text marks one. The view-style button
+// and Escape are theirs), no two usable at once share one, and no other static text marks one. The view-style button
 // is read in each of its three captions, the check boxes and push buttons whether shown or not.
 TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) {
     const std::vector<std::wstring> languages = LanguageFolders();
@@ -284,7 +306,7 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
             std::vector<MarkedText> unmarked;
             CollectTexts(dialog, &marked, &unmarked);
             marked.insert(marked.end(), extra.begin(), extra.end());
-            std::map<wchar_t, std::wstring> owners;
+            std::map<wchar_t, std::vector<std::pair<int, std::wstring>>> owners;
             std::set<std::pair<HWND, std::wstring>> seen;
             int labels = 0;
             for (const MarkedText& entry : marked) {
@@ -299,17 +321,24 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
                     continue;
                 }
                 ASSERT_EQ(keys.size(), 1u) << "one mnemonic";
-                const auto [owner, fresh] = owners.emplace(keys[0], entry.text);
-                EXPECT_TRUE(fresh) << "its mnemonic is also that of " << testing::PrintToString(owner->second);
+                // The program views' controls and the key combination's are never usable at once (the
+                // dialog manager passes a mnemonic only to a visible, enabled control): they may share.
+                const int part = PartOfAssignmentDialog(entry.id);
+                for (const auto& [otherPart, otherText] : owners[keys[0]]) {
+                    EXPECT_TRUE(part != 0 && otherPart != 0 && part != otherPart)
+                        << "its mnemonic is also that of " << testing::PrintToString(otherText);
+                }
+                owners[keys[0]].push_back({part, entry.text});
             }
             for (const MarkedText& entry : unmarked) {
                 EXPECT_EQ(Mnemonics(entry.text), L"")
                     << "the static " << entry.id << " is no label: " << testing::PrintToString(entry.text);
             }
-            // Each dialog's input controls have their labels: 4 in the assignment dialog (the explanation, the
-            // keyboard-event list, the visible view, the command line), 2 in the advanced one.
+            // Each dialog's input controls have their labels: 7 in the assignment dialog (the explanation, the
+            // keyboard-event list, the visible view, the command line; the combination's key list, its
+            // field for a pressed key and its stored text), 2 in the advanced one.
             if (std::string(d.name) == "assignment") {
-                EXPECT_EQ(labels, 4);
+                EXPECT_EQ(labels, 7);
             } else if (std::string(d.name) == "advanced") {
                 EXPECT_EQ(labels, 2);
             }

@@ -325,10 +325,12 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         ASSERT_EQ(SendMessageW(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_KBEVENT), BM_GETCHECK, 0, 0), BST_CHECKED);
         TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LABEL)));
         ASSERT_TRUE(WaitUntil([&] { return FocusOf(assignment) == events; })) << "the event list has no focus";
-        lastEvent = static_cast<int>(SendMessageW(events, CB_GETCOUNT, 0, 0)) - 1;
+        // The language file's last event, before "Other key combination...": End, then Up.
+        lastEvent = static_cast<int>(SendMessageW(events, CB_GETCOUNT, 0, 0)) - 2;
         ASSERT_GT(lastEvent, 0);
         ASSERT_NE(SendMessageW(events, CB_GETCURSEL, 0, 0), lastEvent) << "the default is the last event already";
         TypeKeys(assignment, L"End");
+        TypeKeys(assignment, L"Up");
         ASSERT_TRUE(WaitUntil([&] { return SendMessageW(events, CB_GETCURSEL, 0, 0) == lastEvent; }))
             << "the last event is not chosen";
         TypeKeys(assignment, L"Return");
@@ -349,8 +351,9 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
     const size_t placeholder = explanation.find(L"%s");
     ASSERT_NE(placeholder, std::wstring::npos);
     explanation.replace(placeholder, 2, displayName);
-    const int eventValue = _wtoi(texts.Get(textkey::IndexedKey(textkey::kKeyboardEventValue, lastEvent).text).c_str());
-    ASSERT_NE(eventValue, 0);
+    // The shipped list ends with key combinations: the button keeps one, and ScanCode 0 for older readers.
+    const std::wstring eventKeys = texts.Get(textkey::IndexedKey(textkey::kKeyboardEventKeys, lastEvent).text);
+    ASSERT_FALSE(eventKeys.empty());
     const struct {
         const wchar_t* name;
         std::optional<DWORD> number;
@@ -363,7 +366,8 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         {L"Btn2Explanation", std::nullopt, explanation},
         {L"Btn2ViewStyle", 0u, L""},
         {L"Btn3EnableAction", 1u, L""},
-        {L"Btn3ScanCode", static_cast<DWORD>(eventValue), L""},
+        {L"Btn3ScanCode", 0u, L""},
+        {L"Btn3Keys", std::nullopt, eventKeys},
         {L"Btn3Explanation", std::nullopt,
          texts.Get(textkey::IndexedKey(textkey::kKeyboardEventExplanation, lastEvent).text)},
         {L"Btn4EnableButton", 0u, L""},
@@ -389,7 +393,7 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         EXPECT_EQ(found->second.type, value.type);
         EXPECT_EQ(found->second.data, value.data);
     }
-    EXPECT_EQ(after.size(), before.size()) << "no value more";
+    EXPECT_EQ(after.size(), before.size() + 1) << "no value more than the combination";
     DeleteSettingsKey();
 }
 
