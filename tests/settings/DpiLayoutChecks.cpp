@@ -240,6 +240,22 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
                 }
             }
         }
+        // The key combination's controls, in the place of the views, with the longest names checked.
+        {
+            ButtonConfig record = program.Get().Records[0];
+            record.EnableButton = 1;
+            record.EnableAction = 1;
+            lstrcpynW(record.Keys, L"Ctrl+Shift+Alt+Win+BrowserForward", kTextChars);
+            program.Get().CurrentButton = 1;
+            settings::CButtonDialog dialog(program.Get(), 1, record, true);
+            HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
+            CheckDialog(window, "assignment dialog, other key combination",
+                        {IDC_BTNXXDLG_KBEVENT_LABEL, IDC_KEYS_CTRL, IDC_KEYS_SHIFT, IDC_KEYS_ALT, IDC_KEYS_WIN,
+                         IDC_KEYS_KEY_LABEL, IDC_KEYS_PRESS_LABEL, IDC_KEYS_SHOWN_LABEL, IDOK, IDCANCEL});
+            if (window) {
+                DestroyWindow(window);
+            }
+        }
         program.Get().CurrentButton = 0;
         program.Get().GetCatalogue().ClearProgramCatalogue();
     }

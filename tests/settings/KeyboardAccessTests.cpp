@@ -166,7 +166,9 @@ public:
     }
     // The assignment dialog of button 1 with its labels: a keyboard event, or a program of the Start Menu
     // in the icon list.
-    HWND OpenAssignment(bool keyboardEvent, const std::wstring& program = L"") {
+    // With `keys` a keyboard event that sends a combination of no list entry: "Other key combination..."
+    // is chosen and its controls show.
+    HWND OpenAssignment(bool keyboardEvent, const std::wstring& program = L"", const wchar_t* keys = L"") {
         // Listed afresh, as the main dialog does (a main dialog closed before has emptied the catalogue).
         program_.GetCatalogue().ClearProgramCatalogue();
         program_.GetCatalogue().ScanStartMenuPrograms();
@@ -176,6 +178,7 @@ public:
         record.ViewStyle = 0;
         lstrcpynW(record.Program, program.c_str(), kTextChars);
         record.CmdLine[0] = L'\0';
+        lstrcpynW(record.Keys, keys, kTextChars);
         program_.CurrentButton = 1;
         assignment_ = std::make_unique<settings::CButtonDialog>(program_, 1, record, true);
         return Shown(assignment_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr));
@@ -393,6 +396,9 @@ TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
         {IDC_PROGRAM_LIST, textkey::kButtonDialogProgramsLabel, false},
         {IDC_PROGRAM_TREE, textkey::kButtonDialogProgramsLabel, false},
         {IDC_BTNXXDLG_CMDLINE, textkey::kButtonDialogCmdLineLabel, true},
+        {IDC_KEYS_KEY_LIST, textkey::kKeysKeyLabel, false},
+        {IDC_KEYS_PRESS, textkey::kKeysPressLabel, true},
+        {IDC_KEYS_SHOWN, textkey::kKeysShownLabel, true},
     };
     const NamedInput advanced[] = {
         {IDC_ASDLG_CMDLINE, textkey::kAdvancedCmdLineLabel, true},
@@ -401,18 +407,29 @@ TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
     CcComInit com;
     for (const std::wstring& language : LanguageFolders()) {
         LanguageProgram program(language);
+        // Opened one after the other: the two assignment dialogs are one object's.
         const struct {
             const char* name;
-            HWND dialog;
+            std::function<HWND()> open;
             std::vector<NamedInput> inputs;
         } dialogs[] = {
-            {"main", program.OpenMain(), {}},
-            {"assignment", program.OpenAssignment(false), {std::begin(assignment), std::end(assignment)}},
-            {"advanced", program.OpenAdvanced(), {std::begin(advanced), std::end(advanced)}},
+            {"main", [&] { return program.OpenMain(); }, {}},
+            {"assignment", [&] { return program.OpenAssignment(false); }, {std::begin(assignment), std::end(assignment)}},
+            {"advanced", [&] { return program.OpenAdvanced(); }, {std::begin(advanced), std::end(advanced)}},
+            {"assignment, other key combination", [&] { return program.OpenAssignment(true, L"", L"Ctrl+F13"); },
+             {std::begin(assignment), std::end(assignment)}},
         };
-        for (const auto& d : dialogs) {
-            SCOPED_TRACE(testing::Message() << testing::PrintToString(language) << ", " << d.name << " dialog");
+        for (const auto& dialog : dialogs) {
+            SCOPED_TRACE(testing::Message() << testing::PrintToString(language) << ", " << dialog.name << " dialog");
+            const struct {
+                const char* name;
+                HWND dialog;
+                const std::vector<NamedInput>& inputs;
+            } d = {dialog.name, dialog.open(), dialog.inputs};
             ASSERT_NE(d.dialog, nullptr);
+            if (std::string(d.name) == "assignment, other key combination") {
+                ASSERT_TRUE(IsWindowVisible(GetDlgItem(d.dialog, IDC_KEYS_SHOWN)));
+            }
             // The tree shows in the third view style: both views are looked at.
             for (int round = 0; round < (std::string(d.name) == "assignment" ? 3 : 1); ++round) {
                 std::set<int> named;
@@ -528,6 +545,11 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
         {"assignment, a keyboard event",
          [](LanguageProgram& p) { return p.OpenAssignment(true); },
          {IDC_BTNXXDLG_EXPLANATION, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_KBEVENT_LIST, IDOK, IDCANCEL}},
+        {"assignment, other key combination",
+         [](LanguageProgram& p) { return p.OpenAssignment(true, L"", L"Ctrl+F13"); },
+         {IDC_BTNXXDLG_EXPLANATION, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_KBEVENT_LIST, IDC_KEYS_CTRL,
+          IDC_KEYS_SHIFT, IDC_KEYS_ALT, IDC_KEYS_WIN, IDC_KEYS_KEY_LIST, IDC_KEYS_PRESS, IDC_KEYS_SHOWN, IDOK,
+          IDCANCEL}},
         {"advanced",
          [](LanguageProgram& p) { return p.OpenAdvanced(); },
          {IDC_ASDLG_CMDLINE, IDC_ASDLG_CURRENT_DIR, IDOK, IDCANCEL}},

@@ -122,6 +122,21 @@ std::wstring MnemonicKey(HWND control) {
     return std::wstring(L"alt+") + static_cast<wchar_t>(keys[0] >= L'A' ? keys[0] - L'A' + L'a' : keys[0]);
 }
 
+// Waits until no modifier is held. A mnemonic's effect shows while xdotool still holds Alt; a second
+// xdotool run started then would see Alt held, release it for its own keys (--clearmodifiers) and press
+// it again at its end, leaving it held on the display for whatever comes next (the keys a button sends
+// then arrive with Alt). So after each mnemonic's effect, the next keys wait for this.
+bool WaitUntilNoModifierHeld() {
+    return WaitUntil([] {
+        for (int modifier : {VK_MENU, VK_CONTROL, VK_SHIFT, VK_LWIN, VK_RWIN}) {
+            if (GetAsyncKeyState(modifier) < 0) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
 // The control with the keyboard focus in the thread of `window` (another process's).
 HWND FocusOf(HWND window) {
     GUITHREADINFO info = {};
@@ -302,13 +317,16 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         ASSERT_TRUE(WaitUntil([&] {
             return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle2), settings.Id())) != nullptr;
         })) << "no assignment dialog for button 2";
+        ASSERT_TRUE(WaitUntilNoModifierHeld());
         HWND application = GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP);
         TypeKeys(assignment, MnemonicKey(application));
         ASSERT_TRUE(WaitUntil([&] { return SendMessageW(application, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
             << "the application mode is not chosen";
+        ASSERT_TRUE(WaitUntilNoModifierHeld());
         HWND list = GetDlgItem(assignment, IDC_PROGRAM_LIST);
         TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_BTNXXDLG_PROGRAMS_LABEL)));
         ASSERT_TRUE(WaitUntil([&] { return FocusOf(assignment) == list; })) << "the list has no focus";
+        ASSERT_TRUE(WaitUntilNoModifierHeld());
         TypeKeys(assignment, L"Home");
         HWND commandLine = GetDlgItem(assignment, IDC_BTNXXDLG_CMDLINE);
         ASSERT_TRUE(WaitUntil([&] { return ControlText(commandLine) == L"\"" + tool + L"\""; }))
@@ -321,16 +339,17 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         ASSERT_TRUE(WaitUntil([&] {
             return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle3), settings.Id())) != nullptr;
         })) << "no assignment dialog for button 3";
+        ASSERT_TRUE(WaitUntilNoModifierHeld());
         HWND events = GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LIST);
         ASSERT_EQ(SendMessageW(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_KBEVENT), BM_GETCHECK, 0, 0), BST_CHECKED);
         TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LABEL)));
         ASSERT_TRUE(WaitUntil([&] { return FocusOf(assignment) == events; })) << "the event list has no focus";
+        ASSERT_TRUE(WaitUntilNoModifierHeld());
         // The language file's last event, before "Other key combination...": End, then Up.
         lastEvent = static_cast<int>(SendMessageW(events, CB_GETCOUNT, 0, 0)) - 2;
         ASSERT_GT(lastEvent, 0);
         ASSERT_NE(SendMessageW(events, CB_GETCURSEL, 0, 0), lastEvent) << "the default is the last event already";
-        TypeKeys(assignment, L"End");
-        TypeKeys(assignment, L"Up");
+        TypeKeys(assignment, L"End Up");  // one run: two runs of xdotool may overtake each other
         ASSERT_TRUE(WaitUntil([&] { return SendMessageW(events, CB_GETCURSEL, 0, 0) == lastEvent; }))
             << "the last event is not chosen";
         TypeKeys(assignment, L"Return");
@@ -342,6 +361,7 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         TypeKeys(main, MnemonicKey(check));
         ASSERT_TRUE(WaitUntil([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }))
             << "button 4 stays on";
+        ASSERT_TRUE(WaitUntilNoModifierHeld());
         TypeKeys(main, L"Return");
         ASSERT_EQ(WaitForSingleObject(settings.Handle(), kWait), WAIT_OBJECT_0) << "the settings program stays";
     }
@@ -394,6 +414,151 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         EXPECT_EQ(found->second.data, value.data);
     }
     EXPECT_EQ(after.size(), before.size() + 1) << "no value more than the combination";
+    DeleteSettingsKey();
+}
+
+// The text on the clipboard, or empty.
+std::wstring ClipboardText(HWND owner) {
+    std::wstring text;
+    if (!OpenClipboard(owner)) {
+        return text;
+    }
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// A window of this test with an edit control whose whole text is selected, in the foreground with the
+// focus: where the keys a button sends arrive. Its messages are translated (Ctrl+C becomes the edit's
+// copy through WM_CHAR) while the test waits.
+class EditTarget {
+public:
+    explicit EditTarget(const std::wstring& text) {
+        window_ = CreateWindowExW(0, L"#32770", L"Copy target", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 300, 120,
+                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        edit_ = CreateWindowExW(0, L"Edit", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 260, 24, window_,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetForegroundWindow(window_);
+        SetFocus(edit_);
+        SendMessageW(edit_, EM_SETSEL, 0, -1);
+    }
+    ~EditTarget() { DestroyWindow(window_); }
+    EditTarget(const EditTarget&) = delete;
+    EditTarget& operator=(const EditTarget&) = delete;
+    HWND Window() const { return window_; }
+    HWND Edit() const { return edit_; }
+
+    // Dispatches this thread's messages, translated, until `done` holds; false at the deadline.
+    static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kWait) {
+        const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+        while (!done()) {
+            if (GetTickCount64() >= deadline) {
+                return false;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+        return true;
+    }
+
+private:
+    HWND window_ = nullptr;
+    HWND edit_ = nullptr;
+};
+
+// Button 1 set to the language file's Copy (Ctrl+C) with the keyboard in the settings program; a press
+// through the button simulator makes the running agent send Ctrl+C, and the selected text of an edit
+// control in the foreground reaches the clipboard.
+TEST(SettingsEndToEnd, AButtonSetToCopyCopiesTheSelectionOfTheProgramInFront) {
+    DeleteSettingsKey();
+    SuiteTexts texts;
+    int copyEntry = -1;
+    for (int index = 0; index < textkey::kKeyboardEventLimit && copyEntry < 0; ++index) {
+        if (texts.Get(textkey::IndexedKey(textkey::kKeyboardEventKeys, index).text) == L"Ctrl+C") {
+            copyEntry = index;
+        }
+    }
+    ASSERT_GT(copyEntry, 0) << "the language file offers no Ctrl+C";
+
+    testsupport::TpadApiMonitor monitor;
+    testsupport::TpadApiInstall library(testsupport::TpadVariant::Complete, testsupport::TpadFolder::USBTab);
+    const std::wstring agentPath = testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe");
+    {
+        Started agent(agentPath);
+        ASSERT_TRUE(WaitUntil([&] {
+            HWND window = FindWindowW(agent::kWindowClassName, nullptr);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            return window && owner == agent.Id();
+        })) << "the agent shows no window";
+
+        {
+            Started settings(testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"));
+            HWND main = nullptr;
+            ASSERT_TRUE(WaitUntil([&] { return (main = FindProcessDialog(texts.Get(textkey::kMainDialogCaption),
+                                                                         settings.Id())) != nullptr; }))
+                << "the settings program shows no main dialog";
+            TypeKeys(main, MnemonicKey(GetDlgItem(main, IDC_BUTTON1)));
+            HWND assignment = nullptr;
+            ASSERT_TRUE(WaitUntil([&] {
+                return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle1), settings.Id())) !=
+                       nullptr;
+            })) << "no assignment dialog for button 1";
+            ASSERT_TRUE(WaitUntilNoModifierHeld());
+            // Each key waits for what it does: a mnemonic whose effect holds already is not typed.
+            HWND keyboard = GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_KBEVENT);
+            if (SendMessageW(keyboard, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+                TypeKeys(assignment, MnemonicKey(keyboard));
+                ASSERT_TRUE(WaitUntil([&] { return SendMessageW(keyboard, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+                    << "the keyboard-event mode is not chosen";
+                ASSERT_TRUE(WaitUntilNoModifierHeld());
+            }
+            HWND events = GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LIST);
+            TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LABEL)));
+            ASSERT_TRUE(WaitUntil([&] { return FocusOf(assignment) == events; })) << "the event list has no focus";
+            ASSERT_TRUE(WaitUntilNoModifierHeld());
+            std::wstring keys = L"Home";
+            for (int step = 0; step < copyEntry; ++step) {
+                keys += L" Down";
+            }
+            TypeKeys(assignment, keys);
+            ASSERT_TRUE(WaitUntil([&] { return SendMessageW(events, CB_GETCURSEL, 0, 0) == copyEntry; }))
+                << "Copy is not chosen";
+            TypeKeys(assignment, L"Return");
+            ASSERT_TRUE(WaitUntil([&] { return !IsWindow(assignment); })) << "the assignment dialog stays";
+            TypeKeys(main, L"Return");
+            ASSERT_EQ(WaitForSingleObject(settings.Handle(), kWait), WAIT_OBJECT_0) << "the settings program stays";
+        }
+        EXPECT_EQ(ReadSetting(L"Btn1EnableAction").AsDword(), 1u);
+        EXPECT_EQ(ReadSetting(L"Btn1Keys").AsString(), L"Ctrl+C");
+        EXPECT_EQ(ReadSetting(L"Btn1ScanCode").AsDword(), 0u);
+
+        const std::wstring selected = L"Copied by button 1";
+        EditTarget target(selected);
+        ASSERT_TRUE(OpenClipboard(target.Window()));
+        EmptyClipboard();
+        CloseClipboard();
+        ASSERT_TRUE(EditTarget::PumpUntil([&] { return GetForegroundWindow() == target.Window(); }))
+            << "the target is not in front";
+        ASSERT_TRUE(WaitUntilNoModifierHeld()) << "a modifier is held before the press";
+        const testsupport::ProgramRun press = testsupport::RunButtonSim(L"--quiet tap 1");
+        EXPECT_EQ(press.exitCode, 0u) << press.output;
+        EXPECT_TRUE(EditTarget::PumpUntil([&] { return ClipboardText(target.Window()) == selected; }))
+            << "the clipboard holds " << testing::PrintToString(ClipboardText(target.Window()));
+        EXPECT_EQ(GetFocus(), target.Edit());
+
+        EXPECT_EQ(testsupport::RunProgram(agentPath, L"/E", kWait).exitCode, 0u);
+        EXPECT_EQ(WaitForSingleObject(agent.Handle(), kWait), WAIT_OBJECT_0);
+    }
     DeleteSettingsKey();
 }
 
