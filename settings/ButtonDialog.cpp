@@ -9,6 +9,7 @@
 #include "AdvancedDialog.h"
 #include "CcString.h"
 #include "CommandLine.h"
+#include "RunTimeControls.h"
 #include "TextKeys.h"
 #include "resource.h"
 
@@ -42,15 +43,10 @@ const int kApplicationControls[] = {IDC_BTNXXDLG_PROGRAMS_LABEL, IDC_PROGRAM_LIS
 // The added labels, in dialog units. The keyboard-event list gives up the left part of its width to its
 // label, in the row of the keyboard-event mode; the program views give up their top to theirs, below the
 // application mode (PlaceProgramView puts the view below it).
-struct AddedLabel {
-    int id;
-    int x, y, cx, cy;
-    DWORD style;
-    const wchar_t* key;
-};
-const AddedLabel kAddedLabels[] = {
-    {IDC_BTNXXDLG_KBEVENT_LABEL, 108, 49, 62, 12, SS_LEFT | SS_CENTERIMAGE, textkey::kButtonDialogKeyboardEventLabel},
-    {IDC_BTNXXDLG_PROGRAMS_LABEL, 18, 72, 300, 9, SS_LEFTNOWORDWRAP, textkey::kButtonDialogProgramsLabel},
+const RunTimeControl kAddedLabels[] = {
+    {IDC_BTNXXDLG_KBEVENT_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 108, 49, 62, 12,
+     textkey::kButtonDialogKeyboardEventLabel},
+    {IDC_BTNXXDLG_PROGRAMS_LABEL, L"Static", SS_LEFTNOWORDWRAP, 18, 72, 300, 9, textkey::kButtonDialogProgramsLabel},
 };
 // The keyboard-event list beside its label: place, width and the height of its drop-down, in dialog
 // units.
@@ -146,21 +142,16 @@ void CButtonDialog::CreateLabels() {
     // Each label goes just before its control in the z-order (SetButtonDialogTabOrder keeps it so): the
     // dialog manager moves a label's mnemonic on to the control after it, and a screen reader names a
     // control by the label before it.
-    HWND dialog = GetWindow();
-    for (const AddedLabel& added : kAddedLabels) {
-        HWND label = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE | added.style, 0, 0, 0, 0, dialog,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(added.id)), GetModule(), nullptr);
-        if (label) {
-            SetItemTextFor(added.id, added.key);
-        }
+    for (const RunTimeControl& added : kAddedLabels) {
+        CreateRunTimeControl(GetWindow(), GetModule(), m_program, added, true);
     }
     PlaceLabels();
 }
 
 void CButtonDialog::PlaceLabels() {
     // In the dialog's units and with its font, which a change of scale replaces.
-    for (const AddedLabel& added : kAddedLabels) {
-        PlaceInDialogUnits(added.id, added.x, added.y, added.cx, added.cy);
+    for (const RunTimeControl& added : kAddedLabels) {
+        PlaceRunTimeControl(GetWindow(), added);
     }
     RECT list = {kEventListX, kEventListY, kEventListX + kEventListWidth, kEventListY + kEventListHeight};
     MapDialogRect(GetWindow(), &list);

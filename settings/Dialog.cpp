@@ -42,19 +42,6 @@ BOOL CDialog::OnNotify(int, NMHDR*) { return FALSE; }
 
 BOOL CDialog::OnMessage(UINT, WPARAM, LPARAM) { return FALSE; }
 
-void CDialog::PlaceInDialogUnits(int id, int x, int y, int cx, int cy) const {
-    HWND control = GetItem(id);
-    if (!control) {
-        return;
-    }
-    RECT place = {x, y, x + cx, y + cy};
-    MapDialogRect(m_window, &place);
-    SendMessageW(control, WM_SETFONT, SendMessageW(m_window, WM_GETFONT, 0, 0), FALSE);
-    SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(control, nullptr, TRUE);
-}
-
 void CDialog::OnDpiChanged(UINT, const RECT& suggested) {
     SetWindowPos(m_window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);

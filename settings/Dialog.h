@@ -36,9 +36,6 @@ public:
 
     HWND GetWindow() const { return m_window; }
     HWND GetItem(int id) const { return GetDlgItem(m_window, id); }
-    // Places control `id` (one made at run time) at the rectangle given in the dialog's units, with the
-    // dialog's font: both change with the display scale. Nothing when there is no such control.
-    void PlaceInDialogUnits(int id, int x, int y, int cx, int cy) const;
     // The result passed to End, also for a modeless dialog.
     INT_PTR GetResult() const { return m_result; }
     bool IsModal() const { return m_modal; }

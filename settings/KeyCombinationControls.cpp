@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "KeyCombination.h"
+#include "RunTimeControls.h"
 #include "TextKeys.h"
 #include "resource.h"
 
@@ -12,17 +13,10 @@ namespace {
 
 constexpr UINT_PTR kPressFieldSubclass = 2;
 
-// Where each control goes, in dialog units: in the area of the program views, labels on the left.
-struct ControlPlace {
-    int id;
-    const wchar_t* className;
-    DWORD style;
-    int x, y, cx, cy;
-    const wchar_t* key;  // the text's key; null: no text
-};
 constexpr DWORD kLabel = SS_LEFT | SS_CENTERIMAGE;
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
-const ControlPlace kControls[] = {
+// Where each control goes, in dialog units: in the area of the program views, labels on the left.
+const RunTimeControl kControls[] = {
     {IDC_KEYS_CTRL, L"Button", kCheck | WS_GROUP, 112, 86, 50, 10, textkey::kKeysCtrl},
     {IDC_KEYS_SHIFT, L"Button", kCheck, 164, 86, 50, 10, textkey::kKeysShift},
     {IDC_KEYS_ALT, L"Button", kCheck, 216, 86, 50, 10, textkey::kKeysAlt},
@@ -52,15 +46,8 @@ const ModifierBox kModifierBoxes[] = {
 
 void CKeyCombinationControls::Create(HWND dialog, HINSTANCE module, CSettingsProgram& program) {
     m_dialog = dialog;
-    for (const ControlPlace& control : kControls) {
-        HWND window = CreateWindowExW(0, control.className, L"", WS_CHILD | control.style, 0, 0, 0, 0, dialog,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control.id)), module, nullptr);
-        if (!window) {
-            continue;
-        }
-        if (control.key) {
-            program.SetItemText(dialog, control.id, control.key);
-        }
+    for (const RunTimeControl& control : kControls) {
+        CreateRunTimeControl(dialog, module, program, control, false);
     }
     HWND list = GetDlgItem(dialog, IDC_KEYS_KEY_LIST);
     wchar_t text[kUiTextChars];
@@ -76,7 +63,6 @@ void CKeyCombinationControls::Create(HWND dialog, HINSTANCE module, CSettingsPro
     if (field && SetWindowSubclass(field, PressFieldProc, kPressFieldSubclass, reinterpret_cast<DWORD_PTR>(this))) {
         m_subclassed = true;
     }
-    Place();
     ShowStoredText();
 }
 
@@ -84,23 +70,14 @@ void CKeyCombinationControls::Place() {
     if (!m_dialog) {
         return;
     }
-    const WPARAM font = SendMessageW(m_dialog, WM_GETFONT, 0, 0);
-    for (const ControlPlace& control : kControls) {
-        HWND window = GetDlgItem(m_dialog, control.id);
-        if (!window) {
-            continue;
-        }
-        RECT place = {control.x, control.y, control.x + control.cx, control.y + control.cy};
-        MapDialogRect(m_dialog, &place);
-        SendMessageW(window, WM_SETFONT, font, FALSE);
-        SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const RunTimeControl& control : kControls) {
+        PlaceRunTimeControl(m_dialog, control);
     }
 }
 
 void CKeyCombinationControls::Show(bool shown) {
     m_shown = shown;
-    for (const ControlPlace& control : kControls) {
+    for (const RunTimeControl& control : kControls) {
         ShowWindow(GetDlgItem(m_dialog, control.id), shown ? SW_SHOWNA : SW_HIDE);
     }
 }

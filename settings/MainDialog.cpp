@@ -13,6 +13,7 @@
 #include "DevicePicture.h"
 #include "Dpi.h"
 #include "KeyboardEvents.h"
+#include "RunTimeControls.h"
 #include "StartMenu.h"
 #include "TextKeys.h"
 #include "UnelevatedStart.h"
@@ -58,14 +59,7 @@ const wchar_t* const kAssignButtonKeys[kButtonCount] = {
 // between Default and OK, and the dialog grows by kStatusRowHeight for the status line below OK and Cancel,
 // which takes two text lines (the longer translations wrap) beside the agent's start button.
 constexpr int kStatusRowHeight = 22;
-struct AddedControl {
-    int id;
-    const wchar_t* className;
-    DWORD style;
-    int x, y, cx, cy;
-    const wchar_t* key;
-};
-const AddedControl kAddedControls[] = {
+const RunTimeControl kAddedControls[] = {
     {IDC_EXPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 101, 274, 80, 14, textkey::kExportButton},
     {IDC_IMPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 185, 274, 80, 14, textkey::kImportButton},
     {IDC_AGENT_STATUS, L"Static", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 7, 296, 280, 18, nullptr},
@@ -166,8 +160,8 @@ void CMainDialog::OnDpiChangeSettled(UINT) {
 }
 
 void CMainDialog::PlaceRunTimeControls() {
-    for (const AddedControl& added : kAddedControls) {
-        PlaceInDialogUnits(added.id, added.x, added.y, added.cx, added.cy);
+    for (const RunTimeControl& added : kAddedControls) {
+        PlaceRunTimeControl(GetWindow(), added);
     }
 }
 
@@ -359,23 +353,10 @@ void CMainDialog::CreateRunTimeControls() {
         SetItemTextFor(kButtonRows[index].ButtonId, kAssignButtonKeys[index]);
     }
 
-    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
     HWND after = GetItem(IDC_DEFAULT);  // the tab order: Default, Export, Import, OK, Cancel, ..., start
-    for (const AddedControl& added : kAddedControls) {
-        RECT place = {added.x, added.y, added.x + added.cx, added.y + added.cy};
-        MapDialogRect(dialog, &place);
-        HWND control = CreateWindowExW(0, added.className, L"", WS_CHILD | WS_VISIBLE | added.style, place.left,
-                                       place.top, place.right - place.left, place.bottom - place.top, dialog,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(added.id)), m_program.GetModule(),
-                                       nullptr);
-        if (!control) {
-            continue;
-        }
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (added.key) {
-            SetItemTextFor(added.id, added.key);
-        }
-        if (added.id == IDC_EXPORT || added.id == IDC_IMPORT) {
+    for (const RunTimeControl& added : kAddedControls) {
+        HWND control = CreateRunTimeControl(dialog, m_program.GetModule(), m_program, added, true);
+        if (control && (added.id == IDC_EXPORT || added.id == IDC_IMPORT)) {
             SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
             after = control;
         }

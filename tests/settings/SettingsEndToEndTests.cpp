@@ -193,6 +193,40 @@ private:
     PROCESS_INFORMATION process_ = {};
 };
 
+// The agent started from the build's program folder, bound to the stand-in touch-panel library.
+class RunningAgent {
+public:
+    // Waits for the agent's window, made by this process.
+    bool ShowsItsWindow() {
+        return WaitUntil([&] {
+            HWND window = FindWindowW(agent::kWindowClassName, nullptr);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            return window && owner == process_.Id();
+        });
+    }
+    // Stops it in order ("/E") and waits for its end.
+    void Stop() {
+        EXPECT_EQ(testsupport::RunProgram(path_, L"/E", kWait).exitCode, 0u);
+        EXPECT_EQ(WaitForSingleObject(process_.Handle(), kWait), WAIT_OBJECT_0);
+    }
+
+private:
+    testsupport::TpadApiMonitor monitor_;
+    testsupport::TpadApiInstall library_{testsupport::TpadVariant::Complete, testsupport::TpadFolder::USBTab};
+    const std::wstring path_ = testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe");
+    Started process_{path_};
+};
+
+// The settings program's main dialog once it shows; null when it does not.
+HWND WaitForMainDialog(SuiteTexts& texts, const Started& settings) {
+    HWND main = nullptr;
+    WaitUntil([&] {
+        return (main = FindProcessDialog(texts.Get(textkey::kMainDialogCaption), settings.Id())) != nullptr;
+    });
+    return main;
+}
+
 TEST(SettingsEndToEnd, APersonAssignsAProgramToButtonOneAndThePressStartsIt) {
     DeleteSettingsKey();
     SuiteTexts texts;
@@ -205,25 +239,14 @@ TEST(SettingsEndToEnd, APersonAssignsAProgramToButtonOneAndThePressStartsIt) {
     SHGetFileInfoW(tool.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME);
     const std::wstring displayName = info.szDisplayName;
 
-    // The agent runs, bound to the stand-in touch-panel library.
-    testsupport::TpadApiMonitor monitor;
-    testsupport::TpadApiInstall library(testsupport::TpadVariant::Complete, testsupport::TpadFolder::USBTab);
-    const std::wstring agentPath = testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe");
     {
-        Started agent(agentPath);
-        ASSERT_TRUE(WaitUntil([&] {
-            HWND window = FindWindowW(agent::kWindowClassName, nullptr);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            return window && owner == agent.Id();
-        })) << "the agent shows no window";
+        RunningAgent agent;
+        ASSERT_TRUE(agent.ShowsItsWindow()) << "the agent shows no window";
 
         {
             Started settings(testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"));
-            HWND main = nullptr;
-            ASSERT_TRUE(WaitUntil([&] { return (main = FindProcessDialog(texts.Get(textkey::kMainDialogCaption),
-                                                                         settings.Id())) != nullptr; }))
-                << "the settings program shows no main dialog";
+            const HWND main = WaitForMainDialog(texts, settings);
+            ASSERT_NE(main, nullptr) << "the settings program shows no main dialog";
 
             // Button 1.
             ClickControl(GetDlgItem(main, IDC_BUTTON1));
@@ -279,8 +302,7 @@ TEST(SettingsEndToEnd, APersonAssignsAProgramToButtonOneAndThePressStartsIt) {
         EXPECT_EQ(records[0].arguments, L"");
 
         // The agent stops in order.
-        EXPECT_EQ(testsupport::RunProgram(agentPath, L"/E", kWait).exitCode, 0u);
-        EXPECT_EQ(WaitForSingleObject(agent.Handle(), kWait), WAIT_OBJECT_0);
+        agent.Stop();
     }
     DeleteSettingsKey();
 }
@@ -302,10 +324,8 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
     int lastEvent = -1;
     {
         Started settings(testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"));
-        HWND main = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-            return (main = FindProcessDialog(texts.Get(textkey::kMainDialogCaption), settings.Id())) != nullptr;
-        })) << "the settings program shows no main dialog";
+        const HWND main = WaitForMainDialog(texts, settings);
+        ASSERT_NE(main, nullptr) << "the settings program shows no main dialog";
         // What the program found, and seeded, as it started.
         before = testsupport::ReadAllValues(kButtonSettingsKey);
         ASSERT_FALSE(before.empty());
@@ -489,24 +509,14 @@ TEST(SettingsEndToEnd, AButtonSetToCopyCopiesTheSelectionOfTheProgramInFront) {
     }
     ASSERT_GT(copyEntry, 0) << "the language file offers no Ctrl+C";
 
-    testsupport::TpadApiMonitor monitor;
-    testsupport::TpadApiInstall library(testsupport::TpadVariant::Complete, testsupport::TpadFolder::USBTab);
-    const std::wstring agentPath = testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe");
     {
-        Started agent(agentPath);
-        ASSERT_TRUE(WaitUntil([&] {
-            HWND window = FindWindowW(agent::kWindowClassName, nullptr);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            return window && owner == agent.Id();
-        })) << "the agent shows no window";
+        RunningAgent agent;
+        ASSERT_TRUE(agent.ShowsItsWindow()) << "the agent shows no window";
 
         {
             Started settings(testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"));
-            HWND main = nullptr;
-            ASSERT_TRUE(WaitUntil([&] { return (main = FindProcessDialog(texts.Get(textkey::kMainDialogCaption),
-                                                                         settings.Id())) != nullptr; }))
-                << "the settings program shows no main dialog";
+            const HWND main = WaitForMainDialog(texts, settings);
+            ASSERT_NE(main, nullptr) << "the settings program shows no main dialog";
             TypeKeys(main, MnemonicKey(GetDlgItem(main, IDC_BUTTON1)));
             HWND assignment = nullptr;
             ASSERT_TRUE(WaitUntil([&] {
@@ -556,8 +566,7 @@ TEST(SettingsEndToEnd, AButtonSetToCopyCopiesTheSelectionOfTheProgramInFront) {
             << "the clipboard holds " << testing::PrintToString(ClipboardText(target.Window()));
         EXPECT_EQ(GetFocus(), target.Edit());
 
-        EXPECT_EQ(testsupport::RunProgram(agentPath, L"/E", kWait).exitCode, 0u);
-        EXPECT_EQ(WaitForSingleObject(agent.Handle(), kWait), WAIT_OBJECT_0);
+        agent.Stop();
     }
     DeleteSettingsKey();
 }
