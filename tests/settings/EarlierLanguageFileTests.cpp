@@ -119,16 +119,26 @@ public:
             settings::CMainDialog main(program_, &agentFiles);
             note("main dialog", main.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr));
         }
-        for (int keyboardEvent : {1, 0}) {
+        // A keyboard event, a program, and a combination of no list entry (its own controls shown).
+        const struct {
+            const char* what;
+            int action;
+            const wchar_t* keys;
+        } assignments[] = {
+            {"assignment dialog, keyboard event", 1, L""},
+            {"assignment dialog, program", 0, L""},
+            {"assignment dialog, other key combination", 1, L"Ctrl+F13"},
+        };
+        for (const auto& a : assignments) {
             program_.GetCatalogue().ClearProgramCatalogue();
             program_.GetCatalogue().ScanStartMenuPrograms();
             ButtonConfig& record = program_.Records[0];
             record.EnableButton = 1;
-            record.EnableAction = keyboardEvent;
+            record.EnableAction = a.action;
+            lstrcpynW(record.Keys, a.keys, kTextChars);
             program_.CurrentButton = 1;
             settings::CButtonDialog assignment(program_, 1, record, true);
-            note(keyboardEvent ? "assignment dialog, keyboard event" : "assignment dialog, program",
-                 assignment.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr));
+            note(a.what, assignment.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr));
         }
         settings::CAdvancedDialog advanced(program_, L"--go", L"C:\\Work");
         note("advanced dialog", advanced.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG_AS, nullptr));

@@ -36,7 +36,8 @@ constexpr DWORD kWait = 30000;
 void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey); }
 
 // Waits until `done` holds, looking again whenever this thread's queue has nothing to do or 50 ms have
-// passed (state in another process signals nothing here). False at the deadline.
+// passed (state in another process signals nothing here); this thread's messages are translated (a
+// window of the test takes keys) and dispatched meanwhile. False at the deadline.
 bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kWait) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (!done()) {
@@ -46,6 +47,7 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kWait) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
             DispatchMessageW(&message);
         }
     }
@@ -454,8 +456,7 @@ std::wstring ClipboardText(HWND owner) {
 }
 
 // A window of this test with an edit control whose whole text is selected, in the foreground with the
-// focus: where the keys a button sends arrive. Its messages are translated (Ctrl+C becomes the edit's
-// copy through WM_CHAR) while the test waits.
+// focus: where the keys a button sends arrive (WaitUntil translates Ctrl+C into the edit's copy).
 class EditTarget {
 public:
     explicit EditTarget(const std::wstring& text) {
@@ -472,23 +473,6 @@ public:
     EditTarget& operator=(const EditTarget&) = delete;
     HWND Window() const { return window_; }
     HWND Edit() const { return edit_; }
-
-    // Dispatches this thread's messages, translated, until `done` holds; false at the deadline.
-    static bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = kWait) {
-        const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-        while (!done()) {
-            if (GetTickCount64() >= deadline) {
-                return false;
-            }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-        }
-        return true;
-    }
 
 private:
     HWND window_ = nullptr;
@@ -557,12 +541,12 @@ TEST(SettingsEndToEnd, AButtonSetToCopyCopiesTheSelectionOfTheProgramInFront) {
         ASSERT_TRUE(OpenClipboard(target.Window()));
         EmptyClipboard();
         CloseClipboard();
-        ASSERT_TRUE(EditTarget::PumpUntil([&] { return GetForegroundWindow() == target.Window(); }))
+        ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == target.Window(); }))
             << "the target is not in front";
         ASSERT_TRUE(WaitUntilNoModifierHeld()) << "a modifier is held before the press";
         const testsupport::ProgramRun press = testsupport::RunButtonSim(L"--quiet tap 1");
         EXPECT_EQ(press.exitCode, 0u) << press.output;
-        EXPECT_TRUE(EditTarget::PumpUntil([&] { return ClipboardText(target.Window()) == selected; }))
+        EXPECT_TRUE(WaitUntil([&] { return ClipboardText(target.Window()) == selected; }))
             << "the clipboard holds " << testing::PrintToString(ClipboardText(target.Window()));
         EXPECT_EQ(GetFocus(), target.Edit());
 
