@@ -21,6 +21,7 @@ inline constexpr int kButtonCount = 5;
     X(kMsgNoPathFileCannotBeSpecified, L"MSG_NO_PATHFILE_CANNOT_BE_SPECIFIED")         \
     X(kMsgTwoMoreFiles, L"MSG_TWO_MORE_FILES")                                         \
     X(kMsgSaveFailed, L"MSG_SAVE_FAILED")                                              \
+    X(kMsgParametersTooLong, L"MSG_PARAMETERS_TOO_LONG")                               \
     X(kMsgIsStarted, L"MSG_IS_STARTED")                                                \
     X(kMsgUnsupport, L"MSG_UNSUPPORT")                                                 \
     X(kMsgNonInstallUtility, L"MSG_NON_INSTALL_NORVANE_SYSTEM_EX_UTY")                 \
@@ -54,9 +55,12 @@ inline constexpr int kButtonCount = 5;
     X(kAgentRunning, L"IDS_AGENT_RUNNING")                                             \
     X(kAgentNotRunning, L"IDS_AGENT_NOT_RUNNING")                                      \
     X(kAgentNoLibrary, L"IDS_AGENT_NO_LIBRARY")                                        \
+    X(kAgentNoLogonStart, L"IDS_AGENT_NO_LOGON_START")                                 \
     X(kStartAgent, L"IDB_START_AGENT")                                                 \
+    X(kRestoreLogonStart, L"IDB_RESTORE_LOGON_START")                                  \
     X(kMsgAgentStartFailed, L"MSG_AGENT_START_FAILED")                                 \
     X(kMsgAgentStartElevated, L"MSG_AGENT_START_ELEVATED")                             \
+    X(kMsgLogonStartFailed, L"MSG_LOGON_START_FAILED")                                 \
     X(kExportButton, L"IDB_EXPORT")                                                    \
     X(kImportButton, L"IDB_IMPORT")                                                    \
     X(kExportTitle, L"IDS_EXPORT_TITLE")                                               \
@@ -118,6 +122,9 @@ inline constexpr int kButtonCount = 5;
     X(kAdvancedDialogCaption, L"IDD_BTNXXDLG_AS")                                      \
     X(kAdvancedCmdLineLabel, L"IDS_ASDLG_CMDLINE")                                     \
     X(kAdvancedCurrentDirLabel, L"IDS_ASDLG_CURRENT_DIR")                              \
+    X(kAdvancedBrowse, L"IDB_ASDLG_BROWSE")                                            \
+    X(kAdvancedBrowseTitle, L"IDS_ASDLG_BROWSE_TITLE")                                 \
+    X(kMsgNoFolder, L"MSG_NO_FOLDER")                                                  \
     /* flags and numbers */                                                            \
     X(kSoundModeSet, L"SoundModeSet")                                                  \
     X(kSecondDisplayFlag, L"SECOND_DISP_FLAG")                                         \
@@ -204,6 +211,13 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kKeysPressLabel, nullptr},
     {kKeysShownLabel, nullptr},
     {kMsgKeysIncomplete, nullptr},
+    {kMsgParametersTooLong, nullptr},
+    {kAgentNoLogonStart, nullptr},
+    {kRestoreLogonStart, nullptr},
+    {kMsgLogonStartFailed, nullptr},
+    {kAdvancedBrowse, nullptr},
+    {kAdvancedBrowseTitle, nullptr},
+    {kMsgNoFolder, nullptr},
 };
 
 // The keyboard-event list: entries numbered from 0, at most kKeyboardEventLimit of them, ending at the

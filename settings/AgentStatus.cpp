@@ -218,9 +218,9 @@ bool AgentDriverLibraryPath(CTextMgr& texts, wchar_t (&out)[kTextChars]) {
 
 HWND FindAgentWindow() { return FindWindowW(agentfacts::kWindowClassName, nullptr); }
 
-AgentState AgentStateFor(bool agentRuns, const wchar_t* libraryPath) {
+AgentState AgentStateFor(bool agentRuns, bool logonStartInPlace, const wchar_t* libraryPath) {
     if (agentRuns) {
-        return AgentState::Running;
+        return logonStartInPlace ? AgentState::Running : AgentState::NoLogonStart;
     }
     return IsDriverLibraryComplete(libraryPath) ? AgentState::NotRunning : AgentState::LibraryMissing;
 }

@@ -10,7 +10,8 @@
 // driver library it needs is there, found without running any code of that library.
 namespace settings {
 
-enum class AgentState { Running, NotRunning, LibraryMissing };
+// NoLogonStart: the agent runs, but its start at logon is not set up (LogonStart.h).
+enum class AgentState { Running, NotRunning, LibraryMissing, NoLogonStart };
 
 // Library files larger than this are not read (and count as missing): the driver's library is small.
 inline constexpr DWORD kMaxLibraryBytes = 32 * 1024 * 1024;
@@ -38,9 +39,10 @@ bool AgentDriverLibraryPath(CTextMgr& texts, wchar_t (&out)[kTextChars]);
 // The agent's hidden window, found by its class; null when no agent runs.
 HWND FindAgentWindow();
 
-// The state: Running when the agent runs; else LibraryMissing or NotRunning after the library at
-// `libraryPath`.
-AgentState AgentStateFor(bool agentRuns, const wchar_t* libraryPath);
+// The state: when the agent runs, Running or NoLogonStart after `logonStartInPlace`; else LibraryMissing
+// or NotRunning after the library at `libraryPath`. What the user can mend first comes first: an agent
+// that does not run is started before its logon start is offered.
+AgentState AgentStateFor(bool agentRuns, bool logonStartInPlace, const wchar_t* libraryPath);
 
 // Tells a window, by posting it a message, whenever the agent may have started or ended; the receiver
 // then calls Follow(FindAgentWindow()) again and shows AgentStateFor.

@@ -395,7 +395,7 @@ int CButtonDialog::StoreButtonDialog() {
         }
         // Arguments that the record cannot hold whole are refused rather than stored cut.
         if (wcslen(rest.GetString()) >= static_cast<size_t>(kTextChars)) {
-            ShowStoreMessage(commandLine, textkey::kMsgNoPathFileCannotBeSpecified);
+            ShowStoreMessage(nullptr, textkey::kMsgParametersTooLong);
             SetFocus(field);
             return 0;
         }
@@ -453,6 +453,7 @@ void CButtonDialog::SetButtonDialogTabOrder() {
         {IDC_BTNXXDLG_CHG_VIEWSTYLE, true},
         {IDC_BTNXXDLG_CMDLINE_LABEL, true},
         {IDC_BTNXXDLG_CMDLINE, true},
+        {IDC_BTNXXDLG_ADVANCED, true},
         {IDOK, true},
         {IDCANCEL, false},
     };
@@ -478,6 +479,8 @@ INT_PTR CButtonDialog::RunAdvancedDialog() {
     if (result == IDOK) {
         // Setting the multi-line field sends it no change notification: the explanation stays.
         SetWindowTextW(field, advanced.GetCommandLine().c_str());
+        // This dialog's copy of the record: the main dialog takes it only when this one ends with OK.
+        CopyField(m_record.CurrentDir, advanced.GetCurrentDir().c_str());
     }
     return result;
 }

@@ -13,6 +13,7 @@
 #include "DevicePicture.h"
 #include "Dpi.h"
 #include "KeyboardEvents.h"
+#include "LogonStart.h"
 #include "RunTimeControls.h"
 #include "StartMenu.h"
 #include "TextKeys.h"
@@ -64,6 +65,9 @@ const RunTimeControl kAddedControls[] = {
     {IDC_IMPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 185, 274, 80, 14, textkey::kImportButton},
     {IDC_AGENT_STATUS, L"Static", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 7, 296, 280, 18, nullptr},
     {IDC_START_AGENT, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 292, 297, 92, 14, textkey::kStartAgent},
+    // In the same place: never offered together with the start.
+    {IDC_RESTORE_LOGON_START, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 292, 297, 92, 14,
+     textkey::kRestoreLogonStart},
 };
 
 }  // namespace
@@ -208,6 +212,9 @@ INT_PTR CMainDialog::RunButtonDialog(int button) {
     const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_BTNXXDLG, GetWindow());
     // Only OK gives the edited record back; whatever else ended the dialog leaves the working record.
     if (result == IDOK) {
+        if (wcscmp(record.CurrentDir, dialog.GetRecord().CurrentDir) != 0) {
+            m_changedDir[button - 1] = true;
+        }
         record = dialog.GetRecord();
     }
     return result;
@@ -245,9 +252,9 @@ void CMainDialog::OnOk() {
         SendDlgItemMessageW(GetWindow(), IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     CButtonStore& store = m_program.GetStore();
     bool saved = store.SaveButtonConfigs(m_program.Records, sound) != 0;
-    // SaveButtonConfigs keeps every stored working folder; an imported one is saved here.
+    // SaveButtonConfigs keeps every stored working folder; one set here is saved here.
     for (int index = 0; saved && index < kButtonCount; ++index) {
-        if (m_importedDir[index]) {
+        if (m_changedDir[index]) {
             wchar_t name[kTextChars];
             ButtonValueName(index + 1, ButtonValue::CurrentDir, name);
             saved = store.WriteButtonString(name, m_program.Records[index].CurrentDir) != 0;
@@ -302,6 +309,9 @@ BOOL CMainDialog::OnCommand(int id, int, HWND) {
     case IDC_START_AGENT:
         StartAgent();
         return TRUE;
+    case IDC_RESTORE_LOGON_START:
+        RestoreLogonStart();
+        return TRUE;
     case IDC_EXPORT:
         if (ChooseTransferFile(true, path)) {
             ExportSettingsTo(path);
@@ -327,7 +337,7 @@ BOOL CMainDialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
         return TRUE;
     }
     if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
-        // The user comes back: the driver library may have been installed or removed meanwhile.
+        // The user comes back: the driver library or the logon start may have changed meanwhile.
         RefreshAgentStatus();
     }
     return FALSE;
@@ -340,6 +350,9 @@ void CMainDialog::CreateRunTimeControls() {
     }
     if (!m_agentFiles.DriverLibrary[0]) {
         AgentDriverLibraryPath(m_program.GetTexts(), m_agentFiles.DriverLibrary);
+    }
+    if (!m_agentFiles.LogonRunKey[0]) {
+        lstrcpynW(m_agentFiles.LogonRunKey, kRunKey, kTextChars);
     }
     // Room below OK and Cancel.
     RECT grow = {0, 0, 0, kStatusRowHeight};
@@ -374,15 +387,47 @@ void CMainDialog::RefreshAgentStatus() {
     if (runs || !m_agentWatch.StartedProcessRuns()) {
         m_agentStarting = false;
     }
-    m_agentState = AgentStateFor(runs, m_agentFiles.DriverLibrary);
-    const wchar_t* key = m_agentState == AgentState::Running      ? textkey::kAgentRunning
-                         : m_agentState == AgentState::NotRunning ? textkey::kAgentNotRunning
-                                                                  : textkey::kAgentNoLibrary;
+    // The Run value is read only while the agent runs: until then the state does not depend on it.
+    const bool logonStart = runs && IsLogonStartInPlace(m_agentFiles.LogonRunKey, m_agentFiles.AgentProgram);
+    m_agentState = AgentStateFor(runs, logonStart, m_agentFiles.DriverLibrary);
+    const wchar_t* key = textkey::kAgentNoLibrary;
+    switch (m_agentState) {
+    case AgentState::Running:
+        key = textkey::kAgentRunning;
+        break;
+    case AgentState::NotRunning:
+        key = textkey::kAgentNotRunning;
+        break;
+    case AgentState::NoLogonStart:
+        key = textkey::kAgentNoLogonStart;
+        break;
+    case AgentState::LibraryMissing:
+        break;
+    }
     SetItemTextFor(IDC_AGENT_STATUS, key);
     HWND start = GetItem(IDC_START_AGENT);
-    const bool offered = m_agentState == AgentState::NotRunning;
-    EnableWindow(start, offered && !m_agentStarting);
-    ShowWindow(start, offered ? SW_SHOWNA : SW_HIDE);
+    const bool startOffered = m_agentState == AgentState::NotRunning;
+    EnableWindow(start, startOffered && !m_agentStarting);
+    ShowWindow(start, startOffered ? SW_SHOWNA : SW_HIDE);
+    // The focus leaves a button that goes, for the dialog's next control rather than nowhere.
+    HWND restore = GetItem(IDC_RESTORE_LOGON_START);
+    const bool restoreOffered = m_agentState == AgentState::NoLogonStart;
+    if (!restoreOffered && GetFocus() == restore) {
+        SendMessageW(GetWindow(), WM_NEXTDLGCTL, 0, FALSE);
+    }
+    ShowWindow(restore, restoreOffered ? SW_SHOWNA : SW_HIDE);
+}
+
+bool CMainDialog::RestoreLogonStart() {
+    if (!m_hasRunTimeControls) {
+        return false;
+    }
+    const bool written = WriteLogonStart(m_agentFiles.LogonRunKey, m_agentFiles.AgentProgram);
+    if (!written) {
+        ShowMessage(textkey::kMsgLogonStartFailed, MB_ICONWARNING);
+    }
+    RefreshAgentStatus();
+    return written;
 }
 
 bool CMainDialog::StartAgent() {
@@ -430,13 +475,7 @@ bool CMainDialog::StartThroughShell(const wchar_t* program, const wchar_t* folde
     return StartThroughDesktopShell(program, folder);
 }
 
-void CMainDialog::ShowMessage(const wchar_t* key, UINT icon) {
-    wchar_t message[kUiTextChars];
-    wchar_t caption[kUiTextChars];
-    m_program.CopyText(key, message, kUiTextChars);
-    m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
-    MessageBoxW(GetWindow(), message, caption, MB_OK | icon);
-}
+void CMainDialog::ShowMessage(const wchar_t* key, UINT icon) { m_program.ShowMessage(GetWindow(), key, icon); }
 
 void CMainDialog::ShowTransferProblem(transfer::Result result, const transfer::Problem& problem) {
     const wchar_t* key = transfer::MessageKey(result);
@@ -528,7 +567,7 @@ bool CMainDialog::ImportSettingsFrom(const wchar_t* path) {
     SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_SETCHECK, sound == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
     for (int index = 0; index < kButtonCount; ++index) {
         if (snapshot.present[transfer::ValueIndex(index + 1, ButtonValue::CurrentDir)]) {
-            m_importedDir[index] = true;
+            m_changedDir[index] = true;
         }
         RefreshButtonRow(index);
         ApplyButtonCheck(index);

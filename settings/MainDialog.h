@@ -33,6 +33,8 @@ struct AgentFiles {
     // The touch-panel driver library whose presence the status line reports (the agent's choice of
     // folder); empty: asked at start (AgentDriverLibraryPath).
     wchar_t DriverLibrary[kTextChars] = L"";
+    // The key below HKEY_CURRENT_USER whose value starts the agent at logon; empty: the user's Run key.
+    wchar_t LogonRunKey[kTextChars] = L"";
 };
 
 // The main dialog (template IDD_DIALOG1): the five buttons with their check boxes and labels, the device
@@ -52,6 +54,8 @@ public:
     void RefreshAgentStatus();
     // Starts the agent from AgentProgram; false (and a message) when it cannot be started.
     bool StartAgent();
+    // Writes the agent's start at logon back as the installer does; false (and a message) when it cannot.
+    bool RestoreLogonStart();
 
     // Export: the working records and the sound switch, as the dialog shows them, to `path`. On failure a
     // message box says why. Done or the failure.
@@ -121,9 +125,9 @@ private:
     CAgentWatch m_agentWatch;
     // An agent started from the status line whose window has not appeared yet: its button stays greyed.
     bool m_agentStarting = false;
-    // The CurrentDir values of an import, which OK writes besides what SaveButtonConfigs writes (it never
-    // writes CurrentDir).
-    bool m_importedDir[kButtonCount] = {};
+    // The working folders set here (by an import or in the advanced dialog), which OK writes besides what
+    // SaveButtonConfigs writes (it never writes CurrentDir, so a folder nobody set stays as stored).
+    bool m_changedDir[kButtonCount] = {};
     DevicePicture m_devicePicture;
 };
 

@@ -25,6 +25,14 @@ void CSettingsProgram::CopyText(const wchar_t* key, wchar_t* out, size_t outChar
     m_texts.CopyText(key, out, outChars);
 }
 
+void CSettingsProgram::ShowMessage(HWND owner, const wchar_t* key, UINT icon) {
+    wchar_t message[kUiTextChars];
+    wchar_t caption[kUiTextChars];
+    CopyText(key, message, kUiTextChars);
+    CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
+    MessageBoxW(owner, message, caption, MB_OK | icon);
+}
+
 void CSettingsProgram::SetItemText(HWND dialog, int id, const wchar_t* key) {
     wchar_t text[kUiTextChars];
     m_texts.CopyText(key, text, kUiTextChars);

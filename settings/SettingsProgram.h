@@ -46,6 +46,8 @@ public:
 
     // The text of `key` in the default section, copied into `out` (cut to its size, always terminated).
     void CopyText(const wchar_t* key, wchar_t* out, size_t outChars);
+    // A message box over `owner`: the text of `key`, the messages' caption, OK and `icon`.
+    void ShowMessage(HWND owner, const wchar_t* key, UINT icon);
     // Sets control `id` of `dialog` to the text of `key`; a table of them in its order.
     void SetItemText(HWND dialog, int id, const wchar_t* key);
     template <size_t N>

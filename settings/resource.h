@@ -48,6 +48,7 @@
 #define IDC_START_AGENT 1041
 #define IDC_EXPORT 1042
 #define IDC_IMPORT 1043
+#define IDC_RESTORE_LOGON_START 1046
 
 // Button assignment dialog (IDD_BTNXXDLG)
 #define IDC_BTNXXDLG_HEADING 1028
@@ -83,5 +84,7 @@
 #define IDC_ASDLG_CMDLINE_LABEL 1037
 #define IDC_ASDLG_CMDLINE 1035
 #define IDC_ASDLG_CURRENT_DIR 1038
+// The folder picker's button, made at run time.
+#define IDC_ASDLG_BROWSE 1036
 // Its label of the current directory has no id of its own.
 #define IDC_ASDLG_CURRENT_DIR_LABEL (-1)

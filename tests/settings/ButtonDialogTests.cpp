@@ -60,8 +60,9 @@ TEST_F(ButtonDialogTest, TheTextsNameTheButtonAndComeFromTheLanguageFile) {
     for (const auto& label : labels) {
         EXPECT_EQ(Text(label.id), TextFor(label.key)) << label.id;
     }
-    // The advanced button stays hidden; the explanation takes at most 259 characters.
-    EXPECT_FALSE(IsWindowVisible(Item(IDC_BTNXXDLG_ADVANCED)));
+    // The advanced button is offered with its text; the explanation takes at most 259 characters.
+    EXPECT_TRUE(Visible(IDC_BTNXXDLG_ADVANCED));
+    EXPECT_EQ(Text(IDC_BTNXXDLG_ADVANCED), TextFor(L"IDB_BTNXXDLG_ADVANCED_SETTING"));
     EXPECT_EQ(SendMessageW(Item(IDC_BTNXXDLG_EXPLANATION), EM_GETLIMITTEXT, 0, 0), 259);
     EXPECT_EQ(dialog_->GetState().Window, window_);
 }
@@ -372,9 +373,9 @@ TEST_F(StoreTest, EachRefusedCommandLineShowsItsMessageAndKeepsTheDialogOpen) {
         {"a relative name that is not in the current directory", L"My Tool.exe", missing, L"My Tool.exe"},
         // A device answers with the archive attribute, and its name after the colon is empty.
         {"an archive file with an empty name", L"NUL:", L"NUL: " + cannot, L"NUL:"},
-        // The record cannot hold them whole; cut, they would be other arguments.
+        // The record cannot hold them whole; cut, they would be other arguments. The message says so.
         {"arguments of 260 characters", Quoted(tool_) + L" " + std::wstring(260, L'y'),
-         Quoted(tool_) + L" " + std::wstring(260, L'y') + L" " + cannot, Quoted(tool_) + L" " + std::wstring(260, L'y')},
+         TextFor(L"MSG_PARAMETERS_TOO_LONG"), Quoted(tool_) + L" " + std::wstring(260, L'y')},
         // Cut to a stored text it would name another file.
         {"a program of 300 characters", L"\"C:\\" + std::wstring(296, L'p') + L"\"", missing,
          L"\"C:\\" + std::wstring(296, L'p') + L"\""},
@@ -422,6 +423,7 @@ TEST_F(ButtonDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
                                        IDC_BTNXXDLG_CHG_VIEWSTYLE,
                                        IDC_BTNXXDLG_CMDLINE_LABEL,
                                        IDC_BTNXXDLG_CMDLINE,
+                                       IDC_BTNXXDLG_ADVANCED,
                                        IDOK,
                                        IDCANCEL};
     EXPECT_EQ(order(), withList);
@@ -437,7 +439,7 @@ TEST_F(ButtonDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
                   {IDC_BTNXXDLG_RADIO_KBEVENT, true}, {IDC_BTNXXDLG_RADIO_APP, false},
                   {IDC_BTNXXDLG_KBEVENT_LIST, true}, {IDC_PROGRAM_TREE, true},
                   {IDC_BTNXXDLG_CHG_VIEWSTYLE, true}, {IDC_BTNXXDLG_CMDLINE_LABEL, true},
-                  {IDC_BTNXXDLG_CMDLINE, true},      {IDOK, true},
+                  {IDC_BTNXXDLG_CMDLINE, true},      {IDC_BTNXXDLG_ADVANCED, true}, {IDOK, true},
                   {IDCANCEL, false}};
     for (const auto& g : groups) {
         EXPECT_EQ((GetWindowLongW(Item(g.id), GWL_STYLE) & WS_GROUP) != 0, g.group) << g.id;

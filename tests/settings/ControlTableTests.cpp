@@ -76,7 +76,7 @@ const ControlSpec kButtonDialogControls[] = {
     {1035, Kind::Static, SS_LEFTNOWORDWRAP, L"IDS_BTNXXDLG_CMDLINE", 18, 234, 300, 11, nullptr},
     {1033, Kind::Edit, ES_MULTILINE | ES_WANTRETURN | WS_BORDER | kGroupTab, L"", 84, 245, 234, 24, nullptr,
      WS_EX_ACCEPTFILES},
-    {1034, Kind::PushButton, kGroupTab, L"IDB_BTNXXDLG_ADVANCED_SETTING", 18, 258, 63, 14, nullptr, 0, true},
+    {1034, Kind::PushButton, kGroupTab, L"IDB_BTNXXDLG_ADVANCED_SETTING", 18, 258, 63, 14, nullptr},
     {1, Kind::DefaultPushButton, kGroupTab, L"IDOK", 216, 276, 50, 14, nullptr},
     {2, Kind::PushButton, WS_TABSTOP, L"IDCANCEL", 270, 276, 50, 14, nullptr},
 };

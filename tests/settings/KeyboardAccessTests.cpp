@@ -184,7 +184,8 @@ public:
         return Shown(assignment_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr));
     }
     HWND OpenAdvanced() {
-        advanced_ = std::make_unique<settings::CAdvancedDialog>(program_, L"\"C:\\Tools\\Tool.exe\" --go", L"C:\\Work");
+        // An existing folder: OK takes it.
+        advanced_ = std::make_unique<settings::CAdvancedDialog>(program_, L"\"C:\\Tools\\Tool.exe\" --go", folder_.Path());
         return Shown(advanced_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG_AS, nullptr));
     }
 
@@ -541,7 +542,7 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
         {"assignment, a program",
          [](LanguageProgram& p) { return p.OpenAssignment(false); },
          {IDC_BTNXXDLG_EXPLANATION, IDC_BTNXXDLG_RADIO_APP, IDC_PROGRAM_LIST, IDC_BTNXXDLG_CHG_VIEWSTYLE,
-          IDC_BTNXXDLG_CMDLINE, IDOK, IDCANCEL}},
+          IDC_BTNXXDLG_CMDLINE, IDC_BTNXXDLG_ADVANCED, IDOK, IDCANCEL}},
         {"assignment, a keyboard event",
          [](LanguageProgram& p) { return p.OpenAssignment(true); },
          {IDC_BTNXXDLG_EXPLANATION, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_KBEVENT_LIST, IDOK, IDCANCEL}},
@@ -552,7 +553,7 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
           IDCANCEL}},
         {"advanced",
          [](LanguageProgram& p) { return p.OpenAdvanced(); },
-         {IDC_ASDLG_CMDLINE, IDC_ASDLG_CURRENT_DIR, IDOK, IDCANCEL}},
+         {IDC_ASDLG_CMDLINE, IDC_ASDLG_CURRENT_DIR, IDC_ASDLG_BROWSE, IDOK, IDCANCEL}},
     };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
@@ -579,7 +580,8 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
 }
 
 // The multi-line fields keep no one in: Tab moves on and Escape cancels from each; Enter is OK from the
-// explanation, and stays in the command-line fields, which take it for a line break (ES_WANTRETURN).
+// explanation and the working folder, and stays in the command-line fields, which take it for a line
+// break (ES_WANTRETURN).
 TEST_F(KeyboardAccess, TheMultiLineFieldsLetTabAndEscapeGoAndTakeEnterOnlyWhereTheyAskForIt) {
     const struct {
         const char* name;
@@ -591,12 +593,13 @@ TEST_F(KeyboardAccess, TheMultiLineFieldsLetTabAndEscapeGoAndTakeEnterOnlyWhereT
         bool keepsText;   // the field's text stays as it was (the key went elsewhere)
     } cases[] = {
         {"Tab from the explanation", false, IDC_BTNXXDLG_EXPLANATION, VK_TAB, IDC_BTNXXDLG_RADIO_APP, 0, true},
-        {"Tab from the command line", false, IDC_BTNXXDLG_CMDLINE, VK_TAB, IDOK, 0, true},
+        {"Tab from the command line", false, IDC_BTNXXDLG_CMDLINE, VK_TAB, IDC_BTNXXDLG_ADVANCED, 0, true},
         {"Enter in the explanation", false, IDC_BTNXXDLG_EXPLANATION, VK_RETURN, 0, IDOK, true},
         {"Enter in the command line", false, IDC_BTNXXDLG_CMDLINE, VK_RETURN, IDC_BTNXXDLG_CMDLINE, 0, false},
         {"Escape in the command line", false, IDC_BTNXXDLG_CMDLINE, VK_ESCAPE, 0, 0, true},
         {"Tab from the advanced command line", true, IDC_ASDLG_CMDLINE, VK_TAB, IDC_ASDLG_CURRENT_DIR, 0, true},
-        {"Tab from the working folder", true, IDC_ASDLG_CURRENT_DIR, VK_TAB, IDOK, 0, true},
+        {"Tab from the working folder", true, IDC_ASDLG_CURRENT_DIR, VK_TAB, IDC_ASDLG_BROWSE, 0, true},
+        {"Enter in the working folder", true, IDC_ASDLG_CURRENT_DIR, VK_RETURN, 0, IDOK, true},
         {"Escape in the working folder", true, IDC_ASDLG_CURRENT_DIR, VK_ESCAPE, 0, 0, true},
     };
     const std::wstring language = LanguageFolders().front();

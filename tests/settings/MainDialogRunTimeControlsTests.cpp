@@ -140,7 +140,8 @@ TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhich
     // The library is missing here; whether an agent of another test runs is not known without the agent
     // lock (the states are tested with the real agent in SettingsAgentStatusTests.cpp).
     EXPECT_TRUE(Text(IDC_AGENT_STATUS) == TextFor(L"IDS_AGENT_NO_LIBRARY") ||
-                Text(IDC_AGENT_STATUS) == TextFor(L"IDS_AGENT_RUNNING"));
+                Text(IDC_AGENT_STATUS) == TextFor(L"IDS_AGENT_RUNNING") ||
+                Text(IDC_AGENT_STATUS) == TextFor(L"IDS_AGENT_NO_LOGON_START"));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(window_, IDC_START_AGENT))) << "no start without the library";
     EXPECT_EQ(Text(IDC_START_AGENT), TextFor(L"IDB_START_AGENT"));
     // Every template control in the same place in both.
@@ -381,6 +382,32 @@ TEST_F(MainDialogRunTimeControls, AnElevatedProgramStartsTheAgentThroughTheShell
             EXPECT_EQ(answer.text, TextFor(c.message));
         }
     }
+}
+
+// The logon start's button writes the value as the installer does; a key that refuses it says so.
+TEST_F(MainDialogRunTimeControls, RestoringTheLogonStartWritesTheAgentsQuotedPathOrSaysItCannot) {
+    testsupport::TestRegistryKey run;
+    lstrcpynW(agentFiles_.LogonRunKey, run.SubKey().c_str(), kTextChars);
+    run.SetString(L"SentrelBtnCtrlHideWindow", L"\"C:\\Old\\SentrelBtnCtrlHideWindow.exe\"");
+    Open();
+    for (const bool writable : {false, true}) {
+        SCOPED_TRACE(writable ? "a writable key" : "a key that refuses writes");
+        if (!writable) {
+            run.DenyWrites();
+        }
+        MessageBoxAnswer answer(window_, IDOK);
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_RESTORE_LOGON_START, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window_, IDC_RESTORE_LOGON_START)));
+        run.AllowWrites();
+        EXPECT_EQ(answer.shown, writable ? 0 : 1);
+        if (!writable) {
+            EXPECT_EQ(answer.text, TextFor(L"MSG_LOGON_START_FAILED"));
+        }
+        EXPECT_EQ(run.Get(L"SentrelBtnCtrlHideWindow").AsString(),
+                  writable ? L"\"" + std::wstring(agentFiles_.AgentProgram) + L"\""
+                           : L"\"C:\\Old\\SentrelBtnCtrlHideWindow.exe\"");
+    }
+    EXPECT_EQ(Text(IDC_RESTORE_LOGON_START), TextFor(L"IDB_RESTORE_LOGON_START"));
 }
 
 // Before an import is taken, the dialog shows what each button the file sets would start (a description

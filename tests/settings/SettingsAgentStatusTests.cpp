@@ -12,6 +12,7 @@
 
 #include "AgentFacts.h"
 #include "ButtonStore.h"
+#include "LogonStart.h"
 #include "SettingsTestSupport.h"
 #include "TestSupport.h"
 #include "TextKeys.h"
@@ -177,17 +178,61 @@ private:
     HWND m_dialog = nullptr;
 };
 
+// The user's Run key value of the agent's logon start: what it held is put back when the object goes.
+class LogonStartValue {
+public:
+    LogonStartValue() { before_ = Read(&hadValue_); }
+    ~LogonStartValue() {
+        if (hadValue_) {
+            Set(before_);
+        } else {
+            Remove();
+        }
+    }
+    LogonStartValue(const LogonStartValue&) = delete;
+    LogonStartValue& operator=(const LogonStartValue&) = delete;
+
+    static void Set(const std::wstring& text) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, settings::kRunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, settings::kLogonStartValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    static void Remove() { RegDeleteKeyValueW(HKEY_CURRENT_USER, settings::kRunKey, settings::kLogonStartValue); }
+    // The value's text; `type` (when given) gets its type, REG_NONE when there is none.
+    static std::wstring Read(bool* exists = nullptr, DWORD* type = nullptr) {
+        wchar_t text[1024] = L"";
+        DWORD bytes = sizeof text - sizeof(wchar_t);
+        DWORD stored = REG_NONE;
+        const bool found = RegGetValueW(HKEY_CURRENT_USER, settings::kRunKey, settings::kLogonStartValue,
+                                        RRF_RT_ANY | RRF_NOEXPAND, &stored, text, &bytes) == ERROR_SUCCESS;
+        if (exists) *exists = found;
+        if (type) *type = found ? stored : REG_NONE;
+        return found ? std::wstring(text) : std::wstring();
+    }
+
+private:
+    bool hadValue_ = false;
+    std::wstring before_;
+};
+
 class SettingsAgentStatus : public testing::Test {
 protected:
     void SetUp() override {
         RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
         StopAgents();
         ASSERT_TRUE(TpadApiInstall::RemoveAll());
+        // The agent beside the settings program starts at logon, as after an installation.
+        LogonStartValue::Set(L"\"" + Agent() + L"\"");
     }
     void TearDown() override {
         StopAgents();
         RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
     }
+    LogonStartValue logonStart_;
     TpadApiMonitor monitor_;
 };
 
@@ -251,6 +296,51 @@ TEST_F(SettingsAgentStatus, ARunningAgentIsShownAndItsEndAndAStartFromTheButtonA
                 "an outside start after %llu ms from its launch\n",
                 toStopped, toRunning, static_cast<unsigned long long>(GetTickCount64() - started));
     StopAgents();
+}
+
+TEST_F(SettingsAgentStatus, AMissingOrMovedLogonStartIsShownAndItsButtonWritesItBackAsTheInstallerDoes) {
+    TpadApiInstall library(TpadVariant::Complete, TpadFolder::USBTab);
+    ASSERT_TRUE(StartAgentOutside(true));
+    const std::wstring running = ProgramText(textkey::kAgentRunning);
+    const std::wstring noLogonStart = ProgramText(textkey::kAgentNoLogonStart);
+    const struct {
+        const char* name;
+        bool present;
+        std::wstring text;
+    } cases[] = {
+        {"the value removed", false, L""},
+        {"the value naming the agent of an earlier folder", true, L"\"C:\\Old Place\\SentrelBtnCtrlHideWindow.exe\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.present) {
+            LogonStartValue::Set(c.text);
+        } else {
+            LogonStartValue::Remove();
+        }
+        SettingsWindow settings;
+        ASSERT_NE(settings.Dialog(), nullptr);
+        EXPECT_GE(settings.WaitForStatus(noLogonStart), 0) << testing::PrintToString(settings.Status());
+        HWND restore = GetDlgItem(settings.Dialog(), IDC_RESTORE_LOGON_START);
+        EXPECT_TRUE(IsWindowVisible(restore) && IsWindowEnabled(restore));
+        EXPECT_EQ(testsupport::WindowTextOf(restore), ProgramText(textkey::kRestoreLogonStart));
+        EXPECT_FALSE(settings.StartOffered()) << "the agent runs";
+
+        PostMessageW(settings.Dialog(), WM_COMMAND, MAKEWPARAM(IDC_RESTORE_LOGON_START, BN_CLICKED), 0);
+        EXPECT_GE(settings.WaitForStatus(running), 0) << testing::PrintToString(settings.Status());
+        EXPECT_FALSE(IsWindowVisible(restore));
+        DWORD type = REG_NONE;
+        EXPECT_EQ(LogonStartValue::Read(nullptr, &type), L"\"" + Agent() + L"\"");
+        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    }
+    // While the agent does not run, its start comes first; its logon start is not offered.
+    LogonStartValue::Remove();
+    StopAgents();
+    SettingsWindow settings;
+    ASSERT_NE(settings.Dialog(), nullptr);
+    EXPECT_GE(settings.WaitForStatus(ProgramText(textkey::kAgentNotRunning)), 0);
+    EXPECT_TRUE(settings.StartOffered());
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(settings.Dialog(), IDC_RESTORE_LOGON_START)));
 }
 
 TEST_F(SettingsAgentStatus, WithoutTheLibraryTheLineSaysTheButtonsCannotWorkAndOffersNoStart) {

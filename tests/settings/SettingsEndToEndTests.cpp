@@ -82,6 +82,19 @@ testsupport::TestRegistryKey::Value ReadSetting(const wchar_t* name) {
     return value;
 }
 
+// Writes a value of the fixed settings key (made when missing).
+void WriteSetting(const wchar_t* name, DWORD type, const void* data, DWORD bytes) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+void WriteSetting(const wchar_t* name, const std::wstring& text) {
+    WriteSetting(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+void WriteSetting(const wchar_t* name, DWORD number) { WriteSetting(name, REG_DWORD, &number, sizeof number); }
+
 // A text of another process's control (WM_GETTEXT crosses processes).
 std::wstring ControlText(HWND control) {
     wchar_t text[1024] = L"";
@@ -482,6 +495,72 @@ private:
 // Button 1 set to the language file's Copy (Ctrl+C) with the keyboard in the settings program; a press
 // through the button simulator makes the running agent send Ctrl+C, and the selected text of an edit
 // control in the foreground reaches the clipboard.
+// The working folder: set in the advanced dialog, kept through the assignment dialog's OK, saved by the
+// main dialog's OK, and the folder that the agent's next press starts the program in.
+TEST(SettingsEndToEnd, AWorkingFolderSetInTheAdvancedDialogIsWhereTheNextPressStartsTheProgram) {
+    DeleteSettingsKey();
+    SuiteTexts texts;
+    testsupport::TempDir folder;
+    const std::wstring tool = testsupport::InstallProbe(folder.Path(), L"Folder Tool.exe");
+    const std::wstring work = folder.MakeDir(L"Work Folder");
+    testsupport::ProbeLog starts(tool);
+    WriteSetting(L"Btn1EnableButton", 1u);
+    WriteSetting(L"Btn1EnableAction", 0u);
+    WriteSetting(L"Btn1Program", tool);
+    WriteSetting(L"Btn1CmdLine", std::wstring(L"--from-folder"));
+    WriteSetting(L"Btn1CurrentDir", std::wstring());
+    WriteSetting(L"Btn1Explanation", std::wstring(L"Folder tool"));
+
+    {
+        RunningAgent agent;
+        ASSERT_TRUE(agent.ShowsItsWindow()) << "the agent shows no window";
+        {
+            Started settings(testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"));
+            const HWND main = WaitForMainDialog(texts, settings);
+            ASSERT_NE(main, nullptr) << "the settings program shows no main dialog";
+            ClickControl(GetDlgItem(main, IDC_BUTTON1));
+            HWND assignment = nullptr;
+            ASSERT_TRUE(WaitUntil([&] {
+                return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle1), settings.Id())) !=
+                       nullptr;
+            })) << "no assignment dialog for button 1";
+            HWND advancedButton = GetDlgItem(assignment, IDC_BTNXXDLG_ADVANCED);
+            ASSERT_TRUE(IsWindowVisible(advancedButton) && IsWindowEnabled(advancedButton));
+            ClickControl(advancedButton);
+            HWND advanced = nullptr;
+            ASSERT_TRUE(WaitUntil([&] {
+                return (advanced = FindProcessDialog(texts.Get(textkey::kAdvancedDialogCaption), settings.Id())) !=
+                       nullptr;
+            })) << "no advanced dialog";
+            HWND field = GetDlgItem(advanced, IDC_ASDLG_CURRENT_DIR);
+            EXPECT_EQ(ControlText(field), L"") << "no folder stored yet";
+            SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(work.c_str()), SMTO_ABORTIFHUNG, 5000,
+                                nullptr);
+            ASSERT_EQ(ControlText(field), work);
+            ClickControl(GetDlgItem(advanced, IDOK));
+            ASSERT_TRUE(WaitUntil([&] { return !IsWindow(advanced); })) << "the advanced dialog stays";
+            ClickControl(GetDlgItem(assignment, IDOK));
+            ASSERT_TRUE(WaitUntil([&] { return !IsWindow(assignment); })) << "the assignment dialog stays";
+            EXPECT_EQ(ReadSetting(L"Btn1CurrentDir").AsString(), L"") << "nothing stored before the main OK";
+            ClickControl(GetDlgItem(main, IDOK));
+            ASSERT_EQ(WaitForSingleObject(settings.Handle(), kWait), WAIT_OBJECT_0) << "the settings program stays";
+        }
+        EXPECT_EQ(ReadSetting(L"Btn1CurrentDir").AsString(), work);
+        EXPECT_EQ(ReadSetting(L"Btn1Program").AsString(), tool);
+        EXPECT_EQ(ReadSetting(L"Btn1CmdLine").AsString(), L"--from-folder");
+
+        const testsupport::ProgramRun press = testsupport::RunButtonSim(L"--quiet tap 1");
+        EXPECT_EQ(press.exitCode, 0u) << press.output;
+        std::vector<testsupport::ProbeRecord> records;
+        ASSERT_TRUE(starts.WaitForRecords(1, kWait, &records)) << "the press started nothing";
+        EXPECT_EQ(lstrcmpiW(records[0].currentDirectory.c_str(), work.c_str()), 0)
+            << testing::PrintToString(records[0].currentDirectory);
+        EXPECT_EQ(records[0].arguments, L"--from-folder");
+        agent.Stop();
+    }
+    DeleteSettingsKey();
+}
+
 TEST(SettingsEndToEnd, AButtonSetToCopyCopiesTheSelectionOfTheProgramInFront) {
     DeleteSettingsKey();
     SuiteTexts texts;
