@@ -12,17 +12,6 @@ namespace glow {
 
 namespace {
 
-const struct {
-    const wchar_t* word;
-    BrightnessAction action;
-} kCommandWords[] = {
-    {L"BRIGHTNESS_UP", BrightnessAction::Up},
-    {L"BRIGHTNESS_DOWN", BrightnessAction::Down},
-    {L"BRIGHTNESS_MAX", BrightnessAction::Max},
-    {L"BRIGHTNESS_MIDDLE", BrightnessAction::Middle},
-    {L"BRIGHTNESS_OFF", BrightnessAction::Off},
-};
-
 constexpr wchar_t kCheckingModeOn[] = L"1";
 
 // Shows an information box without owner. user32 is loaded only here, from the system folder: every

@@ -13,6 +13,19 @@ namespace glow {
 
 inline constexpr wchar_t kMutexName[] = L"GLOWADJUSTF3BBA4434B90424d852310055962E7C4";
 
+// The command words, one per action, as the command line gives them.
+struct CommandWord {
+    const wchar_t* word;
+    BrightnessAction action;
+};
+inline constexpr CommandWord kCommandWords[] = {
+    {L"BRIGHTNESS_UP", BrightnessAction::Up},
+    {L"BRIGHTNESS_DOWN", BrightnessAction::Down},
+    {L"BRIGHTNESS_MAX", BrightnessAction::Max},
+    {L"BRIGHTNESS_MIDDLE", BrightnessAction::Middle},
+    {L"BRIGHTNESS_OFF", BrightnessAction::Off},
+};
+
 // The action that a whole command line names; false for any other text. Exact and case-sensitive.
 bool ParseCommandWord(const wchar_t* commandLine, BrightnessAction& action);
 

@@ -184,8 +184,8 @@ int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t
     if (!arguments) {
         return -1;
     }
-    const bool isExport = count >= 2 && lstrcmpiW(arguments[1], L"/export") == 0;
-    const bool isImport = count >= 2 && lstrcmpiW(arguments[1], L"/import") == 0;
+    const bool isExport = count >= 2 && lstrcmpiW(arguments[1], kExportSwitch) == 0;
+    const bool isImport = count >= 2 && lstrcmpiW(arguments[1], kImportSwitch) == 0;
     if (!isExport && !isImport) {
         return -1;
     }

@@ -80,6 +80,9 @@ int BringWindowToForeground(HWND target);
 // 0 when a rectangle cannot be read (no reference window, for one) or the move fails.
 int CenterWindowOver(HWND reference, HWND window, int clamp);
 
+inline constexpr wchar_t kExportSwitch[] = L"/export";
+inline constexpr wchar_t kImportSwitch[] = L"/import";
+
 // The command-line switches for scripts and administrators, which show no window:
 //   SentrelBtnCtrlGuiDlg.exe /export FILE   writes the settings key's values to FILE (a registry script)
 //   SentrelBtnCtrlGuiDlg.exe /import FILE   checks FILE whole, then writes its values to the settings key
