@@ -7,11 +7,14 @@
 //                                             for the dialog it opens; prints that dialog's X window
 //   ui_driver cycle-view PROGRAM.exe MS       clicks the view-style push button of the open assignment
 //                                             dialog and waits until its caption names the next style
+//   ui_driver open-advanced PROGRAM.exe MS    clicks the open assignment dialog's Advanced button and
+//                                             waits for the advanced dialog; prints its X window
 //   ui_driver settle PROGRAM.exe              lets the program's dialogs finish painting
 //   ui_driver close PROGRAM.exe MS            cancels the program's dialogs and waits for its end
 //   ui_driver wait-agent MS                   the button agent's hidden window exists (the agent runs)
 //   ui_driver shortcut-target LINK.lnk        prints the target of a shortcut
-//   ui_driver make-shortcut LINK.lnk TARGET   makes a shortcut (the screenshots' Start Menu)
+//   ui_driver make-shortcut LINK.lnk TARGET   makes a shortcut with the target's icon (the screenshots'
+//                                             Start Menu)
 //
 // Windows are found by the program's file name and the dialog class, not by title: titles follow the
 // language. The X window printed is Wine's window of the dialog, for `import -window`.
@@ -32,6 +35,7 @@ namespace {
 
 constexpr int kFirstButtonId = 1003;   // the main dialog's push buttons of buttons 1 to 5
 constexpr int kViewStyleButtonId = 1032;  // the assignment dialog's view-style push button
+constexpr int kAdvancedButtonId = 1034;   // the assignment dialog's Advanced push button
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) {
@@ -235,6 +239,23 @@ int CycleView(const std::wstring& program, DWORD timeoutMs) {
     return 0;
 }
 
+int OpenAdvanced(const std::wstring& program, DWORD timeoutMs) {
+    HWND main = FindMainDialog(program);
+    HWND assignment = main ? FindOwnedDialog(program, main) : nullptr;
+    HWND push = assignment ? GetDlgItem(assignment, kAdvancedButtonId) : nullptr;
+    if (!push || !IsWindowVisible(push) || !IsWindowEnabled(push)) {
+        return Fail(L"no assignment dialog offering its Advanced button");
+    }
+    PostMessageW(push, BM_CLICK, 0, 0);
+    HWND dialog = nullptr;
+    if (!WaitFor(timeoutMs, [&] { return (dialog = FindOwnedDialog(program, assignment)) != nullptr; })) {
+        return Fail(L"the advanced dialog did not open");
+    }
+    Settle(dialog);
+    PrintXWindow(dialog);
+    return 0;
+}
+
 int SettleProgram(const std::wstring& program) {
     const std::vector<Dialog> dialogs = FindDialogs(program);
     if (dialogs.empty()) {
@@ -254,11 +275,17 @@ int Close(const std::wstring& program, DWORD timeoutMs) {
     DWORD processId = 0;
     GetWindowThreadProcessId(main, &processId);
     CcScopedHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
-    // Cancel closes a dialog without saving anything: the owned one first, then the main dialog.
-    if (HWND owned = FindOwnedDialog(program, main)) {
-        PostMessageW(owned, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        if (!WaitFor(timeoutMs, [&] { return !IsWindow(owned); })) {
-            return Fail(L"the owned dialog did not close");
+    // Cancel closes a dialog without saving anything: the innermost owned one first (a modal dialog's
+    // owner ends only after it), then the main dialog.
+    std::vector<HWND> chain;
+    for (HWND owned = FindOwnedDialog(program, main); owned; owned = FindOwnedDialog(program, owned)) {
+        chain.push_back(owned);
+    }
+    for (auto owned = chain.rbegin(); owned != chain.rend(); ++owned) {
+        HWND dialog = *owned;
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        if (!WaitFor(timeoutMs, [&] { return !IsWindow(dialog); })) {
+            return Fail(L"an owned dialog did not close");
         }
     }
     PostMessageW(main, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -292,7 +319,7 @@ int MakeShortcut(const std::wstring& link, const std::wstring& target) {
     CcComPtr<IPersistFile> file;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 shellLink.ReceiveVoid())) ||
-        FAILED(shellLink->SetPath(target.c_str())) ||
+        FAILED(shellLink->SetPath(target.c_str())) || FAILED(shellLink->SetIconLocation(target.c_str(), 0)) ||
         FAILED(shellLink->QueryInterface(IID_IPersistFile, file.ReceiveVoid())) ||
         FAILED(file->Save(link.c_str(), TRUE))) {
         return Fail(L"cannot write the shortcut " + link);
@@ -301,7 +328,7 @@ int MakeShortcut(const std::wstring& link, const std::wstring& target) {
 }
 
 int Usage() {
-    return Fail(L"usage: ui_driver wait-main|open-button|cycle-view|settle|close PROGRAM.exe ... | "
+    return Fail(L"usage: ui_driver wait-main|open-button|cycle-view|open-advanced|settle|close PROGRAM.exe ... | "
                 L"wait-agent MS | shortcut-target LINK | make-shortcut LINK TARGET");
 }
 
@@ -321,6 +348,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"cycle-view" && argc == 4) {
         return CycleView(subject, ParseNumber(argv[3]));
+    }
+    if (command == L"open-advanced" && argc == 4) {
+        return OpenAdvanced(subject, ParseNumber(argv[3]));
     }
     if (command == L"settle" && argc == 3) {
         return SettleProgram(subject);
