@@ -26,6 +26,7 @@
 #include "MainDialog.h"
 #include "SettingsProgram.h"
 #include "TestSupport.h"
+#include "TextKeys.h"
 #include "resource.h"
 
 namespace {
@@ -193,6 +194,12 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
         }
         const std::vector<std::wstring> astray = dpilayout::ButtonsAwayFromTheirSquares(window);
         EXPECT_TRUE(astray.empty()) << Report(astray);
+        // The state without the logon start, which needs a running agent: its line and its button in the
+        // start button's place, as the dialog shows them then.
+        ShowWindow(GetDlgItem(window, IDC_START_AGENT), SW_HIDE);
+        ShowWindow(GetDlgItem(window, IDC_RESTORE_LOGON_START), SW_SHOWNA);
+        program.Get().SetItemText(window, IDC_AGENT_STATUS, textkey::kAgentNoLogonStart);
+        CheckDialog(window, "main dialog without the logon start", {IDC_AGENT_STATUS, IDC_RESTORE_LOGON_START});
         // The picture is drawn from a source at least as large as the control: never an enlarged image.
         const DevicePicture& picture = dialog.GetDevicePicture();
         RECT client = {};
@@ -268,7 +275,7 @@ TEST_F(DpiLayoutAtThisScale, TheAdvancedDialogShowsItsTextsWhole) {
         ASSERT_TRUE(program.HasFile());
         settings::CAdvancedDialog dialog(program.Get(), L"\"C:\\Program Files\\Tool\\Tool.exe\" --now", L"C:\\Work");
         HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG_AS, nullptr);
-        CheckDialog(window, "advanced dialog", {IDC_ASDLG_CMDLINE_LABEL, IDC_ASDLG_CURRENT_DIR_LABEL, IDOK, IDCANCEL});
+        CheckDialog(window, "advanced dialog", {IDC_ASDLG_CMDLINE_LABEL, IDC_ASDLG_CURRENT_DIR_LABEL, IDC_ASDLG_BROWSE, IDOK, IDCANCEL});
         if (window) {
             DestroyWindow(window);
         }
