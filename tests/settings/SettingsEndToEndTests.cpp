@@ -233,13 +233,16 @@ private:
     Started process_{path_};
 };
 
-// The settings program's main dialog once it shows; null when it does not.
+// The settings program's dialog titled by the text of `titleKey` once it shows; null when it does not.
+HWND WaitForDialog(SuiteTexts& texts, const wchar_t* titleKey, const Started& settings) {
+    const std::wstring title = texts.Get(titleKey);
+    HWND dialog = nullptr;
+    WaitUntil([&] { return (dialog = FindProcessDialog(title, settings.Id())) != nullptr; });
+    return dialog;
+}
+
 HWND WaitForMainDialog(SuiteTexts& texts, const Started& settings) {
-    HWND main = nullptr;
-    WaitUntil([&] {
-        return (main = FindProcessDialog(texts.Get(textkey::kMainDialogCaption), settings.Id())) != nullptr;
-    });
-    return main;
+    return WaitForDialog(texts, textkey::kMainDialogCaption, settings);
 }
 
 TEST(SettingsEndToEnd, APersonAssignsAProgramToButtonOneAndThePressStartsIt) {
@@ -265,11 +268,8 @@ TEST(SettingsEndToEnd, APersonAssignsAProgramToButtonOneAndThePressStartsIt) {
 
             // Button 1.
             ClickControl(GetDlgItem(main, IDC_BUTTON1));
-            HWND assignment = nullptr;
-            ASSERT_TRUE(WaitUntil([&] {
-                return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle1), settings.Id())) !=
-                       nullptr;
-            })) << "no assignment dialog for button 1";
+            const HWND assignment = WaitForDialog(texts, textkey::kButtonDialogTitle1, settings);
+            ASSERT_NE(assignment, nullptr) << "no assignment dialog for button 1";
 
             // Start a program.
             ClickControl(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP));
@@ -348,10 +348,8 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         // Button 2, by its mnemonic: the application mode by the radio button's, the list by its label's,
         // its first program by Home, and OK by Enter.
         TypeKeys(main, MnemonicKey(GetDlgItem(main, IDC_BUTTON2)));
-        HWND assignment = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-            return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle2), settings.Id())) != nullptr;
-        })) << "no assignment dialog for button 2";
+        HWND assignment = WaitForDialog(texts, textkey::kButtonDialogTitle2, settings);
+        ASSERT_NE(assignment, nullptr) << "no assignment dialog for button 2";
         ASSERT_TRUE(WaitUntilNoModifierHeld());
         HWND application = GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP);
         TypeKeys(assignment, MnemonicKey(application));
@@ -371,9 +369,8 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
 
         // Button 3: the keyboard-event list by its label's mnemonic, its last event by End, OK by Enter.
         TypeKeys(main, MnemonicKey(GetDlgItem(main, IDC_BUTTON3)));
-        ASSERT_TRUE(WaitUntil([&] {
-            return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle3), settings.Id())) != nullptr;
-        })) << "no assignment dialog for button 3";
+        assignment = WaitForDialog(texts, textkey::kButtonDialogTitle3, settings);
+        ASSERT_NE(assignment, nullptr) << "no assignment dialog for button 3";
         ASSERT_TRUE(WaitUntilNoModifierHeld());
         HWND events = GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LIST);
         ASSERT_EQ(SendMessageW(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_KBEVENT), BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -519,19 +516,13 @@ TEST(SettingsEndToEnd, AWorkingFolderSetInTheAdvancedDialogIsWhereTheNextPressSt
             const HWND main = WaitForMainDialog(texts, settings);
             ASSERT_NE(main, nullptr) << "the settings program shows no main dialog";
             ClickControl(GetDlgItem(main, IDC_BUTTON1));
-            HWND assignment = nullptr;
-            ASSERT_TRUE(WaitUntil([&] {
-                return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle1), settings.Id())) !=
-                       nullptr;
-            })) << "no assignment dialog for button 1";
+            const HWND assignment = WaitForDialog(texts, textkey::kButtonDialogTitle1, settings);
+            ASSERT_NE(assignment, nullptr) << "no assignment dialog for button 1";
             HWND advancedButton = GetDlgItem(assignment, IDC_BTNXXDLG_ADVANCED);
             ASSERT_TRUE(IsWindowVisible(advancedButton) && IsWindowEnabled(advancedButton));
             ClickControl(advancedButton);
-            HWND advanced = nullptr;
-            ASSERT_TRUE(WaitUntil([&] {
-                return (advanced = FindProcessDialog(texts.Get(textkey::kAdvancedDialogCaption), settings.Id())) !=
-                       nullptr;
-            })) << "no advanced dialog";
+            const HWND advanced = WaitForDialog(texts, textkey::kAdvancedDialogCaption, settings);
+            ASSERT_NE(advanced, nullptr) << "no advanced dialog";
             HWND field = GetDlgItem(advanced, IDC_ASDLG_CURRENT_DIR);
             EXPECT_EQ(ControlText(field), L"") << "no folder stored yet";
             SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(work.c_str()), SMTO_ABORTIFHUNG, 5000,
@@ -581,11 +572,8 @@ TEST(SettingsEndToEnd, AButtonSetToCopyCopiesTheSelectionOfTheProgramInFront) {
             const HWND main = WaitForMainDialog(texts, settings);
             ASSERT_NE(main, nullptr) << "the settings program shows no main dialog";
             TypeKeys(main, MnemonicKey(GetDlgItem(main, IDC_BUTTON1)));
-            HWND assignment = nullptr;
-            ASSERT_TRUE(WaitUntil([&] {
-                return (assignment = FindProcessDialog(texts.Get(textkey::kButtonDialogTitle1), settings.Id())) !=
-                       nullptr;
-            })) << "no assignment dialog for button 1";
+            const HWND assignment = WaitForDialog(texts, textkey::kButtonDialogTitle1, settings);
+            ASSERT_NE(assignment, nullptr) << "no assignment dialog for button 1";
             ASSERT_TRUE(WaitUntilNoModifierHeld());
             // Each key waits for what it does: a mnemonic whose effect holds already is not typed.
             HWND keyboard = GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_KBEVENT);
