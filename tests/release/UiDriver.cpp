@@ -199,6 +199,19 @@ int WaitAgent(DWORD timeoutMs) {
     return 0;
 }
 
+// Clicks `push` and waits for the dialog it opens over `owner`; prints that dialog's X window.
+int ClickForDialog(const std::wstring& program, HWND push, HWND owner, DWORD timeoutMs, const wchar_t* failure) {
+    // Posted: the click runs a modal dialog, which a sent message would wait for.
+    PostMessageW(push, BM_CLICK, 0, 0);
+    HWND dialog = nullptr;
+    if (!WaitFor(timeoutMs, [&] { return (dialog = FindOwnedDialog(program, owner)) != nullptr; })) {
+        return Fail(failure);
+    }
+    Settle(dialog);
+    PrintXWindow(dialog);
+    return 0;
+}
+
 int OpenButton(const std::wstring& program, int button, DWORD timeoutMs) {
     if (button < 1 || button > 5) {
         return Fail(L"the button is 1 to 5");
@@ -211,15 +224,7 @@ int OpenButton(const std::wstring& program, int button, DWORD timeoutMs) {
     if (!push || !IsWindowEnabled(push)) {
         return Fail(L"the button's push button is missing or disabled");
     }
-    // Posted: the click runs a modal dialog, which a sent message would wait for.
-    PostMessageW(push, BM_CLICK, 0, 0);
-    HWND dialog = nullptr;
-    if (!WaitFor(timeoutMs, [&] { return (dialog = FindOwnedDialog(program, main)) != nullptr; })) {
-        return Fail(L"the button's dialog did not open");
-    }
-    Settle(dialog);
-    PrintXWindow(dialog);
-    return 0;
+    return ClickForDialog(program, push, main, timeoutMs, L"the button's dialog did not open");
 }
 
 int CycleView(const std::wstring& program, DWORD timeoutMs) {
@@ -246,14 +251,7 @@ int OpenAdvanced(const std::wstring& program, DWORD timeoutMs) {
     if (!push || !IsWindowVisible(push) || !IsWindowEnabled(push)) {
         return Fail(L"no assignment dialog offering its Advanced button");
     }
-    PostMessageW(push, BM_CLICK, 0, 0);
-    HWND dialog = nullptr;
-    if (!WaitFor(timeoutMs, [&] { return (dialog = FindOwnedDialog(program, assignment)) != nullptr; })) {
-        return Fail(L"the advanced dialog did not open");
-    }
-    Settle(dialog);
-    PrintXWindow(dialog);
-    return 0;
+    return ClickForDialog(program, push, assignment, timeoutMs, L"the advanced dialog did not open");
 }
 
 int SettleProgram(const std::wstring& program) {
