@@ -541,7 +541,24 @@ BOOL CButtonDialog::OnNotify(int id, NMHDR* header) {
     if (!header || m_destroying) {
         return FALSE;
     }
-    if (id == IDC_PROGRAM_LIST &&
+    if (id == IDC_PROGRAM_LIST && header->code == LVN_GETDISPINFOW) {
+        OnListDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(header));
+        return TRUE;
+    }
+    if (id == IDC_PROGRAM_LIST && header->code == LVN_ODFINDITEMW) {
+        SetWindowLongPtrW(GetWindow(), DWLP_MSGRESULT, OnListFindItem(reinterpret_cast<NMLVFINDITEMW*>(header)));
+        return TRUE;
+    }
+    if (id == IDC_PROGRAM_TREE && header->code == TVN_GETDISPINFOW) {
+        OnTreeDisplayInfo(reinterpret_cast<NMTVDISPINFOW*>(header));
+        return TRUE;
+    }
+    if (id == IDC_PROGRAM_TREE && header->code == TVN_ITEMEXPANDINGW) {
+        const auto* expanding = reinterpret_cast<NMTREEVIEWW*>(header);
+        if (expanding->action & TVE_EXPAND) {
+            m_state.StartMenu ? m_state.StartMenu->ExpandItem(expanding->itemNew.hItem) : 0;
+        }
+    } else if (id == IDC_PROGRAM_LIST &&
         (header->code == LVN_ITEMCHANGED || header->code == LVN_ITEMCHANGING || header->code == NM_DBLCLK)) {
         // The double click's NMITEMACTIVATE names its item where NMLISTVIEW does.
         OnListNotify(reinterpret_cast<NMLISTVIEW*>(header)->iItem);
@@ -566,6 +583,10 @@ void CButtonDialog::OnDestroy() {
     m_largeImages = nullptr;
     m_smallImages = nullptr;
     m_treeImages.Reset();
+    m_treeItemsWaiting.clear();
+    m_arrivals.clear();
+    m_arrivalPosition = 0;
+    m_rescaledImages = false;
     m_combination.Destroy();
     if (m_state.CommandLineSubclassed) {
         // The field outlives this message by a little: it must not call into the object afterwards.

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -91,7 +92,7 @@ public:
     // Copies the icons that the catalogue loaded for entries [from, to) into the dialog's image lists
     // and redraws their items; an entry without icons gets an item without image. 0 without lists.
     int LoadEntryIcons(unsigned from, unsigned to);
-    // Entries whose icons are in the dialog's image lists so far.
+    // Entries whose icons are in the dialog's image lists (or that have none) so far.
     unsigned GetIconsShown() const { return m_iconsShown; }
 
     // The program choice (ProgramChoice.cpp).
@@ -143,6 +144,19 @@ private:
     void OnOk();
     void OnCancel();
 
+    // ProgramViews.cpp: the owner-data list and the tree's icons, as the views draw them.
+    void OnListDisplayInfo(NMLVDISPINFOW* info);
+    // The item the list looks for when the user types (LVN_ODFINDITEM), or -1.
+    int OnListFindItem(const NMLVFINDITEMW* find) const;
+    void OnTreeDisplayInfo(NMTVDISPINFOW* info);
+    // Copies entry `index`'s icons into the dialog's lists once the catalogue has settled them, and
+    // redraws its item.
+    void ShowEntryIcon(unsigned index);
+    void ReplaceWithSystemIcon(unsigned index);
+    // Redraws the tree items whose icons arrived.
+    void ShowArrivedTreeIcons();
+    void KeepTreeImage(int image);
+
     // ProgramChoice.cpp
     void ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]);
     void OnListNotify(int item);
@@ -169,9 +183,19 @@ private:
     // The tree's images after a change of scale (before it, the system's list): owned here.
     CcImageList m_treeImages;
     std::vector<int> m_entryImages;
-    // The catalogue's entries as the list shows them, and how many of them have their icons here.
+    // The catalogue's entries as the list shows them; which of them have their icons here, how many.
     unsigned m_listedEntries = 0;
+    std::vector<char> m_iconShown;
     unsigned m_iconsShown = 0;
+    // The catalogue's arrivals taken so far, and those taken but not shown yet.
+    size_t m_arrivalPosition = 0;
+    std::vector<unsigned> m_arrivals;
+    // After a change of scale the lists are the system's icons at the new sizes.
+    bool m_rescaledImages = false;
+    // Tree items drawn with a placeholder (item -> lParam), redrawn when their icons arrive.
+    std::map<HTREEITEM, LPARAM> m_treeItemsWaiting;
+    int m_treeFolderImage = 0;
+    int m_treeFileImage = 0;
     bool m_subscribed = false;
     // COM on the dialog's thread from WM_INITDIALOG to WM_DESTROY.
     std::unique_ptr<CcComInit> m_com;

@@ -26,7 +26,7 @@ bool SameText(const wchar_t* a, const wchar_t* b) { return a && b && lstrcmpW(a,
 int FindPathByDisplayName(const CProgramCatalogue& catalogue, const wchar_t* name, wchar_t (&path)[kTextChars]) {
     for (unsigned i = 0; i < catalogue.GetCount(); ++i) {
         const CatalogueEntry& entry = catalogue.GetEntry(i);
-        if (SameText(entry.DisplayName, name)) {
+        if (SameText(catalogue.NameOf(i), name)) {
             // A path cut to the buffer would name another file.
             if (!entry.Path || wcslen(entry.Path) >= static_cast<size_t>(kTextChars)) {
                 return 0;
@@ -84,7 +84,7 @@ int CButtonDialog::SelectProgramInList(const wchar_t* path) {
         }
     }
     for (unsigned i = 0; i < count && found < 0; ++i) {
-        if (SameText(catalogue.GetEntry(i).DisplayName, title.GetString())) {
+        if (SameText(catalogue.NameOf(i), title.GetString())) {
             found = static_cast<int>(i);
         }
     }

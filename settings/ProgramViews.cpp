@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <cstring>
 #include <cwchar>
 #include <utility>
 
@@ -23,6 +24,8 @@ const wchar_t kProgramTreeName[] = L"\u30c4\u30ea\u30fc\u30d3\u30e5\u30fc\u30a6\
 namespace {
 
 constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+// The list holds no items: it asks the dialog for what it draws.
+constexpr DWORD kListDataStyle = LVS_OWNERDATA;
 constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_TABSTOP | TVS_HASBUTTONS |
                              TVS_HASLINES | TVS_LINESATROOT | TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS;
 static_assert(kListStyle == 0x5081000C && kTreeStyle == 0x50910037, "the views' window styles");
@@ -52,7 +55,7 @@ void CButtonDialog::InsertNameColumn(const wchar_t* title) {
 }
 
 int CButtonDialog::CreateProgramListView() {
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, kProgramListName, kListStyle, 0, 0, 0, 0, GetWindow(),
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, kProgramListName, kListStyle | kListDataStyle, 0, 0, 0, 0, GetWindow(),
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRAM_LIST)), GetModule(), nullptr);
     if (!list) {
         return 0;
@@ -70,27 +73,51 @@ int CButtonDialog::LoadEntryIcons(unsigned from, unsigned to) {
     if (!m_largeImages || !m_smallImages) {
         return 0;
     }
-    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
     to = to < m_listedEntries ? to : m_listedEntries;
-    if (from >= to) {
-        return 1;
-    }
-    m_program.GetCatalogue().CopyIcons(m_largeImages, m_smallImages, from, to);
-    HWND list = GetItem(IDC_PROGRAM_LIST);
     for (unsigned i = from; i < to; ++i) {
-        // Each entry at its own position in both lists; a file gone before its icons has no image.
-        const int image = catalogue.HasNoIcons(i) ? I_IMAGENONE : static_cast<int>(i);
-        m_entryImages[i] = image;
-        if (image == I_IMAGENONE) {
-            LVITEMW item = {};
-            item.mask = LVIF_IMAGE;
-            item.iItem = static_cast<int>(i);
-            item.iImage = I_IMAGENONE;
-            SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        }
+        ShowEntryIcon(i);
     }
-    SendMessageW(list, LVM_REDRAWITEMS, from, to - 1);
     return 1;
+}
+
+void CButtonDialog::ShowEntryIcon(unsigned index) {
+    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    if (index >= m_listedEntries || m_iconShown[index] || !catalogue.IsIconSettled(index)) {
+        return;
+    }
+    if (m_rescaledImages) {
+        // The lists were made again at another scale: this icon from the system at that size too.
+        ReplaceWithSystemIcon(index);
+    } else {
+        m_program.GetCatalogue().CopyIcons(m_largeImages, m_smallImages, index, index + 1);
+    }
+    // Each entry at its own position in both lists; a file gone before its icons has no image.
+    m_entryImages[index] = catalogue.HasNoIcons(index) ? I_IMAGENONE : static_cast<int>(index);
+    m_iconShown[index] = 1;
+    ++m_iconsShown;
+    // Only its own item is drawn again.
+    SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_LIST, LVM_REDRAWITEMS, index, index);
+}
+
+void CButtonDialog::ShowArrivedTreeIcons() {
+    const CStartMenu* menu = m_state.StartMenu.get();
+    HWND tree = GetItem(IDC_PROGRAM_TREE);
+    for (auto at = m_treeItemsWaiting.begin(); menu && at != m_treeItemsWaiting.end();) {
+        bool folder = false;
+        const wchar_t* path = menu->GetPathOfParameter(at->second, &folder);
+        if (path && m_program.GetCatalogue().GetTreeImage(path) == -1) {
+            ++at;
+            continue;
+        }
+        // TVM_GETITEMRECT takes the item in the rectangle's first bytes.
+        RECT item = {};
+        static_assert(sizeof(RECT) >= sizeof(HTREEITEM), "an item fits into a rectangle");
+        memcpy(&item, &at->first, sizeof(HTREEITEM));
+        if (SendMessageW(tree, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&item))) {
+            InvalidateRect(tree, &item, FALSE);
+        }
+        at = m_treeItemsWaiting.erase(at);
+    }
 }
 
 BOOL CButtonDialog::OnMessage(UINT message, WPARAM, LPARAM) {
@@ -102,17 +129,85 @@ BOOL CButtonDialog::OnMessage(UINT message, WPARAM, LPARAM) {
     constexpr DWORD kSliceMilliseconds = 25;
     CProgramCatalogue& catalogue = m_program.GetCatalogue();
     catalogue.IconsTaken(GetWindow());
-    const unsigned loaded = catalogue.GetIconsLoaded();
+    catalogue.TakeArrivals(&m_arrivalPosition, &m_arrivals);
     const DWORD start = GetTickCount();
-    while (m_iconsShown < loaded && GetTickCount() - start < kSliceMilliseconds) {
-        const unsigned to = m_iconsShown + 4 < loaded ? m_iconsShown + 4 : loaded;
-        LoadEntryIcons(m_iconsShown, to);
-        m_iconsShown = to;
+    size_t taken = 0;
+    while (taken < m_arrivals.size() && GetTickCount() - start < kSliceMilliseconds) {
+        ShowEntryIcon(m_arrivals[taken++]);
     }
-    if (m_iconsShown < loaded) {
+    m_arrivals.erase(m_arrivals.begin(), m_arrivals.begin() + static_cast<std::ptrdiff_t>(taken));
+    ShowArrivedTreeIcons();
+    if (!m_arrivals.empty()) {
         PostMessageW(GetWindow(), kCatalogueIconsMessage, 0, 0);
     }
     return TRUE;
+}
+
+void CButtonDialog::OnListDisplayInfo(NMLVDISPINFOW* info) {
+    const int item = info->item.iItem;
+    if (item < 0 || static_cast<unsigned>(item) >= m_listedEntries) {
+        return;
+    }
+    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const auto index = static_cast<unsigned>(item);
+    if ((info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0) {
+        lstrcpynW(info->item.pszText, catalogue.NameOf(index), info->item.cchTextMax);
+    }
+    if (info->item.mask & LVIF_IMAGE) {
+        info->item.iImage = GetEntryImage(item);
+        // What the list draws has its icons loaded first.
+        if (!m_iconShown[index]) {
+            catalogue.WantIcon(index);
+        }
+    }
+}
+
+int CButtonDialog::OnListFindItem(const NMLVFINDITEMW* find) const {
+    // Typing in the list: the next item from the start whose name begins with the typed text.
+    const LVFINDINFOW& wanted = find->lvfi;
+    if (!(wanted.flags & (LVFI_STRING | LVFI_PARTIAL)) || !wanted.psz || m_listedEntries == 0) {
+        return -1;
+    }
+    const int length = lstrlenW(wanted.psz);
+    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const unsigned start = find->iStart >= 0 && static_cast<unsigned>(find->iStart) < m_listedEntries
+                               ? static_cast<unsigned>(find->iStart) : 0;
+    for (unsigned step = 0; step < m_listedEntries; ++step) {
+        const unsigned index = (start + step) % m_listedEntries;
+        const wchar_t* name = catalogue.NameOf(index);
+        const int nameLength = lstrlenW(name);
+        const bool partial = (wanted.flags & LVFI_PARTIAL) != 0;
+        if ((partial ? nameLength >= length : nameLength == length) &&
+            CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, name, length, wanted.psz, length) == CSTR_EQUAL) {
+            return static_cast<int>(index);
+        }
+    }
+    return -1;
+}
+
+void CButtonDialog::OnTreeDisplayInfo(NMTVDISPINFOW* info) {
+    const CStartMenu* menu = m_state.StartMenu.get();
+    if (!menu || !(info->item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE))) {
+        return;
+    }
+    bool folder = false;
+    const wchar_t* path = menu->GetPathOfParameter(info->item.lParam, &folder);
+    if (!path) {
+        return;
+    }
+    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    int image = catalogue.GetTreeImage(path);
+    if (image == -1) {
+        // Not loaded yet: asked for ahead of the rest, a kind's placeholder meanwhile.
+        catalogue.WantTreeIcon(path);
+        m_treeItemsWaiting.emplace(info->item.hItem, info->item.lParam);
+    }
+    if (image < 0) {
+        image = folder ? m_treeFolderImage : m_treeFileImage;
+    }
+    KeepTreeImage(image);
+    info->item.iImage = image;
+    info->item.iSelectedImage = image;
 }
 
 namespace {
@@ -168,6 +263,43 @@ CcImageList SystemIconsAt(int size, int count, UINT flags, SystemImage systemIma
 
 }  // namespace
 
+void CButtonDialog::ReplaceWithSystemIcon(unsigned index) {
+    const int image = m_program.GetCatalogue().GetSystemImage(index);
+    if (image < 0) {
+        return;
+    }
+    for (HIMAGELIST list : {m_largeImages, m_smallImages}) {
+        int width = 0;
+        int height = 0;
+        ImageList_GetIconSize(list, &width, &height);
+        HIMAGELIST source = SystemImagesOfAtLeast(width);
+        CcIcon icon(source ? ImageList_GetIcon(source, image, ILD_NORMAL) : nullptr);
+        if (icon) {
+            ImageList_ReplaceIcon(list, static_cast<int>(index), icon.Get());
+        }
+    }
+}
+
+void CButtonDialog::KeepTreeImage(int image) {
+    // After a change of scale the tree draws from a copy of the system's icons made then: an icon the
+    // system got later is added to it first.
+    if (!m_treeImages || image < ImageList_GetImageCount(m_treeImages.Get())) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    ImageList_GetIconSize(m_treeImages.Get(), &width, &height);
+    HIMAGELIST source = SystemImagesOfAtLeast(width);
+    const int from = ImageList_GetImageCount(m_treeImages.Get());
+    ImageList_SetImageCount(m_treeImages.Get(), static_cast<UINT>(image) + 1);
+    for (int i = from; source && i <= image; ++i) {
+        CcIcon icon(ImageList_GetIcon(source, i, ILD_NORMAL));
+        if (icon) {
+            ImageList_ReplaceIcon(m_treeImages.Get(), i, icon.Get());
+        }
+    }
+}
+
 void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
     CDialog::OnDpiChanged(dpi, suggested);
     HWND dialog = GetWindow();
@@ -177,7 +309,13 @@ void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
         // Every entry's icon from the shell at the new sizes: none of them is an enlarged one.
         const CProgramCatalogue& catalogue = m_program.GetCatalogue();
         const int count = static_cast<int>(m_listedEntries);
-        auto entryImage = [&](int i) { return catalogue.GetSystemImage(static_cast<unsigned>(i)); };
+        std::vector<char> settled(m_listedEntries, 0);
+        auto entryImage = [&](int i) {
+            const auto index = static_cast<unsigned>(i);
+            const int image = catalogue.GetSystemImage(index);
+            settled[index] = image >= 0 || catalogue.HasNoIcons(index);
+            return image;
+        };
         CcImageList large = SystemIconsAt(MetricForDpi(SM_CXICON, dpi), count, ILC_COLOR24, entryImage);
         CcImageList small = SystemIconsAt(MetricForDpi(SM_CXSMICON, dpi), count, ILC_COLOR24, entryImage);
         if (large && small) {
@@ -188,8 +326,15 @@ void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
                 SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(large.Release()))));
             CcImageList oldSmall(reinterpret_cast<HIMAGELIST>(
                 SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small.Release()))));
-            // The icons still arriving from the catalogue come at the old size: these are complete.
-            m_iconsShown = m_listedEntries;
+            // Icons arriving from now on come from the system at the new sizes too.
+            m_rescaledImages = true;
+            for (unsigned i = 0; i < m_listedEntries; ++i) {
+                if (settled[i] && !m_iconShown[i]) {
+                    m_iconShown[i] = 1;
+                    m_entryImages[i] = catalogue.HasNoIcons(i) ? I_IMAGENONE : static_cast<int>(i);
+                    ++m_iconsShown;
+                }
+            }
         }
     }
     if (tree) {
@@ -215,9 +360,9 @@ void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
 int CButtonDialog::CreateProgramViews() {
     HWND dialog = GetWindow();
     CProgramCatalogue& catalogue = m_program.GetCatalogue();
-    // Names and the tree are loaded off this thread from the program's start; a dialog opened before
-    // they are all in waits for them, since the program choice finds entries by their texts.
-    catalogue.WaitForNames();
+    // The listing was made when the program started; the loading goes on in the background while the
+    // views show what they draw: names are worked out as items are drawn, icons asked for first.
+    catalogue.StartLoading();
     if (!CreateProgramListView()) {
         return 0;
     }
@@ -226,8 +371,18 @@ int CButtonDialog::CreateProgramViews() {
     if (!tree) {
         return 0;
     }
+    // The placeholders of the tree's icons until the loading has them: a folder's, a document's.
+    SHFILEINFOW kind = {};
+    if (SHGetFileInfoW(L"folder", FILE_ATTRIBUTE_DIRECTORY, &kind, sizeof kind,
+                       SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES)) {
+        m_treeFolderImage = kind.iIcon;
+    }
+    if (SHGetFileInfoW(L"file", FILE_ATTRIBUTE_NORMAL, &kind, sizeof kind,
+                       SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES)) {
+        m_treeFileImage = kind.iIcon;
+    }
     if (m_state.StartMenu) {
-        m_state.StartMenu->AttachListing(dialog, IDC_PROGRAM_TREE, catalogue.GetTreeListing());
+        m_state.StartMenu->AttachOnDemand(dialog, IDC_PROGRAM_TREE);
     }
 
     // Files dropped on the command-line field arrive at its window procedure.
@@ -237,49 +392,49 @@ int CButtonDialog::CreateProgramViews() {
         SetWindowSubclass(field, CommandLineFieldProc, kCommandLineSubclass, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
 
     // The catalogue's image lists as they are now, copied: an image per entry, at its position, the
-    // icons not yet loaded as placeholders that LoadEntryIcons replaces as they arrive.
+    // icons not yet loaded as placeholders that ShowEntryIcon replaces as they arrive.
     HWND list = GetItem(IDC_PROGRAM_LIST);
     const unsigned count = catalogue.GetCount();
     m_listedEntries = count;
+    m_entryImages.assign(count, 0);
+    m_iconShown.assign(count, 0);
+    m_iconsShown = 0;
+    m_arrivals.clear();
+    std::vector<char> settled;
     unsigned loaded = 0;
-    if (!catalogue.CopyImageLists(&m_largeImages, &m_smallImages, &loaded)) {
+    if (catalogue.CopyImageLists(&m_largeImages, &m_smallImages, &loaded, &m_arrivalPosition, &settled)) {
+        for (unsigned i = 0; i < count && i < settled.size(); ++i) {
+            if (settled[i]) {
+                m_iconShown[i] = 1;
+                ++m_iconsShown;
+                m_entryImages[i] = catalogue.HasNoIcons(i) ? I_IMAGENONE : static_cast<int>(i);
+            }
+        }
+    } else {
         const UINT dpi = WindowDpi(dialog);
         m_largeImages = ImageList_Create(MetricForDpi(SM_CXICON, dpi), MetricForDpi(SM_CYICON, dpi),
                                          ILC_COLOR24, kImageListSize, kImageListGrowth);
         m_smallImages = ImageList_Create(MetricForDpi(SM_CXSMICON, dpi),
                                          MetricForDpi(SM_CYSMICON, dpi), ILC_COLOR24, kImageListSize,
                                          kImageListGrowth);
-        loaded = count;  // nothing will arrive
+        // Nothing will arrive.
+        m_iconShown.assign(count, 1);
+        m_iconsShown = count;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        if (!m_iconShown[i]) {
+            m_entryImages[i] = static_cast<int>(i);
+        }
     }
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(m_largeImages));
     SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_smallImages));
-    m_iconsShown = loaded < count ? loaded : count;
-    m_entryImages.assign(count, I_IMAGENONE);
-    for (unsigned i = 0; i < count; ++i) {
-        m_entryImages[i] = catalogue.HasNoIcons(i) && i < m_iconsShown ? I_IMAGENONE : static_cast<int>(i);
-    }
     catalogue.Subscribe(dialog);
     m_subscribed = true;
     // What arrived between the copy and the subscription.
     PostMessageW(dialog, kCatalogueIconsMessage, 0, 0);
 
-    // The list is not drawn while it fills: every insertion would otherwise arrange and invalidate it.
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list, LVM_SETITEMCOUNT, count, 0);
-    for (unsigned i = 0; i < count; ++i) {
-        const CatalogueEntry& entry = catalogue.GetEntry(i);
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_IMAGE;
-        item.iItem = static_cast<int>(i);
-        item.iSubItem = 0;
-        item.pszText = const_cast<wchar_t*>(entry.DisplayName ? entry.DisplayName : L"");
-        item.iImage = m_entryImages[i];
-        if (SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) == -1) {
-            SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-            return 0;
-        }
-    }
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    // The list holds no items of its own: it asks for what it draws (LVN_GETDISPINFO).
+    SendMessageW(list, LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL);
     SendDlgItemMessageW(dialog, IDC_BTNXXDLG_EXPLANATION, EM_LIMITTEXT, kTextChars - 1, 0);
     LoadButtonDialog();
     return 1;

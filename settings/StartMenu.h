@@ -11,32 +11,18 @@
 
 #include "CcArray.h"
 #include "CcHandles.h"
+#include "ProgramCatalogue.h"
+#include "StartMenuNames.h"
 
-// The two catalogues of the Start Menu behind the button assignment dialog's program views.
+// The Start Menu as a tree view: the user's folders with the common (all users') ones merged in
+// (same-named folders reused, same-named files dropped). One object per open assignment dialog.
 //
-// CProgramCatalogue: a flat table of the Start Menu's files, the common (all users') Start Menu's first,
-// then the user's, owned by the settings program. Its scan thread lists the files when the program
-// starts and then, still off the window's thread, asks the shell for every entry's display name and
-// icons and for the tree's names and system icon indices, keeping the results. The list views show it
-// and the program choice maps their items back to paths through it.
+// Attach fills the whole tree at once, asking the shell for every name and icon on the calling thread.
+// AttachOnDemand fills one level at a time, as the user opens a folder: the names come without asking
+// the shell where it would give the file's own (CStartMenuNames), and the owner window answers the
+// items' images (I_IMAGECALLBACK) and passes on TVN_ITEMEXPANDING (ExpandItem).
 //
-// CStartMenu: the Start Menu as a tree view, the user's folders with the common ones merged in; one
-// object per open assignment dialog, filled from the catalogue's tree listing (or, on its own, by
-// asking the shell itself on the calling thread).
-//
-// Neither resolves shortcuts: an entry's path is that of the Start Menu file itself.
-
-// One catalogue entry. The position of an entry is its identity: the list view uses it as item index
-// and image index.
-struct CatalogueEntry {
-    wchar_t* DisplayName;  // the shell's display name, set by the catalogue's loading; may be null
-    wchar_t* Path;         // full path, owned
-};
-
-inline constexpr unsigned kCatalogueSlots = 2024;
-inline constexpr unsigned kCatalogueLimit = 2022;
-// Both scans list a Start Menu's folder and its subfolders down to this many levels below it.
-inline constexpr int kStartMenuDepthLimit = 16;
+// The tree does not resolve shortcuts: an item's path is that of the Start Menu file itself.
 
 class CStartMenu;
 
@@ -94,16 +80,14 @@ public:
     // The user's Start Menu, then the common one merged in. 1 on success.
     virtual int Fill(int* counter);
 
-    // A listing without a tree: the shell's names and system icon indices of every entry, merged as a
-    // fill merges them, for a tree filled later on another thread (AttachListing). Each record's Item is
-    // a token (its position + 1) until then. Runs on the calling thread; 1 when complete.
-    int List();
-    // Takes the owner window and its tree view child `treeId` and fills the tree from `listing` without
-    // asking the shell anything. Always 1.
-    int AttachListing(HWND owner, int treeId, const CStartMenu& listing);
-    // The system icon index of record `position` in a listing.
-    int GetListedImage(int position) const;
-    HIMAGELIST GetSystemImages() const { return m_systemImages; }
+    // Takes the owner window and its tree view child `treeId`, sets the system's small-icon image list
+    // on the tree and fills the first level; folders show that they can be opened and are filled by
+    // ExpandItem. Always 1.
+    int AttachOnDemand(HWND owner, int treeId);
+    // Fills an item's folder the first time it is opened (TVN_ITEMEXPANDING). 1 when the item is a folder.
+    int ExpandItem(HTREEITEM item);
+    // The path of the record whose tree item has `parameter` as lParam, or null; whether it is a folder.
+    const wchar_t* GetPathOfParameter(LPARAM parameter, bool* folder) const;
 
     HWND GetOwnerWindow() const { return m_owner; }
     HWND GetTreeWindow() const { return m_tree; }
@@ -118,6 +102,15 @@ private:
     static std::wstring MergeKey(HTREEITEM parent, bool folder, const wchar_t* name);
     int FindMergeRecord(HTREEITEM parent, bool folder, const wchar_t* name) const;
     int CopySelected(bool name, wchar_t* out);
+    // On demand: fills the level of record `position` (-1: the first level) from its folder and the
+    // folders merged into it, and inserts its items sorted. 0 when the fill must stop.
+    int FillLevel(int position);
+    // On demand: opens the folders from the first level down to the record of `path`, or fills every
+    // folder still closed while `found` says no (a search by title). The record's position, or -1.
+    int FillTowards(const wchar_t* path);
+    template <typename Found>
+    int FillUntil(Found found);
+    HTREEITEM InsertOnDemand(HTREEITEM parent, const CStartMenuData& record);
 
     CcComInit m_com;  // first: COM outlasts everything else of the object
     std::atomic<int> m_cancel{0};
@@ -128,100 +121,13 @@ private:
     std::unordered_multimap<std::wstring, int> m_mergeIndex;
     // Levels below the Start Menu folder that ScanFolder is listing.
     int m_depth = 0;
-    // A listing (List): records without tree items, with their system icon indices here.
-    bool m_listing = false;
-    std::vector<int> m_listedImages;
-    HIMAGELIST m_systemImages = nullptr;
-};
-
-// Posted to the windows that asked for it (Subscribe) when more entries have their icons; at most one
-// is waiting at a time for each window (the next comes after IconsTaken).
-inline constexpr UINT kCatalogueIconsMessage = WM_APP + 0x67;
-
-// The scan thread's phases, in the order it takes them.
-enum class CataloguePhase { Listing, Names, Icons };
-
-class CProgramCatalogue {
-public:
-    CProgramCatalogue();
-    // Stops the scan thread (between two shell requests) and waits for it.
-    ~CProgramCatalogue();
-    CProgramCatalogue(const CProgramCatalogue&) = delete;
-    CProgramCatalogue& operator=(const CProgramCatalogue&) = delete;
-
-    // Starts the scan thread, which lists the Start Menus and then loads names, the tree and icons,
-    // without waiting for it. 1 when it runs (or ran), 0 when it could not be started.
-    int BeginStartMenuScan();
-    // Waits for the listing without a time-out; when no scan was begun, lists on a thread of its own
-    // (names and icons are loaded later, at the first WaitForNames). Always 1.
-    int ScanStartMenuPrograms();
-    // Lists the files matching `pattern` in `folder`, then those of its subfolders. 1 when everything
-    // was scanned, 0 when the scan stopped at the entry limit. Folders that are junctions or links are
-    // not entered, nor folders at kStartMenuDepthLimit levels below the Start Menu.
-    int ScanProgramFolder(const wchar_t* folder, const wchar_t* pattern, int depth = 0);
-    // Appends one entry with a copy of `path`; 0 past the limit.
-    int AddCatalogueEntry(const wchar_t* path);
-    // Stops the scan and empties the catalogue (the main dialog does so when it is destroyed).
-    void ClearProgramCatalogue();
-
-    unsigned GetCount() const { return m_count; }
-    const CatalogueEntry& GetEntry(unsigned index) const { return m_entries[index]; }
-
-    // Waits until every entry has its display name and the tree listing is complete, beginning the
-    // loading first when only the listing was made. Always 1.
-    int WaitForNames();
-    // The Start Menu tree as the scan thread listed it (after WaitForNames).
-    const CStartMenu& GetTreeListing() const { return *m_tree; }
-    // Entries [0, GetIconsLoaded()) have their icons in the image lists, or have none (HasNoIcons).
-    unsigned GetIconsLoaded() const;
-    // True when the entry's file was gone when its name or icons were asked for.
-    bool HasNoIcons(unsigned index) const;
-    // Entry `index`'s icon index in the system's image lists (the same in all sizes); -1 when it has none
-    // or its names are not loaded yet (WaitForNames).
-    int GetSystemImage(unsigned index) const {
-        return index < m_images.size() ? m_images[index] : -1;
-    }
-    // Waits up to `milliseconds` for every entry's icons; true when they are all loaded.
-    bool WaitForIcons(DWORD milliseconds) const;
-
-    // Copies of the two image lists (32 and 16 pixels, one image per entry at the entry's position, a
-    // neutral placeholder where the icons are not loaded yet); the caller owns them. `loaded` receives
-    // GetIconsLoaded() as the copies have it. 0 before WaitForNames or when a copy fails.
-    int CopyImageLists(HIMAGELIST* large, HIMAGELIST* small, unsigned* loaded);
-    // Copies the images of entries [from, to) into the same positions of the caller's lists.
-    void CopyIcons(HIMAGELIST large, HIMAGELIST small, unsigned from, unsigned to);
-
-    // `window` is posted kCatalogueIconsMessage as icons arrive, until Unsubscribe.
-    void Subscribe(HWND window);
-    void Unsubscribe(HWND window);
-    // The window took what its last message announced: the next arrival posts again.
-    void IconsTaken(HWND window);
-
-    // For tests of work that races the scan thread: before `phase` begins, the thread waits until
-    // `gate` (an event; the catalogue keeps its own duplicate) is signalled or the scan is stopped.
-    // Holds for every later scan until set again with a null gate. 1 when the gate is set.
-    int HoldPhaseAt(CataloguePhase phase, HANDLE gate);
-
-private:
-    static DWORD WINAPI ScanThread(void* self);
-    int StartThread(bool list, bool load);
-    void StopThread();
-    void ListStartMenus();
-    void Load();
-    void LoadNamesAndTree();
-    void LoadIcons();
-    void NotifySubscribers();
-    // Waits at the gate of `phase`, if a test set one; false when the scan was stopped meanwhile.
-    bool PassGate(CataloguePhase phase) const;
-
-    CatalogueEntry m_entries[kCatalogueSlots] = {};
-    unsigned m_count = 0;
-
-    struct Shared;  // what the scan thread and the window's thread share, behind one lock
-    std::unique_ptr<Shared> m_shared;
-    std::unique_ptr<CStartMenu> m_tree;
-    std::vector<int> m_images;  // each entry's system icon index, -1 for none
-    CcScopedHandle m_thread;  // the scan thread, waited for by StartThread and StopThread
-    bool m_listStarted = false;
-    bool m_loadStarted = false;
+    // Filled one level at a time (AttachOnDemand), with per record: the merged folders whose entries
+    // come in when it is opened, whether it was, and its level below the Start Menu.
+    bool m_onDemand = false;
+    std::vector<std::vector<std::wstring>> m_mergedFolders;
+    std::vector<char> m_filled;
+    std::vector<int> m_levels;
+    std::unordered_map<HTREEITEM, int> m_positionOfItem;
+    int m_counter = 0;
+    CStartMenuNames m_names;
 };

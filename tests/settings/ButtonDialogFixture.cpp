@@ -186,7 +186,7 @@ void ButtonDialogTest::SelectItem(int item) const {
 
 int ButtonDialogTest::CatalogueIndex(const std::wstring& path) const {
     for (unsigned i = 0; i < Catalogue().GetCount(); ++i) {
-        if (path == Catalogue().GetEntry(i).Path) {
+        if (path == Catalogue().GetEntry(i).Path.Get()) {
             return static_cast<int>(i);
         }
     }
@@ -194,22 +194,16 @@ int ButtonDialogTest::CatalogueIndex(const std::wstring& path) const {
 }
 
 std::wstring ButtonDialogTest::DisplayName(int index) const {
-    const wchar_t* name = Catalogue().GetEntry(static_cast<unsigned>(index)).DisplayName;
-    return name ? name : L"";
+    // The name the list shows: the loaded one, or worked out as the list drew it.
+    return Catalogue().NameOf(static_cast<unsigned>(index));
 }
 
 HTREEITEM ButtonDialogTest::TreeItem(const std::wstring& path) const {
-    const CStartMenu* menu = dialog_->GetState().StartMenu.get();
-    if (!menu) {
-        return nullptr;
-    }
-    const auto& entries = menu->GetEntries();
-    for (int i = 0; i < entries.GetSize(); ++i) {
-        if (path == entries.ElementAt(i).Path) {
-            return entries.ElementAt(i).Item;
-        }
-    }
-    return nullptr;
+    CStartMenu* menu = dialog_->GetState().StartMenu.get();
+    // The tree is filled as its folders are opened: the lookup opens those down to the item, as a user
+    // would, and finds nothing for a path the tree does not show.
+    HTREEITEM item = nullptr;
+    return menu && menu->FindItemByPath(path.c_str(), &item) ? item : nullptr;
 }
 
 void ButtonDialogTest::SelectTreeItem(HTREEITEM item) const {

@@ -29,7 +29,7 @@ int BeginStartMenuScan() { return Catalogue().BeginStartMenuScan(); }
 std::vector<std::wstring> CataloguePaths() {
     std::vector<std::wstring> paths;
     for (unsigned i = 0; i < Catalogue().GetCount(); ++i) {
-        paths.push_back(Catalogue().GetEntry(i).Path);
+        paths.push_back(Catalogue().GetEntry(i).Path.Get());
     }
     return paths;
 }
@@ -123,7 +123,7 @@ TEST(ProgramCatalogue, ListsTheCommonStartMenuFirstWithTheAttributeFilters) {
     EXPECT_EQ(paths[6], userTop);
     EXPECT_EQ(paths[7], userGame);
     for (unsigned i = 0; i < Catalogue().GetCount(); ++i) {
-        EXPECT_EQ(Catalogue().GetEntry(i).DisplayName, nullptr) << "display names come with the views";
+        EXPECT_EQ(Catalogue().GetEntry(i).DisplayName.Get(), nullptr) << "display names come with the views";
     }
 }
 
@@ -140,13 +140,13 @@ TEST(ProgramCatalogue, StopsAt2022EntriesWithTheCommonOnesFirst) {
     const std::wstring commonMany = menus.Common() + L"\\Programs\\Many\\Common";
     const std::wstring userPrograms = menus.User() + L"\\Programs\\User";
     for (unsigned i = 0; i < 2022; ++i) {
-        const std::wstring path = Catalogue().GetEntry(i).Path;
+        const std::wstring path = Catalogue().GetEntry(i).Path.Get();
         const std::wstring& prefix = i < 2000 ? commonMany : userPrograms;
         ASSERT_EQ(path.compare(0, prefix.size(), prefix), 0) << i << ": " << testing::PrintToString(path);
     }
     // The two spare slots stay empty.
-    EXPECT_EQ(Catalogue().GetEntry(2022).Path, nullptr);
-    EXPECT_EQ(Catalogue().GetEntry(2023).Path, nullptr);
+    EXPECT_EQ(Catalogue().GetEntry(2022).Path.Get(), nullptr);
+    EXPECT_EQ(Catalogue().GetEntry(2023).Path.Get(), nullptr);
 }
 
 // ScanProgramFolder on its own, on a temporary folder: the limit is tested after the attribute filter.
@@ -234,13 +234,13 @@ TEST(ProgramCatalogue, AddCatalogueEntryCopiesThePathAndRefusesPastTheLimit) {
     EXPECT_EQ(AddCatalogueEntry(path), 1);
     path[3] = L'X';
     ASSERT_EQ(Catalogue().GetCount(), 1u);
-    EXPECT_STREQ(Catalogue().GetEntry(0).Path, L"C:\\Start\\Tool.lnk");
+    EXPECT_STREQ(Catalogue().GetEntry(0).Path.Get(), L"C:\\Start\\Tool.lnk");
     while (Catalogue().GetCount() < kCatalogueLimit) {
         ASSERT_EQ(AddCatalogueEntry(L"C:\\Start\\More.lnk"), 1);
     }
     EXPECT_EQ(AddCatalogueEntry(L"C:\\one too many"), 0);
     EXPECT_EQ(Catalogue().GetCount(), kCatalogueLimit);
-    EXPECT_EQ(Catalogue().GetEntry(kCatalogueLimit).Path, nullptr);
+    EXPECT_EQ(Catalogue().GetEntry(kCatalogueLimit).Path.Get(), nullptr);
     EmptyCatalogue();
 }
 

@@ -352,7 +352,7 @@ TEST_F(MainDialog, AStartMenuWithAFolderLinkedToItselfStillOpensAndListsTheRest)
     ASSERT_TRUE(IsWindow(window_));
     std::vector<std::wstring> listed;
     for (unsigned i = 0; i < program_->GetCatalogue().GetCount(); ++i) {
-        listed.push_back(program_->GetCatalogue().GetEntry(i).Path);
+        listed.push_back(program_->GetCatalogue().GetEntry(i).Path.Get());
     }
     EXPECT_EQ(listed, (std::vector<std::wstring>{tool, mine}));
     Click(IDCANCEL);

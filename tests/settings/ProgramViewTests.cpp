@@ -31,7 +31,8 @@ TEST_F(ChoiceTest, TheViewsAreTheCatalogueAndTheStartMenuTree) {
     // As created, leaving out what the controls manage themselves (scroll bars), the group mark of the
     // tab order, and the visibility of the view not shown.
     const DWORD managed = WS_VSCROLL | WS_HSCROLL | WS_GROUP | WS_VISIBLE;
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE)) & ~managed, 0x5081000Cu & ~managed);
+    // The list holds no items of its own (LVS_OWNERDATA): it asks the dialog for what it draws.
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE)) & ~managed, (0x5081000Cu | LVS_OWNERDATA) & ~managed);
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(tree, GWL_STYLE)) & ~managed, 0x50910037u & ~managed);
     EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_VISIBLE);
     EXPECT_EQ(GetWindowLongW(list, GWL_EXSTYLE) & ~WS_EX_CLIENTEDGE, 0);
@@ -73,7 +74,7 @@ TEST_F(ChoiceTest, TheViewsAreTheCatalogueAndTheStartMenuTree) {
 TEST_F(ChoiceTest, AFileGoneSinceTheScanHasNoImageAndShiftsNoOther) {
     // Entry 1 disappears between the main dialog's scan and the loading of names and icons. The loading
     // runs in the background, so the dialog may open before or after the icons are in: both orders.
-    const std::wstring gone = Catalogue().GetEntry(1).Path;
+    const std::wstring gone = Catalogue().GetEntry(1).Path.Get();
     const std::wstring& root = gone.compare(0, menus_.Common().size(), menus_.Common()) == 0 ? menus_.Common()
                                                                                               : menus_.User();
     const struct {
@@ -90,7 +91,7 @@ TEST_F(ChoiceTest, AFileGoneSinceTheScanHasNoImageAndShiftsNoOther) {
             ASSERT_EQ(menus_.MakeFile(root, gone.substr(root.size() + 1)), gone);
         }
         ScanCatalogue();
-        ASSERT_EQ(std::wstring(Catalogue().GetEntry(1).Path), gone);
+        ASSERT_EQ(std::wstring(Catalogue().GetEntry(1).Path.Get()), gone);
         CcScopedHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         ASSERT_TRUE(Catalogue().HoldPhaseAt(CataloguePhase::Icons, c.iconsBeforeOpening ? nullptr : gate.Get()));
         ASSERT_TRUE(DeleteFileW(gone.c_str()));
@@ -490,8 +491,8 @@ TEST_F(ButtonDialogTest, TheListShowsEveryTextAtOnceAndEachIconArrivesAtItsOwnEn
     ASSERT_EQ(ImageList_GetImageCount(small), static_cast<int>(count));
     SHFILEINFOW exeInfo = {}, txtInfo = {};
     const auto systemImages = reinterpret_cast<HIMAGELIST>(
-        SHGetFileInfoW(Catalogue().GetEntry(0).Path, 0, &exeInfo, sizeof exeInfo, SHGFI_SYSICONINDEX));
-    SHGetFileInfoW(Catalogue().GetEntry(1).Path, 0, &txtInfo, sizeof txtInfo, SHGFI_SYSICONINDEX);
+        SHGetFileInfoW(Catalogue().GetEntry(0).Path.Get(), 0, &exeInfo, sizeof exeInfo, SHGFI_SYSICONINDEX));
+    SHGetFileInfoW(Catalogue().GetEntry(1).Path.Get(), 0, &txtInfo, sizeof txtInfo, SHGFI_SYSICONINDEX);
     const bool kindsDiffer = ImagePixels(systemImages, exeInfo.iIcon) != ImagePixels(systemImages, txtInfo.iIcon);
     for (HIMAGELIST images : {large, small}) {
         const std::vector<DWORD> exe = ImagePixels(images, 0);
@@ -499,7 +500,7 @@ TEST_F(ButtonDialogTest, TheListShowsEveryTextAtOnceAndEachIconArrivesAtItsOwnEn
         EXPECT_EQ(exe != txt, kindsDiffer);
         for (unsigned i = 0; i < count; ++i) {
             EXPECT_EQ(ItemImage(static_cast<int>(i)), static_cast<int>(i));
-            const std::wstring path = Catalogue().GetEntry(i).Path;
+            const std::wstring path = Catalogue().GetEntry(i).Path.Get();
             const bool isExe = path.compare(path.size() - 4, 4, L".exe") == 0;
             ASSERT_EQ(ImagePixels(images, static_cast<int>(i)), isExe ? exe : txt) << i;
         }
