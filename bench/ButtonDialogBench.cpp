@@ -1,14 +1,16 @@
 // The assignment dialog over a Start Menu of 2100 files (a catalogue of 2022 entries), each figure in a
-// fresh process as a user opens the dialog after starting the settings program, whose catalogue is
-// scanned and loaded in the background from its start:
+// fresh process as a user opens the dialog: the settings program starts, its catalogue is scanned and
+// loaded in the background from its start, the user reads the main dialog for 3 s and clicks.
 //
-//   --open   creation of the dialog to its first paint, once the catalogue has its names (the click);
-//   --bare   the same for a bare dialog of the same template with no views filled (the floor);
-//   --icons  from the program's start to every icon in place in a dialog opened as soon as it can be,
-//            and the longest time the dialog took to answer a message sent every 20 ms meanwhile;
+//   --open   the click to the dialog's first paint with every visible item's text, then to every
+//            visible icon in place and to every icon in place, and the longest time the dialog took to
+//            answer a message sent every 20 ms from the click until the last icon (at least 5 s);
+//   --bare   the click to the first paint of a bare dialog of the same template with no views filled;
+//   --close  the catalogue's scan stopped within each phase of its loading: the stop's duration;
 //
-// against IconRequests.exe, which times only the two shell icon requests per entry that the dialog
-// once made itself. Rounds alternate the runs. Prints figures; asserts nothing.
+// against IconRequests.exe, which times only the shell icon requests the catalogue makes (for the
+// visible entries, and for all). Then the click over 10 shortcuts, against which the click over 2000
+// is held. Rounds alternate the runs. Prints figures; asserts nothing.
 //
 //   button_dialog_bench [rounds [files]]     files: how many in the common Start Menu (2000)
 #include <windows.h>
@@ -47,10 +49,12 @@ struct Program {
                                                                key.SubKey().c_str());
         program->GetCatalogue().BeginStartMenuScan();
     }
-    // Waits for the names, as a user's click comes after them; false for an empty Start Menu.
+    // The user reads the main dialog for 3 s (its thread answering what comes), then clicks; false for
+    // an empty Start Menu.
     bool ReadyForClick() {
         CProgramCatalogue& catalogue = program->GetCatalogue();
-        catalogue.WaitForNames();
+        catalogue.ScanStartMenuPrograms();
+        PumpFor(3000);
         if (catalogue.GetCount() == 0) {
             return false;
         }
@@ -61,6 +65,19 @@ struct Program {
         record.ViewStyle = 0;
         return true;
     }
+    static void PumpFor(DWORD milliseconds) {
+        const ULONGLONG end = GetTickCount64() + milliseconds;
+        for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+        }
+    }
+    // The thread's apartment, as the settings program's entry makes it.
+    CcComInit com;
     wchar_t settingsPath[kTextChars];
     std::unique_ptr<CTextMgr> texts;
     testsupport::TestRegistryKey key;
@@ -72,32 +89,6 @@ INT_PTR CALLBACK BareProc(HWND, UINT message, WPARAM, LPARAM) { return message =
 void InitControls() {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);
-}
-
-// --open and --bare: creation to first paint, after the catalogue's names are in.
-int OpenOnce(bool bare) {
-    InitControls();
-    Program program;
-    if (!program.ReadyForClick()) {
-        return 1;
-    }
-    settings::CButtonDialog dialog(*program.program, 1, program.program->Records[0]);
-    const LONGLONG begin = bench::CounterNow();
-    HWND window = bare ? CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_BTNXXDLG), nullptr, BareProc, 0)
-                       : dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
-    if (!window) {
-        return 1;
-    }
-    ShowWindow(window, SW_SHOW);
-    UpdateWindow(window);
-    const LONGLONG end = bench::CounterNow();
-    std::printf("%.1f\n", bench::Milliseconds(begin, end));
-    if (bare) {
-        DestroyWindow(window);
-    } else {
-        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    }
-    return 0;
 }
 
 // Sends the dialog a message every 20 ms and keeps the longest time it took to answer.
@@ -118,41 +109,129 @@ struct Prober {
     }
 };
 
-// --icons: the program's start to all icons in place in the open dialog, and the longest stall.
-int IconsOnce() {
-    const LONGLONG start = bench::CounterNow();
+// The list's items that the user sees: inside its client area, below a report's header.
+std::vector<unsigned> VisibleItems(HWND list, unsigned count) {
+    RECT client = {};
+    GetClientRect(list, &client);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    if (header && IsWindowVisible(header)) {
+        RECT bar = {};
+        GetWindowRect(header, &bar);
+        client.top += bar.bottom - bar.top;
+    }
+    std::vector<unsigned> visible;
+    for (unsigned i = 0; i < count; ++i) {
+        RECT item = {};
+        item.left = LVIR_BOUNDS;
+        if (SendMessageW(list, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&item)) && item.bottom > client.top &&
+            item.top < client.bottom && item.right > client.left && item.left < client.right) {
+            visible.push_back(i);
+        }
+    }
+    return visible;
+}
+
+// --bare: the click to a bare dialog's first paint.
+int BareOnce() {
+    InitControls();
+    Program program;
+    if (!program.ReadyForClick()) {
+        return 1;
+    }
+    const LONGLONG begin = bench::CounterNow();
+    HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_BTNXXDLG), nullptr, BareProc, 0);
+    if (!window) {
+        return 1;
+    }
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    std::printf("%.1f\n", bench::Milliseconds(begin, bench::CounterNow()));
+    DestroyWindow(window);
+    return 0;
+}
+
+// --open: the click to the texts, the visible icons and all icons; the longest stall; the visible count.
+int OpenOnce() {
     InitControls();
     Program program;
     if (!program.ReadyForClick()) {
         return 1;
     }
     settings::CButtonDialog dialog(*program.program, 1, program.program->Records[0]);
+    const LONGLONG begin = bench::CounterNow();
     HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
     if (!window) {
         return 1;
     }
     ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    const LONGLONG painted = bench::CounterNow();
     Prober prober;
     prober.window = window;
     CcScopedHandle probeThread(CreateThread(nullptr, 0, Prober::Run, &prober, 0, nullptr));
     HANDLE probe = probeThread.Get();
+
+    // The first paint drew every visible item: each has its text by now, or the figure is void.
+    HWND list = GetDlgItem(window, IDC_PROGRAM_LIST);
     const unsigned count = program.program->GetCatalogue().GetCount();
-    while (dialog.GetIconsShown() < count) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+    const std::vector<unsigned> visible = VisibleItems(list, count);
+    for (unsigned i : visible) {
+        wchar_t text[MAX_PATH] = L"";
+        LVITEMW item = {};
+        item.pszText = text;
+        item.cchTextMax = MAX_PATH;
+        SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+        if (!text[0]) {
+            std::fprintf(stderr, "item %u has no text at the first paint\n", i);
+            return 1;
+        }
+    }
+    auto visibleShown = [&] {
+        return std::all_of(visible.begin(), visible.end(), [&](unsigned i) { return dialog.IsEntryIconShown(i); });
+    };
+    LONGLONG visibleIcons = 0;
+    LONGLONG allIcons = 0;
+    const ULONGLONG probeUntil = GetTickCount64() + 5000;
+    while (!allIcons || GetTickCount64() < probeUntil) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        if (!visibleIcons && visibleShown()) {
+            visibleIcons = bench::CounterNow();
+        }
+        if (!allIcons && dialog.GetIconsShown() >= count) {
+            allIcons = bench::CounterNow();
+        }
     }
-    const LONGLONG end = bench::CounterNow();
     prober.stop = true;
     while (MsgWaitForMultipleObjects(1, &probe, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
         MSG message;
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
     }
-    std::printf("%.1f %.1f\n", bench::Milliseconds(start, end), prober.longest);
+    std::printf("%.1f %.1f %.1f %.1f %zu\n", bench::Milliseconds(begin, painted),
+                bench::Milliseconds(begin, visibleIcons), bench::Milliseconds(begin, allIcons), prober.longest,
+                visible.size());
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return 0;
+}
+
+// --close: for each phase, a scan begun afresh, stopped once the phase has begun and done some work.
+int CloseOnce() {
+    const CataloguePhase phases[] = {CataloguePhase::Listing, CataloguePhase::Names, CataloguePhase::Icons,
+                                     CataloguePhase::Tree};
+    for (CataloguePhase phase : phases) {
+        CProgramCatalogue catalogue;
+        catalogue.BeginStartMenuScan();
+        WaitForSingleObject(catalogue.GetPhaseBegun(phase), INFINITE);
+        Sleep(phase == CataloguePhase::Listing ? 0 : 30);
+        const LONGLONG begin = bench::CounterNow();
+        catalogue.StopScan();
+        std::printf("%.2f ", bench::Milliseconds(begin, bench::CounterNow()));
+    }
+    std::printf("\n");
     return 0;
 }
 
@@ -175,82 +254,127 @@ std::vector<double> Run(const std::wstring& program, const std::wstring& argumen
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--open") == 0) {
-        return OpenOnce(false);
+        return OpenOnce();
     }
     if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) {
-        return OpenOnce(true);
+        return BareOnce();
     }
-    if (argc > 1 && std::strcmp(argv[1], "--icons") == 0) {
-        return IconsOnce();
+    if (argc > 1 && std::strcmp(argv[1], "--close") == 0) {
+        return CloseOnce();
     }
     const int rounds = argc > 1 ? std::max(4, atoi(argv[1])) : 8;
     const int commonFiles = argc > 2 ? std::max(1, atoi(argv[2])) : 2000;
     const int maxRounds = argc > 3 ? std::max(rounds, atoi(argv[3])) : 2 * rounds;
     const std::wstring self = testsupport::ModuleDirectory() + L"button_dialog_bench.exe";
     const std::wstring requests = testsupport::ModuleDirectory() + L"IconRequests.exe";
+    const auto take = [](const std::vector<double>& figures, size_t at) {
+        return figures.size() > at ? figures[at] : -1.0;
+    };
 
-    // The settings program's Start Menu benchmark fixture: 2000 files in the common Start Menu, 100 in
-    // the user's; the catalogue stops at 2022.
-    testsupport::StartMenuFixture menus;
-    const std::wstring common = menus.MakeFolder(menus.Common(), L"Programs\\Many");
-    menus.MakeFiles(common, L"Tool", commonFiles);
-    const std::wstring user = menus.MakeFolder(menus.User(), L"Programs");
-    menus.MakeFiles(user, L"Mine", 100);
     unsigned entries = 0;
+    std::vector<double> requestTimes, visibleRequestTimes, openTimes, bareTimes, visibleTimes, iconTimes, stalls;
+    std::vector<double> closeTimes[kCataloguePhases];
+    bench::PairedRatio openOverBare;
+    bench::PairedRatio visibleOverFloor;
+    bench::PairedRatio iconsOverFloor;
+    int ran = 0;
+    size_t visibleCount = 0;
     {
-        CProgramCatalogue catalogue;
-        catalogue.ScanStartMenuPrograms();
-        entries = catalogue.GetCount();
+        // The settings program's Start Menu benchmark fixture: 2000 files in the common Start Menu, 100
+        // in the user's; the catalogue stops at 2022.
+        testsupport::StartMenuFixture menus;
+        const std::wstring common = menus.MakeFolder(menus.Common(), L"Programs\\Many");
+        menus.MakeFiles(common, L"Tool", commonFiles);
+        const std::wstring user = menus.MakeFolder(menus.User(), L"Programs");
+        menus.MakeFiles(user, L"Mine", 100);
+        {
+            CProgramCatalogue catalogue;
+            catalogue.ScanStartMenuPrograms();
+            entries = catalogue.GetCount();
+        }
+        // One unmeasured run of each warms the file cache and Wine's loader; the open run tells how many
+        // items the dialog shows.
+        const std::vector<double> warm = Run(self, L"--open");
+        if (Run(requests, L"").empty() || warm.size() != 5 || Run(self, L"--bare").empty()) {
+            std::fprintf(stderr, "button_dialog_bench: cannot run IconRequests.exe or open the dialog\n");
+            return 1;
+        }
+        visibleCount = static_cast<size_t>(warm[4]);
+        const std::wstring visibleArgument = std::to_wstring(visibleCount);
+        // Each ratio pairs the figures of one round; the order of the runs turns with the round.
+        ran = bench::RunPairedRounds(rounds, maxRounds, {&openOverBare, &visibleOverFloor}, [&](int round) {
+            double request = 0.0, visibleRequest = 0.0, bare = 0.0;
+            std::vector<double> open;
+            if (round % 2 == 0) {
+                request = take(Run(requests, L""), 0);
+                visibleRequest = take(Run(requests, visibleArgument), 0);
+                open = Run(self, L"--open");
+                bare = take(Run(self, L"--bare"), 0);
+            } else {
+                bare = take(Run(self, L"--bare"), 0);
+                open = Run(self, L"--open");
+                visibleRequest = take(Run(requests, visibleArgument), 0);
+                request = take(Run(requests, L""), 0);
+            }
+            requestTimes.push_back(request);
+            visibleRequestTimes.push_back(visibleRequest);
+            bareTimes.push_back(bare);
+            openTimes.push_back(take(open, 0));
+            visibleTimes.push_back(take(open, 1));
+            iconTimes.push_back(take(open, 2));
+            stalls.push_back(take(open, 3));
+            openOverBare.Add(take(open, 0), bare);
+            // The least a dialog can do: show itself, then make the requests for what it shows.
+            visibleOverFloor.Add(take(open, 1), bare + visibleRequest);
+            iconsOverFloor.Add(take(open, 2), bare + request);
+        });
+        for (int round = 0; round < rounds; ++round) {
+            const std::vector<double> close = Run(self, L"--close");
+            for (int phase = 0; phase < kCataloguePhases; ++phase) {
+                closeTimes[phase].push_back(take(close, static_cast<size_t>(phase)));
+            }
+        }
+    }
+    // The same click over 10 shortcuts.
+    std::vector<double> smallOpenTimes;
+    {
+        testsupport::StartMenuFixture menus;
+        const std::wstring common = menus.MakeFolder(menus.Common(), L"Programs\\Few");
+        menus.MakeFiles(common, L"Tool", 10);
+        Run(self, L"--open");
+        for (int round = 0; round < rounds; ++round) {
+            smallOpenTimes.push_back(take(Run(self, L"--open"), 0));
+        }
     }
 
-    // One unmeasured run of each warms the file cache and Wine's loader.
-    if (Run(requests, L"").empty() || Run(self, L"--open").empty() || Run(self, L"--bare").empty() ||
-        Run(self, L"--icons").size() != 2) {
-        std::fprintf(stderr, "button_dialog_bench: cannot run IconRequests.exe or open the dialog\n");
-        return 1;
-    }
-    // Each ratio pairs the figures of one round; the order of the runs turns with the round.
-    std::vector<double> requestTimes, openTimes, bareTimes, iconTimes, stalls;
-    bench::PairedRatio openOverBare;
-    bench::PairedRatio iconsOverRequests;
-    const int ran = bench::RunPairedRounds(rounds, maxRounds, {&openOverBare, &iconsOverRequests}, [&](int round) {
-        const auto take = [](std::vector<double> figures, size_t at) { return figures.size() > at ? figures[at] : -1.0; };
-        double request = 0.0, open = 0.0, bare = 0.0;
-        std::vector<double> icons;
-        if (round % 2 == 0) {
-            request = take(Run(requests, L""), 0);
-            open = take(Run(self, L"--open"), 0);
-            bare = take(Run(self, L"--bare"), 0);
-            icons = Run(self, L"--icons");
-        } else {
-            icons = Run(self, L"--icons");
-            bare = take(Run(self, L"--bare"), 0);
-            open = take(Run(self, L"--open"), 0);
-            request = take(Run(requests, L""), 0);
-        }
-        requestTimes.push_back(request);
-        openTimes.push_back(open);
-        bareTimes.push_back(bare);
-        iconTimes.push_back(take(icons, 0));
-        stalls.push_back(take(icons, 1));
-        openOverBare.Add(open, bare);
-        iconsOverRequests.Add(take(icons, 0), request);
-    });
-    const double floor = bench::Median(requestTimes);
-    const double open = bench::Median(openTimes);
-    const double bare = bench::Median(bareTimes);
-    const double icons = bench::Median(iconTimes);
     const double stall = *std::max_element(stalls.begin(), stalls.end());
-    std::printf("rounds: %d (at least %d, at most %d), catalogue entries: %u, each figure in a fresh process\n", ran,
-                rounds, maxRounds, entries);
-    std::printf("%-58s median %9.1f ms (%.2f ms a request)\n", "icon requests alone (IconRequests.exe)", floor,
-                floor / (2.0 * entries));
-    std::printf("%-58s median %9.1f ms\n", "assignment dialog, click to first paint", open);
-    std::printf("%-58s median %9.1f ms\n", "bare dialog of the same template, creation to first paint", bare);
-    std::printf("%-58s median %9.1f ms\n", "all icons in place, from the program's start", icons);
-    std::printf("%-58s max    %9.1f ms\n", "longest the dialog did not answer while icons arrived", stall);
+    std::printf("rounds: %d (at least %d, at most %d), catalogue entries: %u, %zu of them visible, each figure in "
+                "a fresh process, the click 3 s after the start\n",
+                ran, rounds, maxRounds, entries, visibleCount);
+    std::printf("%-62s median %9.1f ms\n", "icon requests alone, all entries (IconRequests.exe)",
+                bench::Median(requestTimes));
+    std::printf("%-62s median %9.1f ms\n", "icon requests alone, the visible entries", bench::Median(visibleRequestTimes));
+    std::printf("%-62s median %9.1f ms\n", "bare dialog of the same template, click to first paint",
+                bench::Median(bareTimes));
+    std::printf("%-62s median %9.1f ms\n", "assignment dialog, click to first paint with its texts",
+                bench::Median(openTimes));
+    std::printf("%-62s median %9.1f ms\n", "the same over 10 shortcuts", bench::Median(smallOpenTimes));
+    std::printf("%-62s median %9.1f ms\n", "assignment dialog, click to every visible icon in place",
+                bench::Median(visibleTimes));
+    std::printf("%-62s median %9.1f ms\n", "assignment dialog, click to every icon in place", bench::Median(iconTimes));
+    std::printf("%-62s max    %9.1f ms\n", "longest the dialog did not answer (5 s and until all icons)", stall);
+    const char* phaseNames[] = {"listing", "names", "icons", "tree"};
+    for (int phase = 0; phase < kCataloguePhases; ++phase) {
+        std::printf("stop within the %-7s phase: median %.2f ms, max %.2f ms\n", phaseNames[phase],
+                    bench::Median(closeTimes[phase]),
+                    *std::max_element(closeTimes[phase].begin(), closeTimes[phase].end()));
+    }
     std::printf("ratio dialog / bare dialog: %s (goal: at most 1.2)\n", openOverBare.Describe().c_str());
-    std::printf("ratio all icons / icon requests: %s (goal: at most 1.1)\n", iconsOverRequests.Describe().c_str());
+    std::printf("ratio 2000 shortcuts / 10 shortcuts (medians): %.3f (goal: at most 1.5)\n",
+                bench::Median(openTimes) / bench::Median(smallOpenTimes));
+    std::printf("ratio visible icons / (bare dialog + their requests): %s (goal: at most 1.1)\n",
+                visibleOverFloor.Describe().c_str());
+    std::printf("ratio all icons / (bare dialog + all requests): %s (reported)\n", iconsOverFloor.Describe().c_str());
     std::printf("longest unanswered stretch: %.1f ms (goal: at most 100 ms)\n", stall);
     return 0;
 }

@@ -63,7 +63,6 @@ CButtonDialog::~CButtonDialog() {
     // A dialog that went without Cancel (its owner destroyed, a test's end) still owns its tree
     // catalogue and its COM initialisation.
     m_state.StartMenu.reset();
-    m_com.reset();
 }
 
 void CButtonDialog::SetCommandLinePrompt() { SetItemTextFor(IDC_BTNXXDLG_CMDLINE, textkey::kButtonDialogCmdLinePrompt); }
@@ -89,7 +88,6 @@ BOOL CButtonDialog::OnInitDialog() {
     HWND dialog = GetWindow();
     m_state.Window = dialog;
     InitCommonControls();
-    m_com = std::make_unique<CcComInit>();
 
     const int button = m_button;
     if (!HasButton()) {
@@ -597,7 +595,6 @@ void CButtonDialog::OnDestroy() {
         m_state.StartMenu->CancelAndClear();
         m_state.StartMenu.reset();
     }
-    m_com.reset();
     m_state.SelectedDisplayName[0] = L'\0';
     m_state.SavedExplanation[0] = L'\0';
     m_state.SelectedProgram[0] = L'\0';

@@ -94,6 +94,7 @@ public:
     int LoadEntryIcons(unsigned from, unsigned to);
     // Entries whose icons are in the dialog's image lists (or that have none) so far.
     unsigned GetIconsShown() const { return m_iconsShown; }
+    bool IsEntryIconShown(unsigned index) const { return index < m_iconShown.size() && m_iconShown[index]; }
 
     // The program choice (ProgramChoice.cpp).
     void PlaceProgramView(int viewId);
@@ -143,6 +144,9 @@ private:
     void ShowCombinationControlsIfChosen();
     void OnOk();
     void OnCancel();
+
+    // Posted to itself at the opening: the list's selected item scrolled into view once it shows.
+    static constexpr UINT kShowSelectionMessage = WM_APP + 0x68;
 
     // ProgramViews.cpp: the owner-data list and the tree's icons, as the views draw them.
     void OnListDisplayInfo(NMLVDISPINFOW* info);
@@ -197,8 +201,6 @@ private:
     int m_treeFolderImage = 0;
     int m_treeFileImage = 0;
     bool m_subscribed = false;
-    // COM on the dialog's thread from WM_INITDIALOG to WM_DESTROY.
-    std::unique_ptr<CcComInit> m_com;
     // From WM_DESTROY on, what the dying views report is not followed.
     bool m_destroying = false;
 };

@@ -121,6 +121,16 @@ void CButtonDialog::ShowArrivedTreeIcons() {
 }
 
 BOOL CButtonDialog::OnMessage(UINT message, WPARAM, LPARAM) {
+    if (message == kShowSelectionMessage && !m_destroying) {
+        HWND list = GetItem(IDC_PROGRAM_LIST);
+        const LRESULT selected = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+        if (selected >= 0 && IsWindowVisible(list)) {
+            // Wine lays an owner-data icon view out at its first paint, and scrolls only after it.
+            UpdateWindow(list);
+            SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
+        }
+        return TRUE;
+    }
     if (message != kCatalogueIconsMessage || m_destroying) {
         return FALSE;
     }
@@ -437,6 +447,9 @@ int CButtonDialog::CreateProgramViews() {
     SendMessageW(list, LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL);
     SendDlgItemMessageW(dialog, IDC_BTNXXDLG_EXPLANATION, EM_LIMITTEXT, kTextChars - 1, 0);
     LoadButtonDialog();
+    // Wine's owner-data icon view scrolls to an item only once it has been drawn: the selection is
+    // brought into view again when the dialog shows.
+    PostMessageW(dialog, kShowSelectionMessage, 0, 0);
     return 1;
 }
 

@@ -227,6 +227,9 @@ int RunSettingsProgram(HINSTANCE instance) {
     if (!instance) {
         return -1;
     }
+    // The window's thread has its apartment once, for everything that asks the shell on it (the
+    // views' names and icons, the folder picker); the catalogue's thread has its own.
+    CcComInit com;
     // Without a language file every text is empty, but the dialog still works.
     wchar_t settingsPath[kTextChars] = L"";
     FindLanguageFile(settingsPath);
@@ -253,9 +256,9 @@ int RunSettingsProgram(HINSTANCE instance) {
         }
         return 0;
     }
-    // The Start Menu listing needs no window: it runs while Wine brings up the dialog's window, and the
-    // dialog waits for it where it would otherwise have scanned. The names and icons follow on the same
-    // thread, ready before a user opens an assignment dialog.
+    // The Start Menu listing needs no window: it runs while Wine brings up the dialog's window. The
+    // names and icons follow on the same thread; an assignment dialog opened before them asks for
+    // what it shows first.
     CSettingsProgram program(instance, texts, settingsPath);
     program.GetCatalogue().BeginStartMenuScan();
     // The status line and export/import; the agent beside this program, its library where it looks.

@@ -42,7 +42,8 @@ struct CStartMenuData {
 
 // The tree catalogue. It fills a tree view with the user's Start Menu, merges the common Start Menu
 // into it (same-named folders reused, same-named files dropped), keeps one record per inserted item and
-// answers questions about the selected item. Lives on the user-interface thread.
+// answers questions about the selected item. Lives on the user-interface thread, whose entry made its
+// COM apartment (the shell answers shortcuts through it).
 class CStartMenu {
 public:
     CStartMenu();
@@ -112,7 +113,6 @@ private:
     int FillUntil(Found found);
     HTREEITEM InsertOnDemand(HTREEITEM parent, const CStartMenuData& record);
 
-    CcComInit m_com;  // first: COM outlasts everything else of the object
     std::atomic<int> m_cancel{0};
     HWND m_owner = nullptr;
     HWND m_tree = nullptr;

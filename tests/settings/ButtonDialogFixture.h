@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ButtonDialog.h"
+#include "CcHandles.h"
 #include "StartMenuFixture.h"
 #include "TestSupport.h"
 
@@ -89,6 +90,8 @@ protected:
     static std::wstring Explained(const std::wstring& name) { return L"Starts " + name + L"."; }
     static std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
+    // The thread's apartment, as the settings program's entry makes it.
+    CcComInit com_;
     testsupport::StartMenuFixture menus_;
     testsupport::TempDir folder_;
     testsupport::TestRegistryKey key_;

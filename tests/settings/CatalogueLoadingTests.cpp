@@ -254,3 +254,46 @@ TEST_F(DialogDuringLoading, TheIconsOfTheItemsShownAreLoadedBeforeTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+TEST_F(DialogDuringLoading, TheButtonsProgramIsInViewAndTypingANameSelectsItsItem) {
+    ScanCatalogue();
+    const std::wstring program = menus_.Common() + L"\\Programs\\Many\\Tool0250";
+    const int programIndex = CatalogueIndex(program);
+    ASSERT_GE(programIndex, 0);
+    SetRecord(1, 1, 0, program, L"", L"", 1000, 0);
+    Open(1);
+    ShowWindow(window_, SW_SHOW);
+    PumpMessages();
+    UpdateWindow(window_);
+    HWND list = Item(IDC_PROGRAM_LIST);
+    RECT client = {};
+    GetClientRect(list, &client);
+    RECT item = {};
+    item.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(programIndex), reinterpret_cast<LPARAM>(&item)));
+    EXPECT_TRUE(item.top >= client.top && item.bottom <= client.bottom) << item.top << ".." << item.bottom;
+
+    // The list holds no texts itself: typing asks the dialog for the item whose name begins so.
+    const int wanted = CatalogueIndex(menus_.Common() + L"\\Programs\\Many\\Tool0042");
+    ASSERT_GE(wanted, 0);
+    SetFocus(list);
+    for (const wchar_t* typed = L"tool0042"; *typed; ++typed) {
+        SendMessageW(list, WM_CHAR, *typed, 1);
+    }
+    PumpMessages();
+    EXPECT_EQ(SelectedItems(), std::vector<int>{wanted});
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(menus_.Common() + L"\\Programs\\Many\\Tool0042"));
+    Close();
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CcHandles.h"
 #include "StartMenu.h"
 #include "StartMenuFixture.h"
 #include "StartMenuLayouts.h"
@@ -54,6 +55,8 @@ private:
         return DefWindowProcW(window, message, wParam, lParam);
     }
     static int s_progress;
+    // The thread's apartment, as the settings program's entry makes it.
+    CcComInit com_;
     HWND window_ = nullptr;
     HWND tree_ = nullptr;
 };
