@@ -136,11 +136,13 @@ int BareOnce() {
     InitControls();
     Program program;
     if (!program.ReadyForClick()) {
+        std::fprintf(stderr, "no catalogue entries\n");
         return 1;
     }
     const LONGLONG begin = bench::CounterNow();
     HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_BTNXXDLG), nullptr, BareProc, 0);
     if (!window) {
+        std::fprintf(stderr, "no dialog: error %lu\n", GetLastError());
         return 1;
     }
     ShowWindow(window, SW_SHOW);
@@ -155,12 +157,14 @@ int OpenOnce() {
     InitControls();
     Program program;
     if (!program.ReadyForClick()) {
+        std::fprintf(stderr, "no catalogue entries\n");
         return 1;
     }
     settings::CButtonDialog dialog(*program.program, 1, program.program->Records[0]);
     const LONGLONG begin = bench::CounterNow();
     HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
     if (!window) {
+        std::fprintf(stderr, "no dialog: error %lu\n", GetLastError());
         return 1;
     }
     ShowWindow(window, SW_SHOW);
@@ -171,10 +175,42 @@ int OpenOnce() {
     CcScopedHandle probeThread(CreateThread(nullptr, 0, Prober::Run, &prober, 0, nullptr));
     HANDLE probe = probeThread.Get();
 
-    // The first paint drew every visible item: each has its text by now, or the figure is void.
-    HWND list = GetDlgItem(window, IDC_PROGRAM_LIST);
+    // When each entry's icon was in place; which entries were visible is worked out at the end, as
+    // asking the list for item rectangles meanwhile would hold up the very thread measured.
     const unsigned count = program.program->GetCatalogue().GetCount();
+    std::vector<LONGLONG> shownAt(count, 0);
+    unsigned shown = 0;
+    const ULONGLONG probeUntil = GetTickCount64() + 5000;
+    while (shown < count || GetTickCount64() < probeUntil) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        const LONGLONG now = bench::CounterNow();
+        for (unsigned i = 0; i < count && shown < count; ++i) {
+            if (!shownAt[i] && dialog.IsEntryIconShown(i)) {
+                shownAt[i] = now;
+                ++shown;
+            }
+        }
+    }
+    prober.stop = true;
+    while (MsgWaitForMultipleObjects(1, &probe, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    }
+
+    // The items the user sees (the view scrolled to the button's program) each had their text at the
+    // first paint (the list asks for it as it draws): an empty one voids the figures.
+    HWND list = GetDlgItem(window, IDC_PROGRAM_LIST);
     const std::vector<unsigned> visible = VisibleItems(list, count);
+    LONGLONG visibleIcons = painted;
+    LONGLONG allIcons = painted;
+    for (unsigned i = 0; i < count; ++i) {
+        allIcons = std::max(allIcons, shownAt[i]);
+    }
     for (unsigned i : visible) {
         wchar_t text[MAX_PATH] = L"";
         LVITEMW item = {};
@@ -182,34 +218,10 @@ int OpenOnce() {
         item.cchTextMax = MAX_PATH;
         SendMessageW(list, LVM_GETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
         if (!text[0]) {
-            std::fprintf(stderr, "item %u has no text at the first paint\n", i);
+            std::fprintf(stderr, "item %u has no text\n", i);
             return 1;
         }
-    }
-    auto visibleShown = [&] {
-        return std::all_of(visible.begin(), visible.end(), [&](unsigned i) { return dialog.IsEntryIconShown(i); });
-    };
-    LONGLONG visibleIcons = 0;
-    LONGLONG allIcons = 0;
-    const ULONGLONG probeUntil = GetTickCount64() + 5000;
-    while (!allIcons || GetTickCount64() < probeUntil) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (!visibleIcons && visibleShown()) {
-            visibleIcons = bench::CounterNow();
-        }
-        if (!allIcons && dialog.GetIconsShown() >= count) {
-            allIcons = bench::CounterNow();
-        }
-    }
-    prober.stop = true;
-    while (MsgWaitForMultipleObjects(1, &probe, FALSE, INFINITE, QS_SENDMESSAGE) != WAIT_OBJECT_0) {
-        MSG message;
-        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+        visibleIcons = std::max(visibleIcons, shownAt[i]);
     }
     std::printf("%.1f %.1f %.1f %.1f %zu\n", bench::Milliseconds(begin, painted),
                 bench::Milliseconds(begin, visibleIcons), bench::Milliseconds(begin, allIcons), prober.longest,
@@ -295,8 +307,11 @@ int main(int argc, char** argv) {
         // One unmeasured run of each warms the file cache and Wine's loader; the open run tells how many
         // items the dialog shows.
         const std::vector<double> warm = Run(self, L"--open");
-        if (Run(requests, L"").empty() || warm.size() != 5 || Run(self, L"--bare").empty()) {
-            std::fprintf(stderr, "button_dialog_bench: cannot run IconRequests.exe or open the dialog\n");
+        const size_t requested = Run(requests, L"").size();
+        const size_t bare = Run(self, L"--bare").size();
+        if (requested != 1 || warm.size() != 5 || bare != 1) {
+            std::fprintf(stderr, "button_dialog_bench: cannot run IconRequests.exe (%zu figures) or open the dialog "
+                                 "(%zu and %zu figures)\n", requested, warm.size(), bare);
             return 1;
         }
         visibleCount = static_cast<size_t>(warm[4]);

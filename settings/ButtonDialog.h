@@ -208,9 +208,6 @@ private:
 // The command-line label of the assignment dialog `dialog` made to end where its field begins: the
 // rounding of dialog units can put its last row on the field.
 void KeepLabelOffField(HWND dialog);
-// Copies into `path` the full path of the first catalogue entry whose display name is `name`: 1, or 0
-// with `path` unchanged when none has it (or its path does not fit).
-int FindPathByDisplayName(const CProgramCatalogue& catalogue, const wchar_t* name, wchar_t (&path)[kTextChars]);
 // True when `drop` is a drop block as the shell makes it (a global block with a DROPFILES header and a
 // list of names that ends inside the block); WM_DROPFILES handles are read and freed only then.
 bool IsValidDropBlock(HDROP drop);

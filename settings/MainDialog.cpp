@@ -121,7 +121,7 @@ BOOL CMainDialog::OnInitDialog() {
         CreateRunTimeControls();
     }
 
-    // The dialog shows once the whole Start Menu is in the catalogue.
+    // The dialog shows once the Start Menu is listed (a bounded listing; names and icons follow later).
     m_program.GetCatalogue().ScanStartMenuPrograms();
 
     // The main dialog has no owner: nothing to centre over, and DS_CENTER has already placed it.

@@ -23,21 +23,6 @@ bool SameText(const wchar_t* a, const wchar_t* b) { return a && b && lstrcmpW(a,
 
 }  // namespace
 
-int FindPathByDisplayName(const CProgramCatalogue& catalogue, const wchar_t* name, wchar_t (&path)[kTextChars]) {
-    for (unsigned i = 0; i < catalogue.GetCount(); ++i) {
-        const CatalogueEntry& entry = catalogue.GetEntry(i);
-        if (SameText(catalogue.NameOf(i), name)) {
-            // A path cut to the buffer would name another file.
-            if (!entry.Path || wcslen(entry.Path) >= static_cast<size_t>(kTextChars)) {
-                return 0;
-            }
-            wcscpy(path, entry.Path);
-            return 1;
-        }
-    }
-    return 0;
-}
-
 void CButtonDialog::ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]) {
     wchar_t format[kUiTextChars];
     m_program.CopyText(textkey::kMsgIsStarted, format, kUiTextChars);
@@ -119,27 +104,25 @@ void CButtonDialog::SelectTreeItem(HTREEITEM item) {
 }
 
 void CButtonDialog::OnListNotify(int item) {
-    if (item < 0) {
+    if (item < 0 || static_cast<unsigned>(item) >= m_listedEntries) {
         return;
     }
-    wchar_t text[kTextChars] = L"";
-    LVITEMW data = {};
-    data.mask = LVIF_TEXT;
-    data.iItem = item;
-    data.iSubItem = 0;
-    data.pszText = text;
-    data.cchTextMax = kTextChars;
-    if (!SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_LIST, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data)) ||
-        !data.pszText || !data.pszText[0]) {
-        return;
-    }
-    // The control may answer with a text of its own instead of filling the buffer.
+    // The item is the catalogue entry at its position: its own name and path, whatever other entry
+    // has the same name.
+    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const auto index = static_cast<unsigned>(item);
     wchar_t name[kTextChars];
-    CopyField(name, data.pszText);
-    CopyField(m_state.SelectedDisplayName, name);
-    // Two entries of one name both lead to the first one's path.
+    CopyField(name, catalogue.NameOf(index));
+    if (!name[0]) {
+        return;  // a file gone before its name was asked for
+    }
+    // A path cut to the field would name another file.
+    const wchar_t* entryPath = catalogue.GetEntry(index).Path;
     wchar_t path[kTextChars] = L"";
-    FindPathByDisplayName(m_program.GetCatalogue(), name, path);
+    if (entryPath && wcslen(entryPath) < static_cast<size_t>(kTextChars)) {
+        wcscpy(path, entryPath);
+    }
+    CopyField(m_state.SelectedDisplayName, name);
     ShowChosenProgram(name, path);
 }
 

@@ -196,7 +196,10 @@ int CButtonDialog::OnListFindItem(const NMLVFINDITEMW* find) const {
 }
 
 void CButtonDialog::OnTreeDisplayInfo(NMTVDISPINFOW* info) {
-    const CStartMenu* menu = m_state.StartMenu.get();
+    CStartMenu* menu = m_state.StartMenu.get();
+    if (menu && (info->item.mask & TVIF_CHILDREN)) {
+        info->item.cChildren = menu->HasChildren(info->item.lParam) ? 1 : 0;
+    }
     if (!menu || !(info->item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE))) {
         return;
     }

@@ -115,6 +115,7 @@ void CStartMenu::ClearRecords() {
     m_mergeIndex.clear();
     m_mergedFolders.clear();
     m_filled.clear();
+    m_hasChildren.clear();
     m_levels.clear();
     m_positionOfItem.clear();
     m_counter = 0;
@@ -343,7 +344,8 @@ int CStartMenu::ScanFolder(const wchar_t* folder, int* counter, HTREEITEM parent
                 break;
             }
             CStartMenuData record;
-            record.Index = *counter;
+            // On demand a record's index is its position, which the owner's questions give back.
+            record.Index = m_onDemand ? m_entries.GetSize() : *counter;
             record.Attributes = attributes;
             record.Item = item;
             record.ParentItem = parent;
@@ -353,6 +355,7 @@ int CStartMenu::ScanFolder(const wchar_t* folder, int* counter, HTREEITEM parent
             if (m_onDemand) {
                 m_mergedFolders.emplace_back();
                 m_filled.push_back(0);
+                m_hasChildren.push_back(-1);
                 m_levels.push_back(m_depth);
             }
         }
@@ -460,13 +463,8 @@ int CStartMenu::FillLevel(int position) {
             m_positionOfItem[record.Item] = at;
         }
     }
-    if (position >= 0 && level.empty()) {
-        // An empty folder loses its button once opened.
-        TVITEMW item = {};
-        item.mask = TVIF_HANDLE | TVIF_CHILDREN;
-        item.hItem = parent;
-        item.cChildren = 0;
-        SendMessageW(m_tree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    if (position >= 0) {
+        m_hasChildren[static_cast<size_t>(position)] = level.empty() ? 0 : 1;
     }
     return result;
 }
@@ -484,8 +482,8 @@ HTREEITEM CStartMenu::InsertOnDemand(HTREEITEM parent, const CStartMenuData& rec
     insert.item.iImage = I_IMAGECALLBACK;
     insert.item.iSelectedImage = I_IMAGECALLBACK;
     insert.item.lParam = record.Index;
-    // A folder shows its button until it is opened and found empty.
-    insert.item.cChildren = (record.Attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+    // A folder's button shows when it holds something (HasChildren, asked as the item is drawn).
+    insert.item.cChildren = (record.Attributes & FILE_ATTRIBUTE_DIRECTORY) ? I_CHILDRENCALLBACK : 0;
     return reinterpret_cast<HTREEITEM>(SendMessageW(m_tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
@@ -516,6 +514,44 @@ const wchar_t* CStartMenu::GetPathOfParameter(LPARAM parameter, bool* folder) co
     }
     *folder = (m_entries.ElementAt(position).Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     return m_entries.ElementAt(position).Path;
+}
+
+bool CStartMenu::HasChildren(LPARAM parameter) {
+    const int position = static_cast<int>(parameter);
+    if (!m_onDemand || position < 0 || position >= m_entries.GetSize()) {
+        return false;
+    }
+    signed char& known = m_hasChildren[static_cast<size_t>(position)];
+    if (known >= 0) {
+        return known != 0;
+    }
+    const CStartMenuData& record = m_entries.ElementAt(position);
+    known = 0;
+    if (!(record.Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return false;
+    }
+    // What the fill would list: not hidden, no dot names, folders only above the depth limit.
+    const int level = m_levels[static_cast<size_t>(position)] + 1;
+    std::vector<std::wstring> folders(1, record.Path);
+    folders.insert(folders.end(), m_mergedFolders[static_cast<size_t>(position)].begin(),
+                   m_mergedFolders[static_cast<size_t>(position)].end());
+    for (const std::wstring& folder : folders) {
+        WIN32_FIND_DATAW found;
+        CcFindHandle listing(FindFirstFileW((folder + L"\\*.*").c_str(), &found));
+        if (!listing) {
+            continue;
+        }
+        do {
+            const DWORD attributes = found.dwFileAttributes;
+            const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (!(attributes & FILE_ATTRIBUTE_HIDDEN) && !(isFolder && IsDotName(found.cFileName)) &&
+                !(isFolder && !IsFolderToEnter(attributes, level))) {
+                known = 1;
+                return true;
+            }
+        } while (FindNextFileW(listing.Get(), &found));
+    }
+    return false;
 }
 
 int CStartMenu::FillTowards(const wchar_t* path) {

@@ -89,6 +89,9 @@ public:
     int ExpandItem(HTREEITEM item);
     // The path of the record whose tree item has `parameter` as lParam, or null; whether it is a folder.
     const wchar_t* GetPathOfParameter(LPARAM parameter, bool* folder) const;
+    // On demand, a folder's items ask whether they have children (I_CHILDRENCALLBACK): whether the
+    // folder, or one merged into it, holds anything the tree would show. Looked up once per folder.
+    bool HasChildren(LPARAM parameter);
 
     HWND GetOwnerWindow() const { return m_owner; }
     HWND GetTreeWindow() const { return m_tree; }
@@ -126,6 +129,7 @@ private:
     bool m_onDemand = false;
     std::vector<std::vector<std::wstring>> m_mergedFolders;
     std::vector<char> m_filled;
+    std::vector<signed char> m_hasChildren;  // -1 until asked
     std::vector<int> m_levels;
     std::unordered_map<HTREEITEM, int> m_positionOfItem;
     int m_counter = 0;

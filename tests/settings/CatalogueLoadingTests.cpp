@@ -1,5 +1,5 @@
 // The catalogue's background loading: stopped within any phase, never waited for by the assignment
-// dialog, the visible icons first, bounded by its budget; and the names worked out without the shell.
+// dialog, the visible icons first; and the names worked out without the shell.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -100,23 +100,6 @@ TEST_F(CatalogueLoading, ALaterPhaseNeverBeginsAfterAStop) {
             }
         }
     }
-}
-
-TEST(CatalogueBudget, AStartMenuOfEndlessEmptyFoldersEndsAtTheBudget) {
-    StartMenuFixture menus;
-    const std::wstring root = menus.MakeFolder(menus.Common(), L"Programs\\Empty");
-    constexpr int kFolders = 20000;
-    for (int i = 0; i < kFolders; ++i) {
-        ASSERT_TRUE(CreateDirectoryW((root + L"\\" + std::to_wstring(i)).c_str(), nullptr)) << i;
-    }
-    menus.MakeFile(menus.User(), L"After");
-
-    CProgramCatalogue catalogue;
-    EXPECT_EQ(catalogue.ScanStartMenuPrograms(), 1);
-    EXPECT_EQ(catalogue.GetScanned(), kCatalogueScanBudget) << "every folder counts, empty or not";
-    EXPECT_EQ(catalogue.GetCount(), 0u) << "the user's Start Menu comes after the budget was spent";
-    catalogue.ClearProgramCatalogue();
-    testsupport::RemoveFolderTree(root);
 }
 
 TEST(StartMenuNames, TheNamesWorkedOutAreTheShellsOwn) {

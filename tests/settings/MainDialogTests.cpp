@@ -358,6 +358,20 @@ TEST_F(MainDialog, AStartMenuWithAFolderLinkedToItselfStillOpensAndListsTheRest)
     Click(IDCANCEL);
 }
 
+TEST_F(MainDialog, AStartMenuOfEndlessEmptyFoldersStillOpensWithTheScanEndedAtItsBudget) {
+    testsupport::StartMenuFixture menus;
+    const std::wstring root = menus.MakeFolder(menus.Common(), L"Programs\\Empty");
+    menus.MakeEmptyFolders(root, 20000);
+    menus.MakeFile(menus.User(), L"After.lnk");
+    Open();
+    ASSERT_TRUE(IsWindow(window_));
+    // Every folder counts toward the budget, empty or not; the user's Start Menu comes after it.
+    EXPECT_EQ(program_->GetCatalogue().GetScanned(), kCatalogueScanBudget);
+    EXPECT_EQ(program_->GetCatalogue().GetCount(), 0u);
+    Click(IDCANCEL);
+    menus.RemoveLargeFolder(root);
+}
+
 // The working records' values that a failed save must leave as the user chose them.
 TEST_F(MainDialog, AFailedSaveSaysSoAndKeepsTheDialogOpenWithTheChoices) {
     for (int button = 1; button <= 5; ++button) {

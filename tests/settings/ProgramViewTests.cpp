@@ -277,25 +277,20 @@ TEST_F(ChoiceTest, ChoosingInTheListFillsTheFieldsAndADoubleClickDoesTheSame) {
     EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(chess_));
 }
 
-TEST_F(ChoiceTest, TwoEntriesOfOneNameBothLeadToTheFirstPath) {
+TEST_F(ChoiceTest, TwoEntriesOfOneNameEachChooseTheirOwnPath) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
     const int common = CatalogueIndex(commonSame_);
     const int user = CatalogueIndex(userSame_);
     ASSERT_LT(common, user);
     EXPECT_EQ(ItemText(common), ItemText(user));
-    for (int item : {user, common}) {
+    // The item is the entry at its position: the one chosen, not the first of its name.
+    for (const auto& [item, path] : {std::make_pair(user, userSame_), std::make_pair(common, commonSame_)}) {
         SetText(IDC_BTNXXDLG_CMDLINE, L"");
         SelectItem(item);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(commonSame_)) << item;
+        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(path)) << item;
         EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Same Name"));
     }
-    wchar_t path[kTextChars] = L"unchanged";
-    EXPECT_EQ(settings::FindPathByDisplayName(Catalogue(), L"Same Name", path), 1);
-    EXPECT_EQ(path, commonSame_);
-    wcscpy(path, L"unchanged");
-    EXPECT_EQ(settings::FindPathByDisplayName(Catalogue(), L"same name", path), 0) << "names compare with case";
-    EXPECT_STREQ(path, L"unchanged");
 }
 
 TEST_F(ChoiceTest, InTheTreeAProgramFillsTheFieldsAndAFolderChangesNothing) {

@@ -285,6 +285,103 @@ TEST_F(StartMenuTree, AfterCancelAndClearEveryQueryFailsThoughTheRecordsRemain) 
     EXPECT_EQ(menu.IsCancelled(), 0);
 }
 
+// The parameter of a tree item (its record's index).
+LPARAM ParameterOf(HWND tree, HTREEITEM item) {
+    TVITEMW data = {};
+    data.mask = TVIF_HANDLE | TVIF_PARAM;
+    data.hItem = item;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+    return data.lParam;
+}
+
+// Opens every folder as a user would, the tree's owner passing each TVN_ITEMEXPANDING on to the menu.
+void OpenEveryFolder(CStartMenu& menu, HWND tree, HTREEITEM first) {
+    for (HTREEITEM item = first; item;
+         item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        if (menu.ExpandItem(item)) {
+            SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+            OpenEveryFolder(menu, tree,
+                            reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                                     reinterpret_cast<LPARAM>(item))));
+        }
+    }
+}
+
+TEST_F(StartMenuTree, OnDemandTheFirstLevelComesFirstAndEachFolderWhenOpenedToTheSameTree) {
+    CStartMenu menu;
+    EXPECT_EQ(menu.AttachOnDemand(host_.Window(), kTreeId), 1);
+    EXPECT_NE(SendMessageW(host_.Tree(), TVM_GETIMAGELIST, TVSIL_NORMAL, 0), 0) << "the system's small icons";
+    HWND tree = host_.Tree();
+    const std::wstring notes = ItemText(tree, Find(menu, notes_));
+    const std::wstring firstLevel = L"alpha\nApps\nBeta\nGames\n" + notes + L"\nTools\nZeta\n";
+    EXPECT_EQ(DescribeTree(tree), firstLevel) << "only the first level is listed, merged and sorted";
+    // Each folder holds something: its button shows; a file has none.
+    for (const std::wstring& folder : {menus_.User() + L"\\Apps", menus_.User() + L"\\Games", menus_.Common() + L"\\Tools"}) {
+        EXPECT_TRUE(menu.HasChildren(ParameterOf(tree, Find(menu, folder)))) << testing::PrintToString(folder);
+    }
+    EXPECT_FALSE(menu.HasChildren(ParameterOf(tree, Find(menu, zeta_))));
+    bool folder = true;
+    EXPECT_EQ(std::wstring(menu.GetPathOfParameter(ParameterOf(tree, Find(menu, zeta_)), &folder)), zeta_);
+    EXPECT_FALSE(folder);
+
+    OpenEveryFolder(menu, tree, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+    EXPECT_EQ(DescribeTree(tree), L"alpha\nApps\n  Calc\n  Editor\n  Viewer\nBeta\nGames\n  Chess\n  Zeta\n" + notes +
+                                      L"\nTools\n  Disk\nZeta\n");
+    ExpectSortedLevels(tree, reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)));
+    EXPECT_EQ(RecordByPath(menu, commonViewer_), nullptr) << "the user's Viewer is the one shown";
+    const CStartMenuData* calc = RecordByPath(menu, calc_);
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(calc->ParentItem, RecordByPath(menu, menus_.User() + L"\\Apps")->Item);
+    EXPECT_EQ(menu.GetEntries().GetSize(), static_cast<int>(SendMessageW(tree, TVM_GETCOUNT, 0, 0)));
+}
+
+TEST_F(StartMenuTree, OnDemandLookupsOpenOnlyTheFoldersTheyNeed) {
+    CStartMenu menu;
+    menu.AttachOnDemand(host_.Window(), kTreeId);
+    HWND tree = host_.Tree();
+    HTREEITEM item = nullptr;
+    ASSERT_EQ(menu.FindItemByPath(calc_.c_str(), &item), 1) << "a common file in a merged folder";
+    EXPECT_EQ(ItemText(tree, item), L"Calc");
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 7 + 3) << "the first level and Apps";
+    EXPECT_EQ(menu.FindItemByPath(commonViewer_.c_str(), &item), 0) << "left out for the user's Viewer";
+    EXPECT_EQ(menu.FindItemByPath((menus_.User() + L"\\Apps\\Nothing").c_str(), &item), 0);
+
+    ASSERT_EQ(menu.FindItemByFileTitle(L"Disk", &item), 1) << "in a folder not opened yet";
+    EXPECT_EQ(ItemText(tree, item), L"Disk");
+    EXPECT_EQ(menu.FindItemByFileTitle(L"disk", &item), 0);
+    EXPECT_EQ(menu.FindItemByFileTitle(L"Nowhere", &item), 0) << "every folder looked at";
+    EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 13);
+    Select(tree, Find(menu, gamesZeta_));
+    wchar_t text[MAX_PATH] = L"";
+    EXPECT_EQ(menu.GetSelectedPath(text), 1);
+    EXPECT_EQ(std::wstring(text), gamesZeta_);
+}
+
+TEST(StartMenuTreeEdges, OnDemandAFolderWithNothingShownHasNoButton) {
+    StartMenuFixture menus;
+    menus.MakeFolder(menus.User(), L"Empty");
+    menus.MakeFolder(menus.User(), L"OnlyHidden");
+    menus.MakeFile(menus.User(), L"OnlyHidden\\Secret", FILE_ATTRIBUTE_HIDDEN);
+    menus.MakeFolder(menus.Common(), L"Full");
+    menus.MakeFile(menus.Common(), L"Full\\Tool");
+    menus.MakeFolder(menus.User(), L"full");  // empty, but the common one merged into it is not
+    TreeHost host;
+    CStartMenu menu;
+    menu.AttachOnDemand(host.Window(), kTreeId);
+    const struct {
+        const wchar_t* name;
+        bool children;
+    } cases[] = {{L"Empty", false}, {L"OnlyHidden", false}, {L"full", true}};
+    for (const auto& c : cases) {
+        const CStartMenuData* record = RecordByPath(menu, menus.User() + L"\\" + c.name);
+        ASSERT_NE(record, nullptr) << testing::PrintToString(c.name);
+        EXPECT_EQ(menu.HasChildren(record->Index), c.children) << testing::PrintToString(c.name);
+        // Opened, the answer stays what was found.
+        menu.ExpandItem(record->Item);
+        EXPECT_EQ(menu.HasChildren(record->Index), c.children) << testing::PrintToString(c.name);
+    }
+}
+
 TEST(StartMenuTreeEdges, AFolderLinkedToItsOwnStartMenuIsLeftOutAndTheDepthIsBounded) {
     StartMenuFixture menus;
     settingstest::LoopAndDepth layout(menus);

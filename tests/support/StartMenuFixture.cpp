@@ -231,4 +231,32 @@ void StartMenuFixture::MakeFiles(const std::wstring& root, const std::wstring& p
     }
 }
 
+void StartMenuFixture::MakeEmptyFolders(const std::wstring& root, int count) const {
+    if (count <= 0) {
+        return;
+    }
+    const std::wstring last = root + L"\\" + std::to_wstring(count - 1);
+    const std::wstring unixRoot = UnixPath(root);
+    if (!unixRoot.empty() &&
+        StartUnixProgram(L"/bin/sh -c \"cd '" + unixRoot + L"' && seq 0 " + std::to_wstring(count - 1) +
+                         L" | xargs mkdir\"")) {
+        // xargs makes them in order: the last one is there when all are.
+        const bool made = WaitUntil([&] { return GetFileAttributesW(last.c_str()) != INVALID_FILE_ATTRIBUTES; });
+        ASSERT_TRUE(made) << "the Unix side made no folders";
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(CreateDirectoryW((root + L"\\" + std::to_wstring(i)).c_str(), nullptr)) << GetLastError();
+    }
+}
+
+void StartMenuFixture::RemoveLargeFolder(const std::wstring& root) const {
+    const std::wstring unixRoot = UnixPath(root);
+    if (!unixRoot.empty() && StartUnixProgram(L"/bin/rm -rf \"" + unixRoot + L"\"") &&
+        WaitUntil([&] { return GetFileAttributesW(root.c_str()) == INVALID_FILE_ATTRIBUTES; })) {
+        return;
+    }
+    RemoveFolderTree(root);
+}
+
 }  // namespace testsupport

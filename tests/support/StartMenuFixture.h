@@ -32,6 +32,11 @@ public:
                           DWORD attributes = FILE_ATTRIBUTE_NORMAL) const;
     // `count` files named prefix0000 ... below `root` (a folder that exists).
     void MakeFiles(const std::wstring& root, const std::wstring& prefix, int count) const;
+    // `count` empty folders named 0, 1, ... below `root` (a folder that exists). Under Wine one Unix
+    // program makes them: tens of thousands of CreateDirectoryW calls take over a minute.
+    void MakeEmptyFolders(const std::wstring& root, int count) const;
+    // Removes `root` with everything below it, under Wine by one Unix program (see MakeEmptyFolders).
+    void RemoveLargeFolder(const std::wstring& root) const;
 
 private:
     struct Folder {
