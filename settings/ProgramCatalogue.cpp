@@ -372,7 +372,8 @@ void CProgramCatalogue::Load() {
     // The image lists exist, all placeholders, before any icon arrives: an assignment dialog may copy
     // them from then on.
     const int count = static_cast<int>(m_count);
-    {
+    // A scan stopped in its listing makes no lists: the stop returns without waiting for them.
+    if (!IsStopping()) {
         std::lock_guard<std::mutex> guard(shared.lock);
         // At the display scale's icon sizes, the sizes of the system's image lists that the icons come
         // from: 32 and 16 pixels at 100 %, 48 and 24 at 150 %. Fixed sizes would shrink or crop them.
