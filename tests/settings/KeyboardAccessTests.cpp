@@ -224,6 +224,8 @@ protected:
         writer_ = menus_.MakeFile(menus_.Common(), L"Programs\\Office\\Writer.exe");
     }
 
+    // The thread's apartment, as the settings program's entry makes it.
+    CcComInit com_;
     testsupport::StartMenuFixture menus_;
     std::wstring writer_;
 };

@@ -36,6 +36,8 @@ protected:
     }
     std::map<std::wstring, RegistryValue> Registry() const { return ReadAllValues(key_.SubKey()); }
 
+    // The thread's apartment, as the settings program's entry makes it.
+    CcComInit com_;
     testsupport::TempDir folder_;
     testsupport::TestRegistryKey key_;
     std::wstring settingsPath_;
