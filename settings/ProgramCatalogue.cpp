@@ -43,14 +43,6 @@ void AddPlaceholders(HIMAGELIST list, int count) {
     ImageList_Add(list, strip.Get(), nullptr);
 }
 
-bool IsDotName(const wchar_t* name) { return lstrcmpiW(name, L".") == 0 || lstrcmpiW(name, L"..") == 0; }
-
-// A junction or symbolic link may lead back to a folder above it, and a chain of them makes the listing
-// endless: such folders are never entered, and nothing below kStartMenuDepthLimit levels is listed.
-bool IsFolderToEnter(DWORD attributes, int depth) {
-    return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && depth < kStartMenuDepthLimit;
-}
-
 // Waits for `handle` on a window's thread: messages sent to the thread's windows meanwhile are answered,
 // so another program asking one of them something is not held up.
 void WaitAnsweringSentMessages(HANDLE handle) {
@@ -506,10 +498,8 @@ void CProgramCatalogue::LoadTreeIcons() {
             if (!ServeWanted()) {
                 return;
             }
-            const DWORD attributes = found.dwFileAttributes;
-            const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (IsDotName(found.cFileName) || (attributes & FILE_ATTRIBUTE_HIDDEN) ||
-                (isFolder && !IsFolderToEnter(attributes, depth + 1))) {
+            const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (!IsShownInTree(found, depth + 1)) {
                 continue;
             }
             if (!PassStep(CataloguePhase::Tree, looked)) {

@@ -9,6 +9,7 @@
 
 #include "CcHandles.h"
 #include "StartMenuNames.h"
+#include "StartMenuRules.h"
 
 // The flat catalogue of the Start Menu behind the assignment dialog's list view: the Start Menu's files,
 // the common (all users') Start Menu's first, then the user's, owned by the settings program.
@@ -40,8 +41,6 @@ struct CatalogueEntry {
 
 inline constexpr unsigned kCatalogueSlots = 2024;
 inline constexpr unsigned kCatalogueLimit = 2022;
-// Both scans list a Start Menu's folder and its subfolders down to this many levels below it.
-inline constexpr int kStartMenuDepthLimit = 16;
 // The listing looks at no more than this many files and folders, entries or not: a Start Menu of
 // endless empty folders ends there as one of endless files ends at the entry limit.
 inline constexpr unsigned kCatalogueScanBudget = 8192;

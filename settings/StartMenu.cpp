@@ -21,14 +21,6 @@
 
 namespace {
 
-bool IsDotName(const wchar_t* name) { return lstrcmpiW(name, L".") == 0 || lstrcmpiW(name, L"..") == 0; }
-
-// A junction or symbolic link may lead back to a folder above it, and a chain of them makes the listing
-// endless: such folders are never entered, and nothing below kStartMenuDepthLimit levels is listed.
-bool IsFolderToEnter(DWORD attributes, int depth) {
-    return !(attributes & FILE_ATTRIBUTE_REPARSE_POINT) && depth < kStartMenuDepthLimit;
-}
-
 // `folder`, a backslash unless it ends in one, and `name`, into `out`; false when that does not fit.
 bool JoinPath(const wchar_t* folder, const wchar_t* name, wchar_t (&out)[kStartMenuTextChars]) {
     const size_t folderLength = wcslen(folder);
@@ -304,8 +296,7 @@ int CStartMenu::ScanFolder(const wchar_t* folder, int* counter, HTREEITEM parent
         }
         const DWORD attributes = found.dwFileAttributes;
         const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if ((attributes & FILE_ATTRIBUTE_HIDDEN) || (isFolder && IsDotName(found.cFileName)) ||
-            (isFolder && !IsFolderToEnter(attributes, m_depth))) {
+        if (!IsShownInTree(found, m_depth)) {
             continue;
         }
         // Filled on demand, the shell is asked only for names it may show otherwise; the owner answers
@@ -530,7 +521,7 @@ bool CStartMenu::HasChildren(LPARAM parameter) {
     if (!(record.Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         return false;
     }
-    // What the fill would list: not hidden, no dot names, folders only above the depth limit.
+    // Anything the fill would list.
     const int level = m_levels[static_cast<size_t>(position)] + 1;
     std::vector<std::wstring> folders(1, record.Path);
     folders.insert(folders.end(), m_mergedFolders[static_cast<size_t>(position)].begin(),
@@ -542,10 +533,7 @@ bool CStartMenu::HasChildren(LPARAM parameter) {
             continue;
         }
         do {
-            const DWORD attributes = found.dwFileAttributes;
-            const bool isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            if (!(attributes & FILE_ATTRIBUTE_HIDDEN) && !(isFolder && IsDotName(found.cFileName)) &&
-                !(isFolder && !IsFolderToEnter(attributes, level))) {
+            if (IsShownInTree(found, level)) {
                 known = 1;
                 return true;
             }
