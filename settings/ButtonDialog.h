@@ -210,6 +210,7 @@ private:
 void KeepLabelOffField(HWND dialog);
 // True when `drop` is a drop block as the shell makes it (a global block with a DROPFILES header and a
 // list of names that ends inside the block); WM_DROPFILES handles are read and freed only then.
-bool IsValidDropBlock(HDROP drop);
+// `names`, when given, receives how many names the list holds (0 for a list that starts with its end).
+bool IsValidDropBlock(HDROP drop, UINT* names = nullptr);
 
 }  // namespace settings

@@ -258,10 +258,13 @@ void CButtonDialog::TakeDroppedFile(const wchar_t* path) {
     SetFocus(GetItem(IDC_BTNXXDLG_CMDLINE));
 }
 
-bool IsValidDropBlock(HDROP drop) {
+bool IsValidDropBlock(HDROP drop, UINT* names) {
     // What the shell sends: a global memory block that starts with a DROPFILES header, whose offset
     // leads to a list of names inside the block that ends with an empty name. Anything else is left
     // alone, not read and not freed.
+    if (names) {
+        *names = 0;
+    }
     if (!drop) {
         return false;
     }
@@ -275,6 +278,7 @@ bool IsValidDropBlock(HDROP drop) {
     }
     const auto* header = reinterpret_cast<const DROPFILES*>(block);
     bool valid = false;
+    UINT counted = 0;
     const SIZE_T offset = header->pFiles;
     if (offset >= sizeof(DROPFILES) && offset < size) {
         const SIZE_T charSize = header->fWide ? sizeof(wchar_t) : sizeof(char);
@@ -288,18 +292,27 @@ bool IsValidDropBlock(HDROP drop) {
                 valid = true;
                 break;
             }
+            if (zero) {
+                ++counted;
+            }
             previousZero = zero;
         }
     }
     GlobalUnlock(drop);
+    if (valid && names) {
+        *names = counted;
+    }
     return valid;
 }
 
 void CButtonDialog::OnDropFiles(HDROP drop) {
-    if (!IsValidDropBlock(drop)) {
+    UINT count = 0;
+    if (!IsValidDropBlock(drop, &count)) {
         return;
     }
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    // The count is the one walked inside the block. DragQueryFile is asked only about names that are
+    // there: its own count of a list that starts with its end reads on past the block (Wine skips the
+    // first, empty, name and counts whatever the memory after it holds).
     if (count >= 2) {
         wchar_t text[kUiTextChars];
         wchar_t caption[kUiTextChars];

@@ -201,3 +201,39 @@ TEST_F(DropTest, AHandleThatIsNoDropBlockIsNeitherReadNorFreed) {
     EXPECT_TRUE(settings::IsValidDropBlock(static_cast<HDROP>(good)));
     GlobalFree(good);
 }
+
+// A list that starts with its end holds no names, whatever the block holds after that end: the count
+// is the dialog's own walk, not DragQueryFile's, which skips the first (empty) name and counts on.
+TEST_F(DropTest, AListThatStartsWithItsEndIsNoFileWhateverFollowsIt) {
+    const struct {
+        const char* what;
+        std::wstring names;
+        UINT count;
+    } cases[] = {
+        {"names after the end", std::wstring(1, L'\0') + writerCopy_ + std::wstring(1, L'\0') + unknown_ +
+                                    std::wstring(2, L'\0'), 0},
+        {"one name", writerCopy_ + std::wstring(2, L'\0'), 1},
+        {"two names", writerCopy_ + std::wstring(1, L'\0') + unknown_ + std::wstring(2, L'\0'), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SIZE_T bytes = sizeof(DROPFILES) + c.names.size() * sizeof(wchar_t);
+        HGLOBAL block = MakeBlock(bytes, sizeof(DROPFILES), c.names);
+        ASSERT_NE(block, nullptr);
+        UINT count = 99;
+        EXPECT_TRUE(settings::IsValidDropBlock(static_cast<HDROP>(block), &count));
+        EXPECT_EQ(count, c.count);
+        GlobalFree(block);
+    }
+    // Dropped, the first case changes nothing and shows no message.
+    OpenIn(0, calc_);
+    const std::wstring commandLine = Text(IDC_BTNXXDLG_CMDLINE);
+    MessageBoxAnswer answer(window_, IDOK);
+    HGLOBAL block = MakeBlock(sizeof(DROPFILES) + (writerCopy_.size() + 3) * sizeof(wchar_t), sizeof(DROPFILES),
+                              std::wstring(1, L'\0') + writerCopy_ + std::wstring(2, L'\0'));
+    ASSERT_NE(block, nullptr);
+    SendMessageW(Item(IDC_BTNXXDLG_CMDLINE), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    EXPECT_EQ(answer.shown, 0);
+    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), commandLine);
+    EXPECT_EQ(dialog_->GetState().SelectedProgram, calc_);
+}
