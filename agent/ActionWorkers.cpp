@@ -37,7 +37,7 @@ bool CActionWorkers::Start() {
     return started;
 }
 
-bool CActionWorkers::Queue(int button, bool firstOfHold, bool repeat) {
+bool CActionWorkers::Queue(int button, bool firstOfHold, bool repeat, const ForegroundProgram& program) {
     EnterCriticalSection(&m_lock);
     if (m_closed) {
         LeaveCriticalSection(&m_lock);
@@ -60,7 +60,7 @@ bool CActionWorkers::Queue(int button, bool firstOfHold, bool repeat) {
         }
         RemoveQueuedLocked(oldestRepeat);  // a press counts for more than a repeat
     }
-    m_queue.push_back(Action{button, firstOfHold, repeat});
+    m_queue.push_back(Action{button, firstOfHold, repeat, program});
     if (m_pending++ == 0) {
         ResetEvent(m_idle.Get());
     }
@@ -190,7 +190,7 @@ void CActionWorkers::WorkLoop(bool stays) {
         m_queue.pop_front();
         LeaveCriticalSection(&m_lock);
 
-        m_runner.RunAction(action.button, action.firstOfHold);
+        m_runner.RunAction(action.button, action.firstOfHold, action.program);
 
         EnterCriticalSection(&m_lock);
         if (--m_pending == 0) {

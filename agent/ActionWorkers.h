@@ -6,6 +6,7 @@
 
 #include "CcHandles.h"
 #include "CcThreadGroup.h"
+#include "ForegroundProgram.h"
 
 namespace agent {
 
@@ -26,7 +27,8 @@ class CActionWorkers {
 public:
     class Runner {
     public:
-        virtual void RunAction(int button, bool firstOfHold) = 0;
+        // `program`: the program the hold's press was made over (empty for none).
+        virtual void RunAction(int button, bool firstOfHold, const ForegroundProgram& program) = 0;
 
     protected:
         ~Runner() = default;
@@ -52,8 +54,8 @@ public:
     // Queues one action and wakes or starts a worker for it; never waits for the action. `repeat`: the
     // action of a held button's repeat, not of its press. True also for a repeat that a repeat of the
     // same button already waiting stands for. False when the action is lost: the workers are closed, the
-    // queue is full, or none runs and none can be started.
-    bool Queue(int button, bool firstOfHold, bool repeat);
+    // queue is full, or none runs and none can be started. `program` goes to the runner with the action.
+    bool Queue(int button, bool firstOfHold, bool repeat, const ForegroundProgram& program = ForegroundProgram());
     // The button was released: its repeat that waits, if any, is dropped (its press is not).
     void DropQueuedRepeats(int button);
     // No action queued or running any more; false when the time ran out first.
@@ -74,6 +76,7 @@ private:
         int button;
         bool firstOfHold;
         bool repeat;
+        ForegroundProgram program;
     };
     // Called with the lock held.
     bool StartWorkerLocked(bool stays);

@@ -27,12 +27,13 @@ constexpr UINT kStopRequestMs = 5000;
 void AgentPlatform::PlayHoldSound(const wchar_t* path) { CSoundPlayer::ProcessPlayer().Request(path); }
 
 CAgent::CAgent(const wchar_t* settingsPath, const wchar_t* programFolder, const AgentPlatform& platform,
-               const wchar_t* settingsKey)
+               const wchar_t* settingsKey, const wchar_t* programsKey)
     : m_platform(platform),
       m_texts(settingsPath),
       m_store(m_texts, settingsKey),
       m_launcher(m_store, programFolder, platform.launch),
       m_events(*this, settingsPath),
+      m_programsKey(programsKey ? programsKey : L""),
       m_workers(*this) {
     m_programFolder[0] = L'\0';
     if (programFolder && wcslen(programFolder) < static_cast<size_t>(kTextChars)) {
@@ -177,9 +178,15 @@ LRESULT CAgent::OnSessionChange(WPARAM event) {
 
 void CAgent::StartAction(int button, bool repeat) {
     const bool firstOfHold = !m_holdHasAction[button - 1];
+    // The press decides for the whole hold: its repeats act for the same program, even once the action
+    // has brought another window to the front. Only the process is asked here; its key is read by the
+    // action, away from the window's thread.
+    if (!repeat) {
+        m_holdProgram[button - 1] = m_platform.foregroundProgram ? m_platform.foregroundProgram() : ForegroundProgram();
+    }
     // A lost action (the agent is ending, the queue is full, or no worker can run) leaves the hold's
     // sound to the next one.
-    if (m_workers.Queue(button, firstOfHold, repeat)) {
+    if (m_workers.Queue(button, firstOfHold, repeat, m_holdProgram[button - 1])) {
         m_holdHasAction[button - 1] = true;
     }
 }
@@ -187,6 +194,7 @@ void CAgent::StartAction(int button, bool repeat) {
 // Only the window's thread marks holds; an action thread reads what its cell carries.
 void CAgent::EndHold(int button) {
     m_holdHasAction[button - 1] = false;
+    m_holdProgram[button - 1] = ForegroundProgram();
     // A repeat that has not started by the release would act after it.
     m_workers.DropQueuedRepeats(button);
 }
@@ -203,10 +211,15 @@ ULONGLONG CAgent::NowMs() {
     return static_cast<ULONGLONG>(now.QuadPart / (frequency.QuadPart / 1000));
 }
 
-void CAgent::RunAction(int button, bool firstOfHold) {
-    // One read of the button; missing values get their defaults first, when there are any.
+void CAgent::RunAction(int button, bool firstOfHold, const ForegroundProgram& program) {
+    // One read of the button; missing values get their defaults first, when there are any. The sound
+    // switch is the settings key's in every program.
     ButtonActionSettings settings;
     m_store.LoadButtonAction(button, settings);
+    // Then the program's own setting of the button, if it has one: one open of its key, for reading.
+    if (program.fileName[0]) {
+        ReadProgramButtonAction(m_programsKey.c_str(), program.fileName, button, settings);
+    }
     PlaySoundOncePerHold(firstOfHold, settings);
     m_launcher.RunButtonAction(button, settings);
 }

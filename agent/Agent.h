@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "ActionLauncher.h"
 #include "ActionWorkers.h"
 #include "ButtonEvents.h"
 #include "ButtonStore.h"
 #include "CcHandles.h"
+#include "ForegroundProgram.h"
+#include "ProgramSettings.h"
 #include "TextMgr.h"
 #include "TouchPanelDriver.h"
 
@@ -21,6 +25,8 @@ struct AgentPlatform {
     void (*playSound)(const wchar_t* path) = PlayHoldSound;
     bool (*isConsoleSession)() = IsConsoleSession;
     bool (*resumeNeedsNoPassword)() = ResumeNeedsNoPassword;
+    // The program in the foreground at a press; its own settings, if it has any, apply to the hold.
+    ForegroundProgram (*foregroundProgram)() = FindForegroundProgram;
 
     // Hands the file to the process's sound player (PlaySoundW, asynchronously, on a thread of its
     // own); never waits for it.
@@ -32,9 +38,10 @@ struct AgentPlatform {
 class CAgent : private CButtonEvents::Host, private CActionWorkers::Runner {
 public:
     // `settingsPath` is the per-language settings file (empty when none was found); `programFolder`,
-    // with its trailing backslash, is where the tools and the sound file are.
+    // with its trailing backslash, is where the tools and the sound file are. `programsKey` holds the
+    // programs' own settings (ProgramSettings.h).
     CAgent(const wchar_t* settingsPath, const wchar_t* programFolder, const AgentPlatform& platform = AgentPlatform(),
-           const wchar_t* settingsKey = kButtonSettingsKey);
+           const wchar_t* settingsKey = kButtonSettingsKey, const wchar_t* programsKey = kProgramSettingsKey);
     CAgent(const CAgent&) = delete;
     CAgent& operator=(const CAgent&) = delete;
     // Waits for running actions however long they take (see StopActions for a bounded end).
@@ -69,7 +76,7 @@ private:
     void SetRepeatTimer(UINT timerId, UINT milliseconds) override;
     void KillRepeatTimer(UINT timerId) override;
     ULONGLONG NowMs() override;
-    void RunAction(int button, bool firstOfHold) override;
+    void RunAction(int button, bool firstOfHold, const ForegroundProgram& program) override;
     void PlaySoundOncePerHold(bool firstOfHold, const ButtonActionSettings& settings);
 
     void OnCreate(HWND window);
@@ -87,6 +94,10 @@ private:
     bool m_ending = false;
     // True once the button's current hold started an action; the window's thread alone uses it.
     bool m_holdHasAction[kButtonCount] = {};
+    // The program the button's current hold was pressed over; the window's thread alone uses it, and
+    // each action carries its own copy.
+    ForegroundProgram m_holdProgram[kButtonCount];
+    std::wstring m_programsKey;
     // Last, so that it goes first: its workers use everything above.
     CActionWorkers m_workers;
 };

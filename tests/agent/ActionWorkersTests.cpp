@@ -8,6 +8,7 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,7 +72,7 @@ public:
     void CloseGate() { ResetEvent(m_gate); }
     void OpenGate() { SetEvent(m_gate); }
 
-    void RunAction(int button, bool firstOfHold) override {
+    void RunAction(int button, bool firstOfHold, const agent::ForegroundProgram& program) override {
         // The worker's apartment: initialising it again in the same model only counts up.
         const HRESULT again = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
         if (SUCCEEDED(again)) {
@@ -86,6 +87,7 @@ public:
         EnterCriticalSection(&m_lock);
         --m_atGate;
         m_runs.push_back(button * 2 + (firstOfHold ? 1 : 0));
+        m_programs.emplace_back(program.fileName);
         m_threads.push_back(GetCurrentThreadId());
         LeaveCriticalSection(&m_lock);
         SetEvent(m_changed);
@@ -108,6 +110,12 @@ public:
         LeaveCriticalSection(&m_lock);
         return copy;
     }
+    std::vector<std::wstring> Programs() {
+        EnterCriticalSection(&m_lock);
+        std::vector<std::wstring> copy = m_programs;
+        LeaveCriticalSection(&m_lock);
+        return copy;
+    }
     std::vector<DWORD> Threads() {
         EnterCriticalSection(&m_lock);
         std::vector<DWORD> copy = m_threads;
@@ -127,6 +135,7 @@ private:
     HANDLE m_changed;
     int m_atGate = 0;
     std::vector<int> m_runs;
+    std::vector<std::wstring> m_programs;
     std::vector<DWORD> m_threads;
     std::vector<HRESULT> m_apartmentResults;
 };
@@ -178,6 +187,21 @@ TEST(ActionWorkers, AFloodRunsEveryActionOnceOnAFewThreads) {
         return workers.GetLiveThreads() == 1;
     }));
     EXPECT_EQ(workers.GetPendingActions(), 0);
+}
+
+TEST(ActionWorkers, EachActionRunsWithTheProgramItWasQueuedWith) {
+    GatedRunner runner;
+    CActionWorkers workers(runner, 1, 50);
+    runner.CloseGate();
+    const std::vector<std::wstring> programs = {L"one.exe", L"", L"POWERPNT.EXE", L"one.exe"};
+    for (const std::wstring& name : programs) {
+        agent::ForegroundProgram program;
+        wcscpy(program.fileName, name.c_str());
+        ASSERT_TRUE(workers.Queue(2, false, false, program));
+    }
+    runner.OpenGate();
+    ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+    EXPECT_EQ(runner.Programs(), programs) << "one worker: in the order queued";
 }
 
 TEST(ActionWorkers, ActionsOfSeveralButtonsRunAtTheSameTime) {
@@ -301,7 +325,7 @@ public:
     WindowLeavingRunner() : m_made(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~WindowLeavingRunner() { CloseHandle(m_made); }
 
-    void RunAction(int, bool) override {
+    void RunAction(int, bool, const agent::ForegroundProgram&) override {
         m_window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         SetEvent(m_made);
     }

@@ -8,6 +8,7 @@
 #include <wtsapi32.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -107,6 +108,9 @@ private:
 };
 
 Recorder* g_recorder = nullptr;
+// The program that the agent finds in the foreground at a press; written by the test's thread, which is
+// the agent window's thread too.
+std::wstring g_foreground;
 bool g_consoleSession = true;
 bool g_noPassword = true;
 
@@ -115,6 +119,11 @@ void RecordLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t*
 }
 void RecordSound(const wchar_t* path) { g_recorder->AddSound(path); }
 bool ConsoleSession() { return g_consoleSession; }
+agent::ForegroundProgram Foreground() {
+    agent::ForegroundProgram program;
+    lstrcpynW(program.fileName, g_foreground.c_str(), kTextChars);
+    return program;
+}
 bool NoPassword() { return g_noPassword; }
 
 double Milliseconds(LONGLONG from, LONGLONG to) {
@@ -132,6 +141,7 @@ class AgentTest : public testing::Test {
 protected:
     AgentTest() {
         g_recorder = &m_recorder;
+        g_foreground.clear();
         g_consoleSession = true;
         g_noPassword = true;
         WriteSettings(L"0");
@@ -172,8 +182,53 @@ protected:
         platform.playSound = RecordSound;
         platform.isConsoleSession = ConsoleSession;
         platform.resumeNeedsNoPassword = NoPassword;
+        platform.foregroundProgram = Foreground;
         const std::wstring folder = m_temp.Path() + L"\\";
-        return std::make_unique<CAgent>(m_settingsPath.c_str(), folder.c_str(), platform, m_key.SubKey().c_str());
+        return std::make_unique<CAgent>(m_settingsPath.c_str(), folder.c_str(), platform, m_key.SubKey().c_str(),
+                                        m_programs.SubKey().c_str());
+    }
+
+    // A value in program `program`'s key below this fixture's programs key (made when missing).
+    void SetProgramRaw(const std::wstring& program, const wchar_t* name, DWORD type, const void* data,
+                       DWORD bytes) {
+        HKEY key = nullptr;
+        const std::wstring path = m_programs.SubKey() + L"\\" + program;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        const LONG result = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes);
+        RegCloseKey(key);
+        ASSERT_EQ(result, ERROR_SUCCESS);
+    }
+    void SetProgramDword(const std::wstring& program, const wchar_t* name, DWORD value) {
+        SetProgramRaw(program, name, REG_DWORD, &value, sizeof value);
+    }
+    void SetProgramString(const std::wstring& program, const wchar_t* name, const std::wstring& text) {
+        SetProgramRaw(program, name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    bool ProgramValueExists(const std::wstring& program, const wchar_t* name) {
+        const std::wstring path = m_programs.SubKey() + L"\\" + program;
+        return RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
+               ERROR_SUCCESS;
+    }
+    // Button 1 of `program` starts `path`.
+    void SetProgramStart(const std::wstring& program, const std::wstring& path) {
+        SetProgramDword(program, L"Btn1EnableButton", 1);
+        SetProgramDword(program, L"Btn1EnableAction", 0);
+        SetProgramString(program, L"Btn1Program", path);
+        SetProgramString(program, L"Btn1CurrentDir", L"C:\\Other");
+    }
+    // What one tap of button 1 started (empty paths for nothing).
+    std::vector<std::wstring> TapOne() {
+        m_recorder.Clear();
+        Press(1);
+        Release(1);
+        EXPECT_TRUE(m_agent->WaitForActions(10000));
+        std::vector<std::wstring> paths;
+        for (const Launch& launch : m_recorder.Launches()) {
+            paths.push_back(launch.path);
+        }
+        return paths;
     }
 
     // Creates the agent and its window, which binds the library.
@@ -218,6 +273,7 @@ protected:
     testsupport::TempDir m_temp;
     std::wstring m_settingsPath = m_temp.File(L"ShortcutButton.ini");
     testsupport::TestRegistryKey m_key;
+    testsupport::TestRegistryKey m_programs;
     Recorder m_recorder;
     std::unique_ptr<CAgent> m_agent;
     HWND m_window = nullptr;
@@ -504,6 +560,126 @@ TEST_F(AgentTest, APressSeedsTheButtonsMissingSettings) {
     EXPECT_EQ(empty.Get(L"SoundModeSet").AsDword(), 1u);
     EXPECT_FALSE(empty.Get(L"Btn3ViewStyle").exists) << "ViewStyle is the settings program's";
     EXPECT_FALSE(empty.Get(L"Btn1Program").exists) << "another button was seeded";
+}
+
+// A program's own setting of a button applies while that program is in the front at the press; the
+// settings key's everywhere else, and for the buttons the program has no setting of.
+TEST_F(AgentTest, AProgramsOwnSettingAppliesOnlyToItsButtonsWhileItIsInTheFront) {
+    const std::wstring general = L"\"C:\\Tools\\Tool.exe\"";
+    const std::wstring other = L"\"C:\\Other\\Slides.exe\"";
+    SetProgramStart(L"Editor.exe", L"C:\\Other\\Slides.exe");
+    // Button 2 alone has a setting in Viewer.exe: button 1 follows the settings key there.
+    SetProgramDword(L"Viewer.exe", L"Btn2EnableButton", 1);
+    SetProgramDword(L"Viewer.exe", L"Btn2EnableAction", 0);
+    SetProgramString(L"Viewer.exe", L"Btn2Program", L"C:\\Other\\Viewer.exe");
+    // Button 1 does nothing in Quiet.exe.
+    SetProgramDword(L"Quiet.exe", L"Btn1EnableButton", 0);
+    SetProgramString(L"Quiet.exe", L"Btn1Program", L"C:\\Other\\Slides.exe");
+    StartAgent();
+    const struct {
+        const wchar_t* foreground;
+        std::vector<std::wstring> started;
+    } cases[] = {
+        {L"Editor.exe", {other}},
+        {L"EDITOR.EXE", {other}},  // key names compare without case
+        {L"editor.exe", {other}},
+        {L"Viewer.exe", {general}},
+        {L"Quiet.exe", {}},
+        {L"Another.exe", {general}},
+        {L"", {general}},  // no foreground window, or one whose process cannot be asked
+        {L"Editor", {general}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.foreground)));
+        g_foreground = c.foreground;
+        EXPECT_EQ(TapOne(), c.started);
+    }
+    EXPECT_EQ(m_recorder.Launches().empty() ? L"" : m_recorder.Launches()[0].directory, L"C:\\Tools");
+}
+
+// Whatever a program's key holds, nothing starts but a program it names as a whole text.
+TEST_F(AgentTest, AProgramKeyWithHostileValuesStartsNothingItDoesNotName) {
+    StartAgent();
+    const std::wstring huge(2 * 1024 * 1024, L'x');  // 4 MB
+    const DWORD one = 1;
+    const struct {
+        const char* what;
+        std::function<void(const std::wstring&)> write;
+        std::vector<std::wstring> started;
+    } cases[] = {
+        {"the switch as a text: no own setting",
+         [&](const std::wstring& p) {
+             SetProgramStart(p, L"C:\\Other\\Slides.exe");
+             SetProgramString(p, L"Btn1EnableButton", L"1");
+         },
+         {L"\"C:\\Tools\\Tool.exe\""}},
+        {"the switch of 8 bytes: no own setting",
+         [&](const std::wstring& p) {
+             SetProgramStart(p, L"C:\\Other\\Slides.exe");
+             const ULONGLONG wide = 1;
+             SetProgramRaw(p, L"Btn1EnableButton", REG_QWORD, &wide, sizeof wide);
+         },
+         {L"\"C:\\Tools\\Tool.exe\""}},
+        {"no action kind",
+         [&](const std::wstring& p) {
+             SetProgramDword(p, L"Btn1EnableButton", 1);
+             SetProgramString(p, L"Btn1Program", L"C:\\Other\\Slides.exe");
+         },
+         {}},
+        {"the action kind as a text",
+         [&](const std::wstring& p) {
+             SetProgramStart(p, L"C:\\Other\\Slides.exe");
+             SetProgramString(p, L"Btn1EnableAction", L"0");
+         },
+         {}},
+        {"a program of 4 MB", [&](const std::wstring& p) { SetProgramStart(p, huge); }, {}},
+        {"the unset marker as the program", [&](const std::wstring& p) { SetProgramStart(p, L"Err"); }, {}},
+        {"the program as a number",
+         [&](const std::wstring& p) {
+             SetProgramStart(p, L"");
+             SetProgramRaw(p, L"Btn1Program", REG_DWORD, &one, sizeof one);
+         },
+         {}},
+        {"a keyboard event without a key",
+         [&](const std::wstring& p) {
+             SetProgramDword(p, L"Btn1EnableButton", 1);
+             SetProgramDword(p, L"Btn1EnableAction", 1);
+             SetProgramString(p, L"Btn1Keys", huge);
+         },
+         {}},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring program = L"Hostile" + std::to_wstring(++made) + L".exe";
+        c.write(program);
+        g_foreground = program;
+        EXPECT_EQ(TapOne(), c.started);
+    }
+    // No read writes to a program's key: what was missing is missing still.
+    for (const wchar_t* name : {L"Btn1EnableAction", L"Btn1CurrentDir", L"Btn1CmdLine", L"SoundModeSet"}) {
+        EXPECT_FALSE(ProgramValueExists(L"Hostile3.exe", name)) << testing::PrintToString(std::wstring(name));
+    }
+}
+
+// The press decides for its whole hold: the repeats act for the program it was made over, even once
+// another one is in the front; the next press decides afresh.
+TEST_F(AgentTest, AHoldKeepsThePresssProgramWhileTheFrontChanges) {
+    SetProgramStart(L"Editor.exe", L"C:\\Other\\Slides.exe");
+    StartAgent();
+    g_foreground = L"Editor.exe";
+    Press(1);
+    g_foreground = L"Another.exe";
+    ASSERT_TRUE(m_recorder.WaitForLaunches(3, 10000));
+    Release(1);
+    ASSERT_TRUE(m_agent->WaitForActions(10000));
+    for (const Launch& launch : m_recorder.Launches()) {
+        EXPECT_EQ(launch.path, L"\"C:\\Other\\Slides.exe\"");
+        EXPECT_EQ(launch.directory, L"C:\\Other");
+    }
+    EXPECT_EQ(TapOne(), std::vector<std::wstring>{L"\"C:\\Tools\\Tool.exe\""});
+    g_foreground = L"Editor.exe";
+    EXPECT_EQ(TapOne(), std::vector<std::wstring>{L"\"C:\\Other\\Slides.exe\""});
 }
 
 // Binding of the touch-panel library through power and session events, as a table of steps.

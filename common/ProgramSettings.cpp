@@ -1,0 +1,105 @@
+#include "ProgramSettings.h"
+
+#include <cwchar>
+
+#include "CcRegistry.h"
+
+namespace {
+
+bool IsButton(int button) { return button >= 1 && button <= kButtonCount; }
+
+}  // namespace
+
+bool IsProgramKeyName(const wchar_t* name) {
+    if (!name || !name[0]) {
+        return false;
+    }
+    const size_t length = wcsnlen(name, kMaxProgramNameChars + 1);
+    return length <= kMaxProgramNameChars && !wcspbrk(name, L"\\/");
+}
+
+std::wstring FileNameOfPath(const wchar_t* path) {
+    if (!path) {
+        return std::wstring();
+    }
+    const std::wstring whole(path);
+    const size_t slash = whole.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? whole : whole.substr(slash + 1);
+}
+
+std::wstring ProgramKeyPath(const wchar_t* programsKey, const wchar_t* fileName) {
+    if (!programsKey || !programsKey[0] || !IsProgramKeyName(fileName)) {
+        return std::wstring();
+    }
+    return std::wstring(programsKey) + L"\\" + fileName;
+}
+
+bool ReadProgramButtonAction(const wchar_t* programsKey, const wchar_t* fileName, int button,
+                             ButtonActionSettings& settings) {
+    if (!IsButton(button)) {
+        return false;
+    }
+    const std::wstring path = ProgramKeyPath(programsKey, fileName);
+    CcRegistry key;
+    if (path.empty() || !key.Open(path.c_str(), KEY_QUERY_VALUE)) {
+        return false;
+    }
+    wchar_t name[kTextChars];
+    ButtonValueName(button, ButtonValue::EnableButton, name);
+    DWORD enable = 0;
+    if (key.PeekDword(name, enable) != CcRegistry::ValueRead::Found) {
+        return false;  // no own setting: the settings key's
+    }
+    ButtonActionSettings own;
+    own.SoundMode = settings.SoundMode;
+    own.EnableButton = enable != 0 ? 1 : 0;
+    // Nothing here is a marker to be seeded: a number that is missing or of another type is unset, a
+    // text that is missing, of another type or too long for a record is empty.
+    const auto number = [&](ButtonValue value, int& field) {
+        ButtonValueName(button, value, name);
+        DWORD read = 0;
+        field = key.PeekDword(name, read) == CcRegistry::ValueRead::Found ? static_cast<int>(read & 0xFFFF)
+                                                                           : kUnsetNumber;
+    };
+    const auto text = [&](ButtonValue value, wchar_t (&field)[kTextChars]) {
+        ButtonValueName(button, value, name);
+        if (key.PeekString(name, field, kTextChars) != CcRegistry::ValueRead::Found) {
+            field[0] = L'\0';
+        }
+    };
+    number(ButtonValue::EnableAction, own.EnableAction);
+    text(ButtonValue::Program, own.Program);
+    text(ButtonValue::CmdLine, own.CmdLine);
+    number(ButtonValue::ScanCode, own.ScanCode);
+    text(ButtonValue::Explanation, own.Explanation);
+    text(ButtonValue::CurrentDir, own.CurrentDir);
+    text(ButtonValue::Keys, own.Keys);
+    settings = own;
+    return true;
+}
+
+std::vector<std::wstring> ListProgramKeys(const wchar_t* programsKey) {
+    std::vector<std::wstring> names;
+    HKEY key = nullptr;
+    if (!programsKey || !programsKey[0] ||
+        RegOpenKeyExW(HKEY_CURRENT_USER, programsKey, 0, KEY_ENUMERATE_SUB_KEYS, &key) != ERROR_SUCCESS) {
+        return names;
+    }
+    // Key names are at most 255 characters; a longer buffer costs nothing.
+    wchar_t name[kTextChars + 1];
+    for (DWORD index = 0; index < static_cast<DWORD>(kMaxProgramKeys); ++index) {
+        DWORD length = kTextChars + 1;
+        const LONG result = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS) {
+            break;
+        }
+        if (result == ERROR_SUCCESS && IsProgramKeyName(name)) {
+            names.emplace_back(name);
+        }
+        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) {
+            break;
+        }
+    }
+    RegCloseKey(key);
+    return names;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ButtonStore.h"
+
+// Buttons that mean something else in a chosen program. Each program with settings of its own has a key
+// below the programs key, named by its file name ("POWERPNT.EXE"; key names compare without case, and so
+// does the agent), holding the per-button value names of the settings key. A button has its own setting
+// in that program when its "Btn<n>EnableButton" is there as a REG_DWORD: 0, the button does nothing
+// there; anything else, the program's values apply. Without it the button follows the settings key.
+//
+// A program's key is never seeded and no read writes to it: a missing text reads as empty, a missing
+// number as kUnsetNumber (nothing happens). "SoundModeSet" and the timings are global.
+inline constexpr wchar_t kProgramSettingsKey[] = L"Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Programs";
+// Listings (the settings program, the export) take at most this many program keys.
+inline constexpr int kMaxProgramKeys = 100;
+// A program key's name: a file name, so no backslash or slash, of 1 to 259 characters.
+inline constexpr size_t kMaxProgramNameChars = kTextChars - 1;
+
+bool IsProgramKeyName(const wchar_t* name);
+// What follows the last backslash or slash of `path` (all of it when there is none).
+std::wstring FileNameOfPath(const wchar_t* path);
+// "<programsKey>\<fileName>"; empty when `fileName` is no program key name.
+std::wstring ProgramKeyPath(const wchar_t* programsKey, const wchar_t* fileName);
+
+// The agent's read at an action: when `fileName` (a program key name; empty for none) has its own
+// setting for `button`, its values replace the button's in `settings` and the result is true; SoundMode
+// stays. One open of the program's key, for reading. False, with `settings` unchanged, when there is no
+// such key or no own setting there.
+bool ReadProgramButtonAction(const wchar_t* programsKey, const wchar_t* fileName, int button,
+                             ButtonActionSettings& settings);
+
+// The names of the first kMaxProgramKeys program keys, in the registry's order; a key whose name is no
+// program key name (a slash in it) is passed over. Empty when the programs key is missing or cannot be read.
+std::vector<std::wstring> ListProgramKeys(const wchar_t* programsKey);
