@@ -18,6 +18,7 @@
 
 #include "AgentNames.h"
 #include "ButtonStore.h"
+#include "ProgramSettings.h"
 #include "ProbeLog.h"
 #include "ProcessCounts.h"
 #include "TestSupport.h"
@@ -34,7 +35,96 @@ namespace {
 
 constexpr DWORD kWait = 15000;
 
-void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey); }
+void DeleteSettingsKey() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kProgramSettingsKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kProgramSettingsKey);
+}
+
+// Button `button` of program `program` (its key below the programs key) starts `path` with `cmdLine`;
+// an `enable` of 0 makes it do nothing there.
+void SetProgramButton(const std::wstring& program, int button, DWORD enable, const std::wstring& path,
+                      const std::wstring& cmdLine) {
+    HKEY key = nullptr;
+    const std::wstring keyPath = ProgramKeyPath(kProgramSettingsKey, program.c_str());
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const DWORD start = 0;
+    const auto text = [&](const wchar_t* suffix, const std::wstring& value) {
+        RegSetValueExW(key, testsupport::Format(L"Btn%d%ls", button, suffix).c_str(), 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>((value.size() + 1) * 2));
+    };
+    RegSetValueExW(key, testsupport::Format(L"Btn%dEnableButton", button).c_str(), 0, REG_DWORD,
+                   reinterpret_cast<const BYTE*>(&enable), sizeof enable);
+    RegSetValueExW(key, testsupport::Format(L"Btn%dEnableAction", button).c_str(), 0, REG_DWORD,
+                   reinterpret_cast<const BYTE*>(&start), sizeof start);
+    text(L"Program", path);
+    text(L"CmdLine", cmdLine);
+    RegCloseKey(key);
+}
+
+// Waits until `window` is the foreground window, bringing it there; false when it never gets there.
+bool BringToFront(HWND window) {
+    const ULONGLONG deadline = GetTickCount64() + kWait;
+    while (GetTickCount64() < deadline) {
+        if (GetForegroundWindow() == window) {
+            return true;
+        }
+        SetForegroundWindow(window);
+        testsupport::PumpUntilSignalled(GetCurrentProcess(), 20);
+    }
+    return false;
+}
+
+// Another program's window in the front: the front_window double copied as `fileName`, for as long as
+// the object lives.
+class FrontProgram {
+public:
+    FrontProgram(const std::wstring& folder, const std::wstring& fileName) {
+        const std::wstring path = folder + L"\\" + fileName;
+        testsupport::CopyFileOrFail(testsupport::TestDoublePath(L"front_window.exe"), path);
+        std::wstring commandLine = L"\"" + path + L"\"";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        if (!testsupport::CreateTestProcess(path.c_str(), commandLine, FALSE, 0, startup, process)) {
+            ADD_FAILURE() << "cannot start " << testing::PrintToString(path);
+            return;
+        }
+        CloseHandle(process.hThread);
+        m_process = process.hProcess;
+        // Its window is in the front once the program has shown it.
+        const ULONGLONG deadline = GetTickCount64() + kWait;
+        while (!m_window && GetTickCount64() < deadline) {
+            HWND front = GetForegroundWindow();
+            DWORD owner = 0;
+            if (front && GetWindowThreadProcessId(front, &owner) && owner == process.dwProcessId) {
+                m_window = front;
+            } else {
+                testsupport::PumpUntilSignalled(m_process, 20);
+            }
+        }
+    }
+    ~FrontProgram() {
+        if (m_window) {
+            PostMessageW(m_window, WM_CLOSE, 0, 0);
+        }
+        if (m_process) {
+            if (WaitForSingleObject(m_process, kWait) != WAIT_OBJECT_0) {
+                TerminateProcess(m_process, 1);
+            }
+            CloseHandle(m_process);
+        }
+    }
+    FrontProgram(const FrontProgram&) = delete;
+    FrontProgram& operator=(const FrontProgram&) = delete;
+    HWND Window() const { return m_window; }
+
+private:
+    HANDLE m_process = nullptr;
+    HWND m_window = nullptr;
+};
 
 // One start of the agent, in a job object so that every process it starts is counted.
 class AgentInstance {
@@ -430,6 +520,68 @@ TEST_F(AgentProcess, APressStartsTheAssignedProgram) {
         expectedProcesses += 2;
         EXPECT_EQ(log.Read().size(), 1u);
         EXPECT_EQ(m_agent->ProcessesStarted(), expectedProcesses);
+    }
+}
+
+// The real agent asks which program's window is in the front at each press: this test program's own
+// window (its key named in capitals), another program's, and then none of those.
+TEST_F(AgentProcess, AProgramsOwnSettingAppliesWhileItsWindowIsInTheFront) {
+    const std::wstring general = testsupport::InstallProbe(m_temp.MakeDir(L"General"), L"General.exe");
+    const std::wstring own = testsupport::InstallProbe(m_temp.MakeDir(L"Own"), L"Own.exe");
+    SetButton(1, 0, general, L"general 1");
+    SetButton(2, 0, general, L"general 2");
+    wchar_t self[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring selfName = FileNameOfPath(self);
+    CharUpperBuffW(selfName.data(), static_cast<DWORD>(selfName.size()));
+    SetProgramButton(selfName, 1, 1, own, L"own 1");
+    // In Slides.exe button 1 does nothing and button 2 has no setting of its own.
+    SetProgramButton(L"Slides.exe", 1, 0, own, L"slides 1");
+    StartAgent();
+    ProbeLog generalLog(general);
+    ProbeLog ownLog(own);
+    const auto tap = [&](int button) {
+        generalLog.Clear();
+        ownLog.Clear();
+        ASSERT_EQ(Sim(testsupport::Format(L"tap %d", button)), 0);
+        Sync();
+    };
+    const auto arguments = [](ProbeLog& log) {
+        std::vector<std::wstring> seen;
+        for (const ProbeRecord& record : log.Read()) {
+            seen.push_back(record.arguments);
+        }
+        return seen;
+    };
+    using Seen = std::vector<std::wstring>;
+    {
+        HWND window = CreateWindowExW(0, L"#32770", L"Own window", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 300,
+                                      120, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_TRUE(BringToFront(window));
+        tap(1);
+        EXPECT_EQ(arguments(ownLog), Seen{L"own 1"}) << "this program's own setting";
+        EXPECT_EQ(arguments(generalLog), Seen{});
+        tap(2);
+        EXPECT_EQ(arguments(generalLog), Seen{L"general 2"}) << "no setting of its own for button 2";
+        DestroyWindow(window);
+    }
+    {
+        FrontProgram slides(m_temp.MakeDir(L"Slides"), L"Slides.exe");
+        ASSERT_NE(slides.Window(), nullptr) << "the other program's window did not come to the front";
+        ASSERT_TRUE(BringToFront(slides.Window()));
+        tap(1);
+        EXPECT_EQ(arguments(ownLog), Seen{}) << "button 1 does nothing in Slides.exe";
+        EXPECT_EQ(arguments(generalLog), Seen{});
+        tap(2);
+        EXPECT_EQ(arguments(generalLog), Seen{L"general 2"});
+    }
+    {
+        FrontProgram other(m_temp.MakeDir(L"Other"), L"Other.exe");
+        ASSERT_NE(other.Window(), nullptr);
+        ASSERT_TRUE(BringToFront(other.Window()));
+        tap(1);
+        EXPECT_EQ(arguments(generalLog), Seen{L"general 1"}) << "a program without a key: the general setting";
+        EXPECT_EQ(arguments(ownLog), Seen{});
     }
 }
 
