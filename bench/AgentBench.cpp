@@ -4,7 +4,8 @@
 //
 //  1. repeat schedule: a 5 s hold with 500 ms / 100 ms, the agent's own window, timers and workers in
 //     this process (its starts recorded the moment they happen), the lateness of every repeat, and the
-//     agent's own share of a press (message to the shell start call);
+//     agent's own share of a press (message to the shell start call), and that share again with 100
+//     program keys and a window of this program, whose key is among them, in the front;
 //  2. press to program start: from posting the button message to the probe's entry, against starting
 //     the same probe with ShellExecuteW from this minimal program;
 //  3. press to key stroke: from posting the message to the key seen by a low-level hook (the agent starts
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@
 #include "PumpingWait.h"
 #include "AgentNames.h"
 #include "ButtonStore.h"
+#include "ProgramSettings.h"
 #include "ProbeLog.h"
 #include "ProcessCounts.h"
 #include "TestSupport.h"
@@ -297,6 +300,76 @@ void StampLaunch(const wchar_t*, const wchar_t*, const wchar_t*) {
 }
 void NoSound(const wchar_t*) {}
 
+// The agent's own share of a press: taps one at a time, each from the message to the shell start call
+// (the window's thread asks which program is in the front; the worker takes the action, reads the
+// button's settings and the program's own, picks what to start). The first few warm up what every later
+// press uses; the median of the rest, and the first.
+std::pair<std::vector<double>, double> OwnShares(HWND window, agent::CAgent& agent) {
+    std::vector<double> shares;
+    double firstShare = 0.0;
+    for (int tap = 0; tap < 25; ++tap) {
+        const size_t before = g_actionTimes.size();
+        const LONGLONG posted = bench::CounterNow();
+        SendMessageW(window, agent::ButtonMessage, 1, 1);
+        SendMessageW(window, agent::ButtonMessage, 1, 0);
+        agent.WaitForActions(kWait);
+        if (g_actionTimes.size() > before) {
+            const double share = bench::Milliseconds(posted, g_actionTimes[before]);
+            if (tap == 0) firstShare = share;
+            if (tap >= 5) shares.push_back(share);
+        }
+    }
+    g_actionTimes.clear();
+    return {shares, firstShare};
+}
+
+// The same with 100 program keys, this program's among them with button 1's own setting, and a window
+// of this program in the front: the share then includes the foreground query and the program key's read.
+void OwnShareWithProgramKeys(const std::wstring& settings, const std::wstring& folder, const wchar_t* settingsKey) {
+    testsupport::TestRegistryKey programs;
+    wchar_t self[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring selfName = FileNameOfPath(self);
+    for (int i = 0; i < kMaxProgramKeys; ++i) {
+        const std::wstring name = i == kMaxProgramKeys / 2 ? selfName : L"Program" + std::to_wstring(i) + L".exe";
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, (programs.SubKey() + L"\\" + name).c_str(), 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+            std::printf("the agent's own share with program keys: the keys cannot be made\n");
+            return;
+        }
+        const DWORD one = 1, start = 0;
+        const std::wstring program = L"C:\\NotStarted" + std::to_wstring(i) + L".exe";
+        RegSetValueExW(key, L"Btn1EnableButton", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+        RegSetValueExW(key, L"Btn1EnableAction", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&start), sizeof start);
+        RegSetValueExW(key, L"Btn1Program", 0, REG_SZ, reinterpret_cast<const BYTE*>(program.c_str()),
+                       static_cast<DWORD>((program.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    HWND front = CreateWindowExW(0, L"#32770", L"Front", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 200, 100,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(front);
+    testsupport::PumpUntilSignalled(nullptr, 200);
+    agent::AgentPlatform platform;
+    platform.launch = StampLaunch;
+    platform.playSound = NoSound;
+    agent::CAgent agent(settings.c_str(), folder.c_str(), platform, settingsKey, programs.SubKey().c_str());
+    HWND window = agent.CreateHiddenWindow(GetModuleHandleW(nullptr));
+    const bool inFront = GetForegroundWindow() == front;
+    const auto [shares, firstShare] = window ? OwnShares(window, agent) : std::pair<std::vector<double>, double>();
+    if (window) {
+        DestroyWindow(window);
+    }
+    DestroyWindow(front);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    std::printf("the agent's own share of a press with %d program keys, this program's in the front%s: median "
+                "%.2f ms over %zu taps (goal: at most 1 ms); the first %.2f ms\n",
+                kMaxProgramKeys, inFront ? "" : " (its window did not come to the front)", bench::Median(shares),
+                shares.size(), firstShare);
+}
+
 void RepeatSchedule() {
     constexpr int kFirst = 500, kInterval = 100, kHoldMs = 5000;
     InitializeCriticalSection(&g_actionLock);
@@ -322,23 +395,7 @@ void RepeatSchedule() {
         std::printf("repeat schedule: the agent could not bind the stand-in library\n");
         return;
     }
-    // The agent's own share of a press: taps one at a time, each from the message to the shell start
-    // call (the worker takes it, reads the button's settings, picks what to start). The first few warm
-    // up what every later press uses.
-    std::vector<double> shares;
-    double firstShare = 0.0;
-    for (int tap = 0; tap < 25; ++tap) {
-        const size_t before = g_actionTimes.size();
-        const LONGLONG posted = bench::CounterNow();
-        SendMessageW(window, agent::ButtonMessage, 1, 1);
-        SendMessageW(window, agent::ButtonMessage, 1, 0);
-        agent.WaitForActions(kWait);
-        if (g_actionTimes.size() > before) {
-            const double share = bench::Milliseconds(posted, g_actionTimes[before]);
-            if (tap == 0) firstShare = share;
-            if (tap >= 5) shares.push_back(share);
-        }
-    }
+    const auto [shares, firstShare] = OwnShares(window, agent);
     g_actionTimes.clear();
 
     const LONGLONG pressed = bench::CounterNow();
@@ -364,6 +421,7 @@ void RepeatSchedule() {
     std::printf("the agent's own share of a press: median %.2f ms from the message to the shell start call over "
                 "%zu taps (goal: at most 1 ms); the first press after the window was made %.2f ms\n", bench::Median(shares),
                 shares.size(), firstShare);
+    OwnShareWithProgramKeys(settings, folder, key.SubKey().c_str());
 }
 
 // Taps of `button` without pause until the last press's probe has started; the drain time and the

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "CcRegistry.h"
@@ -59,15 +60,16 @@ int ParseSettingNumber(const wchar_t* text) {
 }
 
 CButtonStore::CButtonStore(CTextMgr& texts, const wchar_t* subKey) : m_texts(texts) {
-    m_subKey[0] = L'\0';
-    if (subKey && wcslen(subKey) < static_cast<size_t>(kTextChars)) {
-        wcscpy(m_subKey, subKey);
+    // A key path is at most 32,767 characters (a program's key below the settings' parent is longer
+    // than a record's text may be); a longer one is no key, and the store then reaches none.
+    if (subKey && wcsnlen(subKey, kMaxSubKeyChars + 1) <= kMaxSubKeyChars) {
+        m_subKey = subKey;
     }
 }
 
 bool CButtonStore::ReadButtonDword(const wchar_t* name, int& out) {
     CcRegistry key;
-    if (!m_subKey[0] || !key.Create(m_subKey, KEY_ALL_ACCESS)) {
+    if (!m_subKey[0] || !key.Create(m_subKey.c_str(), KEY_ALL_ACCESS)) {
         return false;
     }
     out = static_cast<int>(key.QueryDword(name) & 0xFFFF);
@@ -76,7 +78,7 @@ bool CButtonStore::ReadButtonDword(const wchar_t* name, int& out) {
 
 bool CButtonStore::ReadButtonString(const wchar_t* name, wchar_t (&out)[kTextChars]) {
     CcRegistry key;
-    if (!m_subKey[0] || !key.Create(m_subKey, KEY_ALL_ACCESS)) {
+    if (!m_subKey[0] || !key.Create(m_subKey.c_str(), KEY_ALL_ACCESS)) {
         return false;
     }
     // Read into a record-sized buffer: a corrupted value of any size costs no allocation.
@@ -99,7 +101,7 @@ bool CButtonStore::ReadButtonString(const wchar_t* name, wchar_t (&out)[kTextCha
 
 bool CButtonStore::WriteButtonDword(const wchar_t* name, DWORD value) {
     CcRegistry key;
-    if (!name || !name[0] || !m_subKey[0] || !key.Create(m_subKey, KEY_WRITE)) {
+    if (!name || !name[0] || !m_subKey[0] || !key.Create(m_subKey.c_str(), KEY_WRITE)) {
         return false;
     }
     return key.SetDword(name, value) == 1;
@@ -107,7 +109,7 @@ bool CButtonStore::WriteButtonDword(const wchar_t* name, DWORD value) {
 
 bool CButtonStore::WriteButtonString(const wchar_t* name, const wchar_t* text) {
     CcRegistry key;
-    if (!name || !name[0] || !m_subKey[0] || !key.Create(m_subKey, KEY_WRITE)) {
+    if (!name || !name[0] || !m_subKey[0] || !key.Create(m_subKey.c_str(), KEY_WRITE)) {
         return false;
     }
     return key.SetString(name, text) == 1;
@@ -119,7 +121,7 @@ bool CButtonStore::RemoveButtonValue(const wchar_t* name) {
     }
     CcRegistry key;
     bool missing = false;
-    if (!key.Open(m_subKey, KEY_SET_VALUE, &missing)) {
+    if (!key.Open(m_subKey.c_str(), KEY_SET_VALUE, &missing)) {
         return missing;
     }
     return key.DeleteValue(name) == 1;
@@ -127,7 +129,7 @@ bool CButtonStore::RemoveButtonValue(const wchar_t* name) {
 
 CButtonStore::ActionRead CButtonStore::ReadButtonAction(int button, ButtonActionSettings& out) {
     CcRegistry key;
-    if (!IsButton(button) || !m_subKey[0] || !key.Open(m_subKey, KEY_QUERY_VALUE)) {
+    if (!IsButton(button) || !m_subKey[0] || !key.Open(m_subKey.c_str(), KEY_QUERY_VALUE)) {
         return ActionRead::KeyNotOpened;
     }
     bool unset = false;
@@ -194,7 +196,7 @@ CButtonStore::StoredRead CButtonStore::ReadStoredValue(const wchar_t* name, Stor
     }
     CcRegistry key;
     bool missing = false;
-    if (!key.Open(m_subKey, KEY_QUERY_VALUE, &missing)) {
+    if (!key.Open(m_subKey.c_str(), KEY_QUERY_VALUE, &missing)) {
         return missing ? StoredRead::Read : StoredRead::Failed;  // no key: no value
     }
     switch (key.ReadRaw(name, kMaxStoredValueBytes, out.type, out.data)) {
@@ -222,11 +224,57 @@ bool CButtonStore::RestoreStoredValue(const wchar_t* name, const StoredValue& va
         return RemoveButtonValue(name);  // no key: the value is as absent as it was
     }
     CcRegistry key;
-    if (!key.Create(m_subKey, KEY_WRITE)) {
+    if (!key.Create(m_subKey.c_str(), KEY_WRITE)) {
         return false;
     }
     return key.SetRaw(name, value.type, value.data.empty() ? nullptr : value.data.data(),
                       static_cast<DWORD>(value.data.size())) == 1;
+}
+
+CButtonStore::StoredRead CButtonStore::KeyExists(bool& exists) const {
+    exists = false;
+    if (m_subKey.empty()) {
+        return StoredRead::Failed;
+    }
+    CcRegistry key;
+    bool missing = false;
+    if (key.Open(m_subKey.c_str(), KEY_QUERY_VALUE, &missing)) {
+        exists = true;
+        return StoredRead::Read;
+    }
+    return missing ? StoredRead::Read : StoredRead::Failed;
+}
+
+bool CButtonStore::CreateKey() {
+    CcRegistry key;
+    return !m_subKey.empty() && key.Create(m_subKey.c_str(), KEY_WRITE);
+}
+
+bool CButtonStore::RemoveEmptyKey() {
+    if (m_subKey.empty()) {
+        return false;
+    }
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_subKey.c_str(), 0, KEY_QUERY_VALUE, &key);
+    if (opened == ERROR_FILE_NOT_FOUND) {
+        return true;
+    }
+    if (opened != ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD keys = 0, values = 0;
+    const LONG queried =
+        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    // A key that something else filled meanwhile stays.
+    if (queried != ERROR_SUCCESS || keys != 0 || values != 0) {
+        return false;
+    }
+    return RegDeleteKeyW(HKEY_CURRENT_USER, m_subKey.c_str()) == ERROR_SUCCESS;
+}
+
+std::unique_ptr<CButtonStore> CButtonStore::StoreFor(const wchar_t* subKey) {
+    return std::make_unique<CButtonStore>(m_texts, subKey);
 }
 
 void CButtonStore::GetButtonDefault(int button, const wchar_t* key, wchar_t (&out)[kTextChars]) {
@@ -264,7 +312,7 @@ void CButtonStore::PeekValue(int button, ButtonValue value, wchar_t (&out)[kText
     out[0] = L'\0';
     wchar_t name[kTextChars];
     CcRegistry key;
-    if (!ButtonValueName(button, value, name) || !m_subKey[0] || !key.Open(m_subKey, KEY_QUERY_VALUE) ||
+    if (!ButtonValueName(button, value, name) || !m_subKey[0] || !key.Open(m_subKey.c_str(), KEY_QUERY_VALUE) ||
         key.PeekString(name, out, kTextChars) != CcRegistry::ValueRead::Found) {
         out[0] = L'\0';
     }

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "TextMgr.h"
@@ -124,6 +126,12 @@ public:
     StoredRead ReadStoredValue(const wchar_t* name, StoredValue& out) const;
     // Puts back a value read by ReadStoredValue: the same type and bytes, or no value when there was none.
     virtual bool RestoreStoredValue(const wchar_t* name, const StoredValue& value);
+    // Whether the key exists: Read with `exists` set; Failed when it exists but cannot be opened.
+    StoredRead KeyExists(bool& exists) const;
+    // Creates the key when missing (true when it exists afterwards), and removes it when it holds
+    // neither values nor keys (true also when there was none).
+    virtual bool CreateKey();
+    virtual bool RemoveEmptyKey();
 
     // One button's values and "SoundModeSet" through one open of the key with read access, writing
     // nothing. A value that is missing or of a wrong type reads as its unset marker, as the single reads
@@ -156,7 +164,11 @@ public:
     // removes the button's Keys value.
     bool SaveButtonConfigs(const ButtonConfig (&configs)[kButtonCount], int soundMode);
 
-    const wchar_t* GetSubKey() const { return m_subKey; }
+    const wchar_t* GetSubKey() const { return m_subKey.c_str(); }
+    // A store over another key with the same defaults (a program's own settings). Virtual so that tests
+    // can make the writes of every key fail in one count.
+    virtual std::unique_ptr<CButtonStore> StoreFor(const wchar_t* subKey);
+    static constexpr size_t kMaxSubKeyChars = 32767;
 
 private:
     bool ReadValue(int button, ButtonValue value, int& out);
@@ -169,5 +181,5 @@ private:
     void SeedText(const wchar_t* name, const wchar_t* found, const wchar_t* fallback);
 
     CTextMgr& m_texts;
-    wchar_t m_subKey[kTextChars];
+    std::wstring m_subKey;
 };

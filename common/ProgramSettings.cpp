@@ -15,7 +15,16 @@ bool IsProgramKeyName(const wchar_t* name) {
         return false;
     }
     const size_t length = wcsnlen(name, kMaxProgramNameChars + 1);
-    return length <= kMaxProgramNameChars && !wcspbrk(name, L"\\/");
+    if (length > kMaxProgramNameChars || wcspbrk(name, L"\\/")) {
+        return false;
+    }
+    // No file name holds a control character, and a line break would split the key's line in an export.
+    for (size_t i = 0; i < length; ++i) {
+        if (name[i] < 0x20) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::wstring FileNameOfPath(const wchar_t* path) {

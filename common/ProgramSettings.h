@@ -18,7 +18,7 @@
 inline constexpr wchar_t kProgramSettingsKey[] = L"Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Programs";
 // Listings (the settings program, the export) take at most this many program keys.
 inline constexpr int kMaxProgramKeys = 100;
-// A program key's name: a file name, so no backslash or slash, of 1 to 259 characters.
+// A program key's name: a file name, so no backslash, slash or control character, of 1 to 259 characters.
 inline constexpr size_t kMaxProgramNameChars = kTextChars - 1;
 
 bool IsProgramKeyName(const wchar_t* name);

@@ -1,6 +1,8 @@
 #include "SettingsTransfer.h"
 
 #include <cwchar>
+#include <memory>
+#include <utility>
 
 #include "CcHandles.h"
 #include "KeyCombination.h"
@@ -115,7 +117,7 @@ bool NeedsHex(const std::wstring& text) {
 
 }  // namespace
 
-int Snapshot::Count() const {
+int Values::Count() const {
     int count = 0;
     for (bool is : present) count += is ? 1 : 0;
     return count;
@@ -187,7 +189,12 @@ std::wstring ShownPlainly(const std::wstring& text) {
     return shown;
 }
 
-Result CheckValue(int index, const Snapshot& snapshot) {
+bool IsProgramValue(int index) {
+    return index >= 0 && index < kSoundModeIndex &&
+           static_cast<ButtonValue>(index % kValuesPerButton) != ButtonValue::ViewStyle;
+}
+
+Result CheckValue(int index, const Values& snapshot) {
     if (index < 0 || index >= kValueCount) {
         return Result::UnknownValue;
     }
@@ -209,13 +216,14 @@ Result CheckValue(int index, const Snapshot& snapshot) {
     return Result::Done;
 }
 
-std::vector<BYTE> Serialize(const Snapshot& snapshot) {
-    std::wstring text;
-    Append(text, kHeader);
-    Append(text, L"\r\n\r\n[");
+namespace {
+
+// One key's section: its line, then its present values in the order of the known values.
+void AppendKey(std::wstring& text, const std::wstring& keyPath, const Values& snapshot) {
+    Append(text, L"[");
     Append(text, kHiveName);
     Append(text, L"\\");
-    Append(text, kButtonSettingsKey);
+    Append(text, keyPath.c_str());
     Append(text, L"]\r\n");
     wchar_t name[kTextChars];
     for (int index = 0; index < kValueCount; ++index) {
@@ -251,6 +259,18 @@ std::vector<BYTE> Serialize(const Snapshot& snapshot) {
         Append(text, L"\r\n");
     }
     Append(text, L"\r\n");
+}
+
+}  // namespace
+
+std::vector<BYTE> Serialize(const Snapshot& snapshot) {
+    std::wstring text;
+    Append(text, kHeader);
+    Append(text, L"\r\n\r\n");
+    AppendKey(text, kButtonSettingsKey, snapshot);
+    for (const ProgramValues& program : snapshot.programs) {
+        AppendKey(text, ProgramKeyPath(kProgramSettingsKey, program.name.c_str()), program.values);
+    }
 
     std::vector<BYTE> bytes;
     bytes.reserve(2 + text.size() * 2);
@@ -313,6 +333,12 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
     std::wstring settingsKey = kHiveName;
     settingsKey += L"\\";
     settingsKey += kButtonSettingsKey;
+    std::wstring programsKey = kHiveName;
+    programsKey += L"\\";
+    programsKey += kProgramSettingsKey;
+    // The values of the key the lines are in; none before the first key, nor in the programs key itself
+    // (the registry editor writes that line before its keys).
+    Values* current = nullptr;
     bool inKey = false;
     bool keySeen = false;
     for (size_t n = 1; n < lines.size(); ++n) {
@@ -326,11 +352,36 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
             if (line.back() != L']' || line.size() < 3) return fail(Result::Malformed);
             const std::wstring key = line.substr(1, line.size() - 2);
             if (key[0] == L'-') return fail(Result::Malformed);  // deletes a key
-            if (!EqualNoCase(key.c_str(), key.size(), settingsKey.c_str(), settingsKey.size())) {
+            inKey = true;
+            if (EqualNoCase(key.c_str(), key.size(), settingsKey.c_str(), settingsKey.size())) {
+                if (keySeen) return fail(Result::Malformed);  // the key twice
+                keySeen = true;
+                current = &out;
+                continue;
+            }
+            if (EqualNoCase(key.c_str(), key.size(), programsKey.c_str(), programsKey.size())) {
+                current = nullptr;
+                continue;
+            }
+            const size_t prefix = programsKey.size() + 1;
+            if (key.size() <= prefix || key[prefix - 1] != L'\\' ||
+                !EqualNoCase(key.c_str(), programsKey.size(), programsKey.c_str(), programsKey.size())) {
                 return fail(Result::OtherKey);
             }
-            if (keySeen) return fail(Result::Malformed);  // the key twice
-            keySeen = inKey = true;
+            const std::wstring program = key.substr(prefix);
+            if (!IsProgramKeyName(program.c_str())) {
+                return fail(Result::OtherKey);  // a key below a program's key, or a path for a name
+            }
+            for (const ProgramValues& seen : out.programs) {
+                if (EqualNoCase(seen.name.c_str(), seen.name.size(), program.c_str(), program.size())) {
+                    return fail(Result::Malformed);  // the key twice
+                }
+            }
+            if (out.programs.size() >= static_cast<size_t>(kMaxProgramKeys)) {
+                return fail(Result::OtherKey);  // beyond the programs that are read
+            }
+            out.programs.push_back(ProgramValues{program, Values()});
+            current = &out.programs.back().values;
             continue;
         }
         if (line[0] == L'@') return fail(Result::UnknownValue);  // the key's default value
@@ -344,15 +395,16 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
         ++pos;
         while (pos < line.size() && IsBlank(line[pos])) ++pos;
         const int index = FindValue(name.c_str(), name.size());
-        if (index < 0) return fail(Result::UnknownValue);
-        if (out.present[index]) return fail(Result::DuplicateValue);
+        if (index < 0 || !current || (current != &out && !IsProgramValue(index))) return fail(Result::UnknownValue);
+        Values& values = *current;
+        if (values.present[index]) return fail(Result::DuplicateValue);
         const Kind kind = RuleOf(index).kind;
 
         if (pos < line.size() && line[pos] == L'"') {
             std::wstring value;
             if (!ReadQuoted(line, pos, value) || pos != line.size()) return fail(Result::Malformed);
             if (kind != Kind::Text) return fail(Result::WrongType);
-            out.text[index] = value;
+            values.text[index] = value;
         } else if (StartsWithNoCase(line, pos, L"dword:")) {
             const std::wstring digits = line.substr(pos + 6);
             if (digits.size() != 8) return fail(Result::Malformed);
@@ -363,7 +415,7 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
                 number = number * 16 + static_cast<DWORD>(digit);
             }
             if (kind != Kind::Number) return fail(Result::WrongType);
-            out.number[index] = number;
+            values.number[index] = number;
         } else if (StartsWithNoCase(line, pos, L"hex(1):")) {
             // REG_SZ written as bytes; the registry editor wraps long ones with a backslash at the end
             // of each line.
@@ -381,28 +433,34 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
                 decoded.push_back(static_cast<wchar_t>(value[i] | (value[i + 1] << 8)));
             }
             if (!decoded.empty() && decoded.back() == L'\0') decoded.pop_back();  // its terminator
-            out.text[index] = decoded;
+            values.text[index] = decoded;
         } else if (StartsWithNoCase(line, pos, L"hex")) {
             return fail(Result::WrongType);  // binary, expandable or multiple texts, a qword...
         } else {
             return fail(Result::Malformed);  // "-" deletes the value; anything else is not a value
         }
-        out.present[index] = true;
-        const Result checked = CheckValue(index, out);
+        values.present[index] = true;
+        const Result checked = CheckValue(index, values);
         if (checked != Result::Done) return fail(checked);
     }
     at = Problem();
-    if (!keySeen || out.Count() == 0) {
+    if (out.Count() == 0 && out.programs.empty()) {
         return fail(Result::NoSettings);
     }
     // A file from before key combinations that sets a button's key sets no combination for it, so the
     // key it names is the one sent rather than a combination stored since.
-    for (int button = 1; button <= kButtonCount; ++button) {
-        const int keys = ValueIndex(button, ButtonValue::Keys);
-        if (out.present[ValueIndex(button, ButtonValue::ScanCode)] && !out.present[keys]) {
-            out.present[keys] = true;
-            out.text[keys].clear();
+    const auto noCombinationWithoutItsValue = [](Values& values) {
+        for (int button = 1; button <= kButtonCount; ++button) {
+            const int keys = ValueIndex(button, ButtonValue::Keys);
+            if (values.present[ValueIndex(button, ButtonValue::ScanCode)] && !values.present[keys]) {
+                values.present[keys] = true;
+                values.text[keys].clear();
+            }
         }
+    };
+    noCombinationWithoutItsValue(out);
+    for (ProgramValues& program : out.programs) {
+        noCombinationWithoutItsValue(program.values);
     }
     return Result::Done;
 }
@@ -532,16 +590,23 @@ void ToRecords(const Snapshot& snapshot, ButtonConfig (&records)[kButtonCount], 
     }
 }
 
-Result FromStore(const CButtonStore& store, Snapshot& out) {
-    out = Snapshot();
+namespace {
+
+// One key's known values (`programOnly`: those of a program's key) as the store holds them; false when
+// the key exists but cannot be read.
+bool ReadValues(const CButtonStore& store, Values& out, bool programOnly) {
+    out = Values();
     wchar_t name[kTextChars];
     for (int index = 0; index < kValueCount; ++index) {
+        if (programOnly && !IsProgramValue(index)) {
+            continue;
+        }
         ValueName(index, name);
         StoredValue stored;
         const CButtonStore::StoredRead read = store.ReadStoredValue(name, stored);
         if (read == CButtonStore::StoredRead::Failed) {
-            out = Snapshot();
-            return Result::ReadFailed;
+            out = Values();
+            return false;
         }
         // A value too large to read is one that an import would refuse: left out like the others.
         if (read == CButtonStore::StoredRead::TooLarge || !stored.exists) {
@@ -569,56 +634,193 @@ Result FromStore(const CButtonStore& store, Snapshot& out) {
         }
         out.present[index] = CheckValue(index, out) == Result::Done;
     }
-    return out.Count() > 0 ? Result::Done : Result::NoSettings;
+    return true;
 }
 
-Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* where) {
-    Problem local;
-    Problem& at = where ? *where : local;
-    at = Problem();
+// Every present value of `values` passes CheckValue, and in a program's key is one that may be there.
+Result CheckValues(const Values& values, bool programOnly, Problem& at) {
     wchar_t name[kTextChars];
-    // Everything is checked before anything is written.
     for (int index = 0; index < kValueCount; ++index) {
-        if (!snapshot.present[index]) continue;
-        const Result checked = CheckValue(index, snapshot);
+        if (!values.present[index]) continue;
+        const Result checked = programOnly && !IsProgramValue(index) ? Result::UnknownValue : CheckValue(index, values);
         if (checked != Result::Done) {
             ValueName(index, name);
             at.value = name;
             return checked;
         }
     }
-    if (snapshot.Count() == 0) {
-        return Result::NoSettings;
+    return Result::Done;
+}
+
+// A key the import writes: its store, the values it will hold, and what it found.
+struct KeyToWrite {
+    CButtonStore* store;
+    const Values* values;
+    std::vector<StoredValue> before;
+    bool existed = true;
+};
+
+}  // namespace
+
+Result ProgramsFromStore(CButtonStore& store, const wchar_t* programsKey, std::vector<ProgramValues>& out) {
+    out.clear();
+    if (!programsKey || !programsKey[0]) {
+        return Result::Done;
     }
-    // What each write replaces, read before the first write.
-    std::vector<StoredValue> before(kValueCount);
-    for (int index = 0; index < kValueCount; ++index) {
-        if (!snapshot.present[index]) continue;
-        ValueName(index, name);
-        // A value too large to read could not be put back after a failed write: nothing is written.
-        if (store.ReadStoredValue(name, before[index]) != CButtonStore::StoredRead::Read) {
-            at.value = name;
+    for (const std::wstring& name : ListProgramKeys(programsKey)) {
+        const std::unique_ptr<CButtonStore> program = store.StoreFor(ProgramKeyPath(programsKey, name.c_str()).c_str());
+        ProgramValues values{name, Values()};
+        if (!program || !ReadValues(*program, values.values, true)) {
+            out.clear();
             return Result::ReadFailed;
         }
+        out.push_back(std::move(values));
     }
-    std::vector<int> touched;
-    for (int index = 0; index < kValueCount; ++index) {
-        if (!snapshot.present[index]) continue;
-        ValueName(index, name);
-        touched.push_back(index);
-        const bool written = RuleOf(index).kind == Kind::Number
-                                 ? store.WriteButtonDword(name, snapshot.number[index])
-                                 : store.WriteButtonString(name, snapshot.text[index].c_str());
-        if (written) continue;
-        at.value = name;
-        // Put back every value touched so far, the failed one included, last first.
+    return Result::Done;
+}
+
+void MergePrograms(std::vector<ProgramValues>& into, const std::vector<ProgramValues>& from) {
+    for (const ProgramValues& program : from) {
+        ProgramValues* same = nullptr;
+        for (ProgramValues& known : into) {
+            if (EqualNoCase(known.name.c_str(), known.name.size(), program.name.c_str(), program.name.size())) {
+                same = &known;
+                break;
+            }
+        }
+        if (!same) {
+            into.push_back(program);
+            continue;
+        }
+        for (int index = 0; index < kValueCount; ++index) {
+            if (program.values.present[index]) {
+                same->values.present[index] = true;
+                same->values.number[index] = program.values.number[index];
+                same->values.text[index] = program.values.text[index];
+            }
+        }
+    }
+}
+
+Result FromStore(CButtonStore& store, Snapshot& out, const wchar_t* programsKey) {
+    out = Snapshot();
+    if (!ReadValues(store, out, false) || ProgramsFromStore(store, programsKey, out.programs) != Result::Done) {
+        out = Snapshot();
+        return Result::ReadFailed;
+    }
+    return out.Count() > 0 || !out.programs.empty() ? Result::Done : Result::NoSettings;
+}
+
+Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* where, const wchar_t* programsKey) {
+    Problem local;
+    Problem& at = where ? *where : local;
+    at = Problem();
+    // Everything is checked before anything is written.
+    Result checked = CheckValues(snapshot, false, at);
+    if (checked != Result::Done) {
+        return checked;
+    }
+    if (!snapshot.programs.empty() && (!programsKey || !programsKey[0])) {
+        return Result::OtherKey;
+    }
+    if (snapshot.programs.size() > static_cast<size_t>(kMaxProgramKeys)) {
+        return Result::OtherKey;
+    }
+    for (size_t i = 0; i < snapshot.programs.size(); ++i) {
+        const ProgramValues& program = snapshot.programs[i];
+        if (!IsProgramKeyName(program.name.c_str())) {
+            at.value = program.name;
+            return Result::OtherKey;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            const std::wstring& other = snapshot.programs[j].name;
+            if (EqualNoCase(other.c_str(), other.size(), program.name.c_str(), program.name.size())) {
+                at.value = program.name;
+                return Result::Malformed;
+            }
+        }
+        checked = CheckValues(program.values, true, at);
+        if (checked != Result::Done) {
+            return checked;
+        }
+    }
+    if (snapshot.Count() == 0 && snapshot.programs.empty()) {
+        return Result::NoSettings;
+    }
+
+    // The keys in the order they are written: the settings key, the programs key, each program's.
+    std::vector<std::unique_ptr<CButtonStore>> owned;
+    std::vector<KeyToWrite> keys;
+    keys.push_back(KeyToWrite{&store, &snapshot, {}, true});
+    const Values none;
+    if (!snapshot.programs.empty()) {
+        owned.push_back(store.StoreFor(programsKey));
+        keys.push_back(KeyToWrite{owned.back().get(), &none, {}, true});
+        for (const ProgramValues& program : snapshot.programs) {
+            owned.push_back(store.StoreFor(ProgramKeyPath(programsKey, program.name.c_str()).c_str()));
+            keys.push_back(KeyToWrite{owned.back().get(), &program.values, {}, true});
+        }
+    }
+    // What each write replaces, and which keys exist, read before the first write.
+    wchar_t name[kTextChars];
+    for (KeyToWrite& key : keys) {
+        if (!key.store) {
+            return Result::ReadFailed;
+        }
+        if (key.store->KeyExists(key.existed) != CButtonStore::StoredRead::Read) {
+            return Result::ReadFailed;
+        }
+        key.before.resize(kValueCount);
+        for (int index = 0; index < kValueCount; ++index) {
+            if (!key.values->present[index]) continue;
+            ValueName(index, name);
+            // A value too large to read could not be put back after a failed write: nothing is written.
+            if (key.store->ReadStoredValue(name, key.before[index]) != CButtonStore::StoredRead::Read) {
+                at.value = name;
+                return Result::ReadFailed;
+            }
+        }
+    }
+    // Written in order; on a failure every value touched so far is put back, last first, and then every
+    // key the import made is removed, the programs' before the programs key.
+    std::vector<std::pair<size_t, int>> touched;
+    const auto undo = [&]() {
         bool restored = true;
         for (auto it = touched.rbegin(); it != touched.rend(); ++it) {
+            KeyToWrite& key = keys[it->first];
             wchar_t touchedName[kTextChars];
-            ValueName(*it, touchedName);
-            restored = store.RestoreStoredValue(touchedName, before[*it]) && restored;
+            ValueName(it->second, touchedName);
+            restored = key.store->RestoreStoredValue(touchedName, key.before[it->second]) && restored;
+        }
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+            if (!it->existed) {
+                restored = it->store->RemoveEmptyKey() && restored;
+            }
         }
         return restored ? Result::RegistryWriteFailed : Result::RestoreFailed;
+    };
+    for (size_t k = 0; k < keys.size(); ++k) {
+        KeyToWrite& key = keys[k];
+        // A program's key without values is written too: it names a program without a button of its own.
+        if (key.values->Count() == 0 && (k == 0 || key.existed)) {
+            continue;
+        }
+        if (key.values->Count() == 0 && !key.store->CreateKey()) {
+            at.value.clear();
+            return undo();
+        }
+        for (int index = 0; index < kValueCount; ++index) {
+            if (!key.values->present[index]) continue;
+            ValueName(index, name);
+            touched.emplace_back(k, index);
+            const bool written = RuleOf(index).kind == Kind::Number
+                                     ? key.store->WriteButtonDword(name, key.values->number[index])
+                                     : key.store->WriteButtonString(name, key.values->text[index].c_str());
+            if (!written) {
+                at.value = name;
+                return undo();
+            }
+        }
     }
     return Result::Done;
 }

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "ButtonStore.h"
+#include "ProgramSettings.h"
 
 // Backing up and restoring the button settings as a registry script in the registry editor's format
 // ("Windows Registry Editor Version 5.00", UTF-16 LE with a byte-order mark): exactly the settings key
-// (HKEY_CURRENT_USER\<kButtonSettingsKey>) and its known values, so that the system's own "reg import"
-// and the registry editor read it too.
+// (HKEY_CURRENT_USER\<kButtonSettingsKey>) and its known values, and the programs' own keys
+// (HKEY_CURRENT_USER\<kProgramSettingsKey>\<file name>, ProgramSettings.h) with their per-button values,
+// so that the system's own "reg import" and the registry editor read it too.
 //
 // The parsing and checking are pure functions over bytes, so that tests can feed them hostile files; the
 // registry is reached only through CButtonStore. An import is all or nothing: the whole file is checked
@@ -27,14 +29,17 @@ enum class Result : int {
     FileEmpty = 3,           // the file holds no byte
     FileTooLarge = 4,        // more than kMaxFileBytes: not read at all
     NotRegistryScript = 5,   // another format or encoding: no UTF-16 LE byte-order mark, or not the header
-    Malformed = 6,           // a line that is not a key, a value, a comment or blank; deletions; bad escapes
-    OtherKey = 7,            // a key other than the settings key (another hive, another path)
-    UnknownValue = 8,        // a value name that is not one of the settings (the default value "@" too)
+    Malformed = 6,           // a line that is not a key, a value, a comment or blank; deletions; bad escapes;
+                             // a key twice
+    OtherKey = 7,            // a key other than the settings key and the programs' keys (another hive, another
+                             // path, a program key whose name is no file name), or more than 100 programs' keys
+    UnknownValue = 8,        // a value name that is not one of the key's settings (the default value "@" too; in a
+                             // program's key also "SoundModeSet" and "Btn<n>ViewStyle")
     WrongType = 9,           // a known value of another type than the store's
     BadValue = 10,           // a number out of its range, or a text longer than 259 characters
     EmbeddedNul = 11,        // a NUL character in the file or inside a text
     DuplicateValue = 12,     // a value named twice
-    NoSettings = 13,         // no settings key, or the key without values
+    NoSettings = 13,         // neither values in the settings key nor a program's key
     ReadFailed = 14,         // the settings key cannot be read; import: a value it replaces is too large
     WriteFileFailed = 15,    // export: the file cannot be written
     RegistryWriteFailed = 16,  // import: a write failed; what it had written was put back
@@ -44,9 +49,10 @@ enum class Result : int {
 };
 inline constexpr int kResultCount = 20;
 
-// Files larger than this are refused before a byte is read. An export of all 46 values, each text at its
-// longest with every character escaped, stays below 50 KiB.
-inline constexpr DWORD kMaxFileBytes = 256 * 1024;
+// Files larger than this are refused before a byte is read. An export of the settings key's 46 values and
+// 100 programs' keys of 40 values each, every text at its longest and written as bytes (hex(1), about 13
+// bytes of file per character), stays below 9 MiB.
+inline constexpr DWORD kMaxFileBytes = 16 * 1024 * 1024;
 
 inline constexpr wchar_t kHeader[] = L"Windows Registry Editor Version 5.00";
 inline constexpr wchar_t kHiveName[] = L"HKEY_CURRENT_USER";
@@ -85,13 +91,29 @@ int ValueIndex(int button, ButtonValue value);
 void ValueName(int index, wchar_t (&out)[kTextChars]);
 ValueRule RuleOf(int index);
 
-// What a file holds or an export writes: for each known value, whether it is there, and its number or
-// text.
-struct Snapshot {
+// Whether a known value may be in a program's key: the per-button values but "Btn<n>ViewStyle" (the
+// assignment dialog's view is the same in every program); "SoundModeSet" is global.
+bool IsProgramValue(int index);
+
+// One key's known values: for each, whether it is there, and its number or text.
+struct Values {
     bool present[kValueCount] = {};
     DWORD number[kValueCount] = {};
     std::wstring text[kValueCount];
     int Count() const;
+};
+
+// A program's own key: the file name it is named by and its values (IsProgramValue only). A key without
+// values names a program that has no button of its own yet.
+struct ProgramValues {
+    std::wstring name;
+    Values values;
+};
+
+// What a file holds or an export writes: the settings key's values, then the programs' keys (at most
+// kMaxProgramKeys, names unique without regard to case), in order.
+struct Snapshot : Values {
+    std::vector<ProgramValues> programs;
 };
 
 // Where a check failed: the 1-based line of the file and the value's name (empty when none).
@@ -102,7 +124,7 @@ struct Problem {
 
 // Pure: checks that the value of `index` may be stored. Done, WrongType, BadValue (out of range, too
 // long, or a path with a hidden character), BadKeyCombination or EmbeddedNul.
-Result CheckValue(int index, const Snapshot& snapshot);
+Result CheckValue(int index, const Values& snapshot);
 
 // Pure: the file's bytes as a registry script of the snapshot's present values, in the order of the
 // known values: numbers as dword:xxxxxxxx, texts in double quotes with \ and " escaped, and texts with a
@@ -126,17 +148,28 @@ void FromRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, Sna
 // Copies the present values into the records; `soundMode` gets "SoundModeSet" when present, else stays.
 void ToRecords(const Snapshot& snapshot, ButtonConfig (&records)[kButtonCount], int& soundMode);
 
-// The known values as the key holds them, read without marking or seeding anything. A value that is
-// missing, of another type or that an import would refuse (a text too long, a number out of range) is
-// left out. ReadFailed when the key exists but cannot be read, NoSettings when it holds no known value.
-Result FromStore(const CButtonStore& store, Snapshot& out);
+// The known values as the key holds them, read without marking or seeding anything, and with
+// `programsKey` the programs' keys below it (ListProgramKeys). A value that is missing, of another type
+// or that an import would refuse (a text too long, a number out of range) is left out. ReadFailed when a
+// key exists but cannot be read, NoSettings when there is neither a known value nor a program's key.
+Result FromStore(CButtonStore& store, Snapshot& out, const wchar_t* programsKey = nullptr);
+// Only the programs' keys below `programsKey`, read as FromStore reads them: Done (also for none) or
+// ReadFailed.
+Result ProgramsFromStore(CButtonStore& store, const wchar_t* programsKey, std::vector<ProgramValues>& out);
+// Lays `from` over `into`: a program of `from` that `into` has gets the values `from` holds in place of
+// its own (the others stay, as an import leaves them); one it lacks is added. Names compare without case.
+void MergePrograms(std::vector<ProgramValues>& into, const std::vector<ProgramValues>& from);
 
-// Writes the snapshot's present values through the store, all or nothing: each value it replaces is read
-// first (ReadStoredValue); when a write fails, every value written so far, the failed one included, is put
-// back (RestoreStoredValue). Done, RegistryWriteFailed (restored) or RestoreFailed. The snapshot must have
-// passed Parse or CheckValue: it is checked again and refused as a whole otherwise. ReadFailed, with
-// nothing written, when a value it would replace cannot be read or is too large to be put back.
-Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* where = nullptr);
+// Writes the snapshot's present values through the store, and its programs' keys below `programsKey`
+// through stores for them (CButtonStore::StoreFor), all or nothing across the keys: each value it
+// replaces is read first (ReadStoredValue); when a write fails, every value written so far, the failed
+// one included, is put back (RestoreStoredValue), and every key that the import made is removed again
+// (the programs key too when it made it). Done, RegistryWriteFailed (restored) or RestoreFailed. The
+// snapshot must have passed Parse or CheckValue: it is checked again and refused as a whole otherwise
+// (OtherKey for programs without `programsKey`). ReadFailed, with nothing written, when a value it would
+// replace cannot be read or is too large to be put back.
+Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* where = nullptr,
+                    const wchar_t* programsKey = nullptr);
 
 // The text key of the message for a result (textkey::kMsgTransfer...); null for Done.
 const wchar_t* MessageKey(Result result);

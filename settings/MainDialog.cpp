@@ -260,6 +260,16 @@ void CMainDialog::OnOk() {
             saved = store.WriteButtonString(name, m_program.Records[index].CurrentDir) != 0;
         }
     }
+    // The programs' own settings an import brought: all of them or none (a failure puts back what it had
+    // written and removes the keys it made).
+    if (saved && !m_program.ImportedPrograms.empty()) {
+        transfer::Snapshot programs;
+        programs.programs = m_program.ImportedPrograms;
+        saved = transfer::WriteToStore(store, programs, nullptr, m_program.GetProgramsKey()) == transfer::Result::Done;
+        if (saved) {
+            m_program.ImportedPrograms.clear();
+        }
+    }
     if (!saved) {
         // Closing now would lose the user's choices without a word: say so and stay open.
         ShowMessage(textkey::kMsgSaveFailed, MB_ICONWARNING);
@@ -500,7 +510,13 @@ transfer::Result CMainDialog::ExportSettingsTo(const wchar_t* path) {
         SendDlgItemMessageW(GetWindow(), IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     transfer::Snapshot snapshot;
     transfer::FromRecords(m_program.Records, sound, snapshot);
-    const transfer::Result result = transfer::WriteScript(path, snapshot);
+    // The programs' own settings as they are stored, with what an import of this session brought laid
+    // over them: what OK would leave in the registry.
+    transfer::Result result = transfer::ProgramsFromStore(m_program.GetStore(), m_program.GetProgramsKey(), snapshot.programs);
+    if (result == transfer::Result::Done) {
+        transfer::MergePrograms(snapshot.programs, m_program.ImportedPrograms);
+        result = transfer::WriteScript(path, snapshot);
+    }
     if (result != transfer::Result::Done) {
         ShowTransferProblem(result, transfer::Problem());
     }
@@ -530,6 +546,28 @@ std::wstring ImportedStarts(const transfer::Snapshot& snapshot, const ButtonConf
         lines += std::to_wstring(button) + L": \"" + transfer::ShownPlainly(record.Program) + L"\"";
         if (record.CmdLine[0]) {
             lines += L" " + transfer::ShownPlainly(record.CmdLine);
+        }
+    }
+    // A program's own setting starts what its key names once the file sets it as its own start.
+    for (const transfer::ProgramValues& program : snapshot.programs) {
+        const transfer::Values& values = program.values;
+        for (int button = 1; button <= kButtonCount; ++button) {
+            const int enable = transfer::ValueIndex(button, ButtonValue::EnableButton);
+            const int action = transfer::ValueIndex(button, ButtonValue::EnableAction);
+            const int path = transfer::ValueIndex(button, ButtonValue::Program);
+            const int cmdLine = transfer::ValueIndex(button, ButtonValue::CmdLine);
+            if (!values.present[enable] || values.number[enable] == 0 || !values.present[action] ||
+                values.number[action] != 0 || !values.present[path] || values.text[path].empty()) {
+                continue;
+            }
+            if (!lines.empty()) {
+                lines += L"\r\n";
+            }
+            lines += transfer::ShownPlainly(program.name) + L" " + std::to_wstring(button) + L": \"" +
+                     transfer::ShownPlainly(values.text[path]) + L"\"";
+            if (values.present[cmdLine] && !values.text[cmdLine].empty()) {
+                lines += L" " + transfer::ShownPlainly(values.text[cmdLine]);
+            }
         }
     }
     return lines;
@@ -564,6 +602,7 @@ bool CMainDialog::ImportSettingsFrom(const wchar_t* path) {
         }
     }
     memcpy(m_program.Records, imported, sizeof imported);
+    transfer::MergePrograms(m_program.ImportedPrograms, snapshot.programs);
     SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_SETCHECK, sound == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
     for (int index = 0; index < kButtonCount; ++index) {
         if (snapshot.present[transfer::ValueIndex(index + 1, ButtonValue::CurrentDir)]) {

@@ -16,8 +16,8 @@
 namespace settings {
 
 CSettingsProgram::CSettingsProgram(HINSTANCE module, CTextMgr& texts, const wchar_t* settingsPath,
-                                   const wchar_t* settingsKey)
-    : m_module(module), m_texts(texts), m_store(texts, settingsKey) {
+                                   const wchar_t* settingsKey, const wchar_t* programsKey)
+    : m_module(module), m_texts(texts), m_store(texts, settingsKey), m_programsKey(programsKey ? programsKey : L"") {
     lstrcpynW(m_settingsPath, settingsPath ? settingsPath : L"", kTextChars);
 }
 
@@ -177,7 +177,8 @@ void ReportSwitchFailure(CTextMgr& texts, transfer::Result result, const transfe
 
 }  // namespace
 
-int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t* settingsKey) {
+int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t* settingsKey,
+                      const wchar_t* programsKey) {
     int count = 0;
     const CcLocalMemory<wchar_t*> arguments(commandLine && commandLine[0] ? CommandLineToArgvW(commandLine, &count)
                                                                           : nullptr);
@@ -196,7 +197,7 @@ int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t
         transfer::Snapshot snapshot;
         if (isExport) {
             // The key as it is, read only: nothing is seeded or marked.
-            result = transfer::FromStore(store, snapshot);
+            result = transfer::FromStore(store, snapshot, programsKey);
             if (result == transfer::Result::Done) {
                 result = transfer::WriteScript(arguments[2], snapshot);
             }
@@ -212,7 +213,7 @@ int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t
                 if (GetLastError() == ERROR_ALREADY_EXISTS) {
                     result = transfer::Result::SettingsOpen;
                 } else {
-                    result = transfer::WriteToStore(store, snapshot, &problem);
+                    result = transfer::WriteToStore(store, snapshot, &problem, programsKey);
                 }
             }
         }

@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "ButtonStore.h"
+#include "SettingsTransfer.h"
 #include "StartMenu.h"
 #include "TextMgr.h"
 
@@ -28,9 +32,10 @@ struct ItemText {
 // before the main dialog's OK.
 class CSettingsProgram {
 public:
-    // `settingsKey` (below HKEY_CURRENT_USER) is the settings key; another one only in tests.
+    // `settingsKey` and `programsKey` (below HKEY_CURRENT_USER) are the settings key and the key of the
+    // programs' own settings; other ones only in tests.
     CSettingsProgram(HINSTANCE module, CTextMgr& texts, const wchar_t* settingsPath,
-                     const wchar_t* settingsKey = kButtonSettingsKey);
+                     const wchar_t* settingsKey = kButtonSettingsKey, const wchar_t* programsKey = kProgramSettingsKey);
     CSettingsProgram(const CSettingsProgram&) = delete;
     CSettingsProgram& operator=(const CSettingsProgram&) = delete;
     virtual ~CSettingsProgram() = default;
@@ -38,6 +43,7 @@ public:
     HINSTANCE GetModule() const { return m_module; }
     CTextMgr& GetTexts() { return m_texts; }
     CButtonStore& GetStore() { return m_store; }
+    const wchar_t* GetProgramsKey() const { return m_programsKey.c_str(); }
     // The Start Menu catalogue, scanned from the program's start and loaded in the background.
     CProgramCatalogue& GetCatalogue() { return m_catalogue; }
     const CProgramCatalogue& GetCatalogue() const { return m_catalogue; }
@@ -62,11 +68,15 @@ public:
     ButtonConfig Records[kButtonCount] = {};
     // 1 to 5 while the assignment dialog of that button is open, else 0.
     int CurrentButton = 0;
+    // The programs' own settings that an import brought, as working copies: written by the main dialog's
+    // OK, dropped by its Cancel.
+    std::vector<transfer::ProgramValues> ImportedPrograms;
 
 private:
     HINSTANCE m_module;
     CTextMgr& m_texts;
     CButtonStore m_store;
+    std::wstring m_programsKey;
     wchar_t m_settingsPath[kTextChars];
     CProgramCatalogue m_catalogue;
 };
@@ -89,7 +99,8 @@ inline constexpr wchar_t kImportSwitch[] = L"/import";
 // (switch names without regard to case). Returns the exit code, a transfer::Result (0 done), and writes a
 // one-line reason to standard error on failure; -1 when `commandLine` names neither switch (the dialog
 // then runs; any other command line is ignored as before). `settingsKey` is below HKEY_CURRENT_USER.
-int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t* settingsKey = kButtonSettingsKey);
+int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t* settingsKey = kButtonSettingsKey,
+                      const wchar_t* programsKey = kProgramSettingsKey);
 
 // Writes one line to the standard error the caller gave this program: an inherited handle (a redirect
 // or a pipe), else the console of the process that started it (a command prompt). Nothing when neither.

@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(ProgramKeyName, IsAFileNameOfOneTo259CharactersWithoutASlash) {
+TEST(ProgramKeyName, IsAFileNameOfOneTo259CharactersWithoutASlashOrAControlCharacter) {
     const struct {
         std::wstring name;
         bool valid;
@@ -25,6 +25,8 @@ TEST(ProgramKeyName, IsAFileNameOfOneTo259CharactersWithoutASlash) {
         {L"C:\\Windows\\notepad.exe", false},
         {L"..\\Settings", false},
         {L"a/b.exe", false},
+        {L"two\r\nlines.exe", false},
+        {std::wstring(L"tab\there.exe"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.name.substr(0, 40)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ std::vector<BYTE> Utf16(const std::wstring& text, bool bom = true) {
 const std::wstring kKeyLine =
     L"[HKEY_CURRENT_USER\\Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Settings]";
 const std::wstring kHead = L"Windows Registry Editor Version 5.00\r\n\r\n" + kKeyLine + L"\r\n";
+// The programs key's line without its closing bracket: a program's key line is this, "\\<name>]".
+const std::wstring kProgramsLine =
+    L"[HKEY_CURRENT_USER\\Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Programs";
+std::wstring ProgramLine(const std::wstring& name) { return kProgramsLine + L"\\" + name + L"]\r\n"; }
 
 // A snapshot with every value, the texts holding what needs escaping.
 transfer::Snapshot FullSnapshot() {
@@ -87,26 +92,34 @@ protected:
 };
 
 // A store whose writes fail from the `failAt`-th on (0-based), as a key that stops taking writes would.
+// The stores it makes for other keys (a program's) count with it: the writes of all keys are one series.
 class FailingStore : public CButtonStore {
 public:
-    FailingStore(CTextMgr& texts, const wchar_t* subKey, int failAt) : CButtonStore(texts, subKey), m_failAt(failAt) {}
+    FailingStore(CTextMgr& texts, const wchar_t* subKey, int failAt, FailingStore* root = nullptr)
+        : CButtonStore(texts, subKey), m_texts(texts), m_failAt(failAt), m_root(root ? root : this) {}
     bool WriteButtonDword(const wchar_t* name, DWORD value) override {
         return Allowed() && CButtonStore::WriteButtonDword(name, value);
     }
     bool WriteButtonString(const wchar_t* name, const wchar_t* text) override {
         return Allowed() && CButtonStore::WriteButtonString(name, text);
     }
+    bool CreateKey() override { return Allowed() && CButtonStore::CreateKey(); }
     bool RestoreStoredValue(const wchar_t* name, const StoredValue& value) override {
-        ++restores;
-        return !failRestores && CButtonStore::RestoreStoredValue(name, value);
+        ++m_root->restores;
+        return !m_root->failRestores && CButtonStore::RestoreStoredValue(name, value);
+    }
+    std::unique_ptr<CButtonStore> StoreFor(const wchar_t* subKey) override {
+        return std::make_unique<FailingStore>(m_texts, subKey, m_failAt, m_root);
     }
     int writes = 0;
     int restores = 0;
     bool failRestores = false;
 
 private:
-    bool Allowed() { return writes++ < m_failAt; }
+    bool Allowed() { return m_root->writes++ < m_failAt; }
+    CTextMgr& m_texts;
     int m_failAt;
+    FailingStore* m_root;
 };
 
 TEST(SettingsTransfer, SerializesTheRegistryEditorsFormat) {
@@ -239,7 +252,39 @@ std::vector<Hostile> HostileFiles() {
          Result::DuplicateValue},
         {"header only", Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n"), Result::NoSettings},
         {"the key without values", Utf16(kHead), Result::NoSettings},
+        {"the programs key alone", Utf16(kHead + kProgramsLine + L"]\r\n"), Result::NoSettings},
+        {"a program's key with a path for a name",
+         Utf16(kHead + good + ProgramLine(L"C:\\Windows\\notepad.exe") + good), Result::OtherKey},
+        {"a key below a program's key", Utf16(kHead + good + ProgramLine(L"a.exe\\Sub") + good), Result::OtherKey},
+        {"a program's key with a slash", Utf16(kHead + good + ProgramLine(L"bin/a.exe") + good), Result::OtherKey},
+        {"a program's key under another parent",
+         Utf16(kHead + good + L"[HKEY_CURRENT_USER\\Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\"
+                              L"Others\\a.exe]\r\n" + good),
+         Result::OtherKey},
+        {"a program's key in HKLM",
+         Utf16(kHead + good + L"[HKEY_LOCAL_MACHINE\\Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\"
+                              L"Programs\\a.exe]\r\n" + good),
+         Result::OtherKey},
+        {"a value of the programs key itself", Utf16(kHead + good + kProgramsLine + L"]\r\n" + good),
+         Result::UnknownValue},
+        {"the sound in a program's key",
+         Utf16(kHead + good + ProgramLine(L"a.exe") + L"\"SoundModeSet\"=dword:00000001\r\n"), Result::UnknownValue},
+        {"a view style in a program's key",
+         Utf16(kHead + good + ProgramLine(L"a.exe") + L"\"Btn1ViewStyle\"=dword:00000001\r\n"), Result::UnknownValue},
+        {"a program's key twice in another case",
+         Utf16(kHead + good + ProgramLine(L"a.exe") + good + ProgramLine(L"A.EXE") + good), Result::Malformed},
+        {"a value twice in a program's key", Utf16(kHead + ProgramLine(L"a.exe") + good + good), Result::DuplicateValue},
+        {"a program of 260 characters in a program's key",
+         Utf16(kHead + ProgramLine(L"a.exe") + L"\"Btn1Program\"=\"" + longText + L"\"\r\n"), Result::BadValue},
+        {"a program's switch out of range",
+         Utf16(kHead + ProgramLine(L"a.exe") + L"\"Btn1EnableButton\"=dword:00000002\r\n"), Result::BadValue},
     };
+    // One program's key more than are read.
+    std::wstring many = kHead + good;
+    for (int i = 0; i <= kMaxProgramKeys; ++i) {
+        many += ProgramLine(Format(L"p%03d.exe", i)) + good;
+    }
+    files.push_back({"101 programs' keys", Utf16(many), Result::OtherKey});
     const std::string utf8 = "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n";
     files[2].bytes.assign(utf8.begin(), utf8.end());
     std::vector<BYTE> bigEndian = {0xFE, 0xFF};
@@ -260,6 +305,7 @@ TEST(SettingsTransfer, RefusesEachHostileFile) {
         read.present[0] = true;  // cleared on refusal
         EXPECT_EQ(transfer::Parse(file.bytes.data(), file.bytes.size(), read), file.expected);
         EXPECT_EQ(read.Count(), 0);
+        EXPECT_TRUE(read.programs.empty());
     }
 }
 
@@ -379,7 +425,7 @@ TEST_F(TransferStore, RefusesMissingFilesFoldersAndFilesOfManyMegabytes) {
     const std::wstring path = folder.File(L"big.reg");
     std::vector<BYTE> bytes = Utf16(kHead + L"\"Btn1EnableButton\"=dword:00000001\r\n");
     const std::vector<BYTE> comment = Utf16(L";" + std::wstring(1000, L'x') + L"\r\n", false);
-    while (bytes.size() < 8 * 1024 * 1024) {
+    while (bytes.size() <= transfer::kMaxFileBytes) {
         bytes.insert(bytes.end(), comment.begin(), comment.end());
     }
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -529,3 +575,209 @@ TEST(SettingsTransfer, RecordsGoToASnapshotAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every program's key below `programsKey` with its values; a missing programs key reads as nothing, and
+// its existence is told apart.
+struct ProgramsTree {
+    bool exists = false;
+    std::map<std::wstring, std::map<std::wstring, TestRegistryKey::Value>> keys;
+    bool operator==(const ProgramsTree& other) const { return exists == other.exists && keys == other.keys; }
+};
+
+ProgramsTree ReadProgramsTree(const std::wstring& programsKey) {
+    ProgramsTree tree;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, programsKey.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &key) != ERROR_SUCCESS) {
+        return tree;
+    }
+    tree.exists = true;
+    wchar_t name[300];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 300;
+        if (RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            break;
+        }
+        tree.keys[name] = testsupport::ReadAllValues(programsKey + L"\\" + name);
+    }
+    RegCloseKey(key);
+    return tree;
+}
+
+// Two programs' own settings as a file would bring them: one with two buttons of its own (one of them
+// doing nothing), one named without any.
+std::vector<transfer::ProgramValues> TwoPrograms() {
+    std::vector<transfer::ProgramValues> programs(2);
+    programs[0].name = L"POWERPNT.EXE";
+    const auto set = [&](transfer::Values& values, int button, ButtonValue value, DWORD number,
+                         const std::wstring& text) {
+        const int index = transfer::ValueIndex(button, value);
+        values.present[index] = true;
+        values.number[index] = number;
+        values.text[index] = text;
+    };
+    set(programs[0].values, 1, ButtonValue::EnableButton, 1, L"");
+    set(programs[0].values, 1, ButtonValue::EnableAction, 1, L"");
+    set(programs[0].values, 1, ButtonValue::ScanCode, 34, L"");
+    set(programs[0].values, 1, ButtonValue::Keys, 0, L"");
+    set(programs[0].values, 1, ButtonValue::Explanation, 0, L"Next slide \"quoted\"\r\nsecond line");
+    set(programs[0].values, 2, ButtonValue::EnableButton, 0, L"");
+    set(programs[0].values, 3, ButtonValue::EnableButton, 1, L"");
+    set(programs[0].values, 3, ButtonValue::EnableAction, 0, L"");
+    set(programs[0].values, 3, ButtonValue::Program, 0, L"C:\\Tools\\Mute \u00e4.exe");
+    set(programs[0].values, 3, ButtonValue::CmdLine, 0, L"--all \"x y\"");
+    set(programs[0].values, 3, ButtonValue::CurrentDir, 0, L"C:\\Tools");
+    programs[1].name = L"notepad.exe";
+    return programs;
+}
+
+}  // namespace
+
+TEST(SettingsTransfer, ParsesProgramsKeysAsItSerializesThem) {
+    transfer::Snapshot snapshot = FullSnapshot();
+    snapshot.programs = TwoPrograms();
+    const std::vector<BYTE> bytes = transfer::Serialize(snapshot);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    EXPECT_NE(text.find(ProgramLine(L"POWERPNT.EXE") + L"\"Btn1EnableButton\"=dword:00000001\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(ProgramLine(L"notepad.exe") + L"\r\n"), std::wstring::npos) << "a key without values";
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::Parse(bytes.data(), bytes.size(), read), Result::Done);
+    ExpectSameSnapshot(snapshot, read);
+    ASSERT_EQ(read.programs.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read.programs[i].name, snapshot.programs[i].name);
+        transfer::Snapshot expected, got;
+        static_cast<transfer::Values&>(expected) = snapshot.programs[i].values;
+        static_cast<transfer::Values&>(got) = read.programs[i].values;
+        ExpectSameSnapshot(expected, got);
+    }
+    // A file of programs' keys alone, the registry editor's line of the programs key before them.
+    const std::vector<BYTE> programsOnly = Utf16(L"Windows Registry Editor Version 5.00\r\n\r\n" + kProgramsLine +
+                                                 L"]\r\n\r\n" + ProgramLine(L"a.exe") +
+                                                 L"\"Btn2EnableButton\"=dword:00000000\r\n");
+    ASSERT_EQ(transfer::Parse(programsOnly.data(), programsOnly.size(), read), Result::Done);
+    EXPECT_EQ(read.Count(), 0);
+    ASSERT_EQ(read.programs.size(), 1u);
+    EXPECT_EQ(read.programs[0].values.Count(), 1);
+}
+
+class TransferPrograms : public TransferStore {
+protected:
+    TransferPrograms() { m_programsKey = m_programs.SubKey() + L"\\Programs"; }
+    void SetProgramValue(const std::wstring& program, const wchar_t* name, const std::wstring& text) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (m_programsKey + L"\\" + program).c_str(), 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    // The programs key lives below a test key of its own, deleted with it.
+    TestRegistryKey m_programs;
+    std::wstring m_programsKey;
+};
+
+TEST_F(TransferPrograms, ExportThenImportGivesTheSameProgramsKeys) {
+    CButtonStore source(m_texts, m_key.SubKey().c_str());
+    transfer::Snapshot written = FullSnapshot();
+    written.programs = TwoPrograms();
+    ASSERT_EQ(transfer::WriteToStore(source, written, nullptr, m_programsKey.c_str()), Result::Done);
+    // What an import would refuse is left out of the export.
+    SetProgramValue(L"POWERPNT.EXE", L"SoundModeSet", L"1");
+    SetProgramValue(L"POWERPNT.EXE", L"Btn4Program", std::wstring(300, L'x'));
+    transfer::Snapshot exported;
+    ASSERT_EQ(transfer::FromStore(source, exported, m_programsKey.c_str()), Result::Done);
+    ASSERT_EQ(exported.programs.size(), 2u);
+    testsupport::TempDir folder;
+    const std::wstring path = folder.File(L"settings.reg");
+    ASSERT_EQ(transfer::WriteScript(path.c_str(), exported), Result::Done);
+
+    TestRegistryKey target;
+    const std::wstring targetPrograms = target.SubKey() + L"\\Programs";
+    CButtonStore targetStore(m_texts, target.SubKey().c_str());
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::ReadScript(path.c_str(), read), Result::Done);
+    ASSERT_EQ(transfer::WriteToStore(targetStore, read, nullptr, targetPrograms.c_str()), Result::Done);
+    EXPECT_EQ(testsupport::ReadAllValues(target.SubKey()), testsupport::ReadAllValues(m_key.SubKey()));
+    ProgramsTree expected = ReadProgramsTree(m_programsKey);
+    expected.keys[L"POWERPNT.EXE"].erase(L"SoundModeSet");
+    expected.keys[L"POWERPNT.EXE"].erase(L"Btn4Program");
+    const ProgramsTree got = ReadProgramsTree(targetPrograms);
+    EXPECT_TRUE(got == expected);
+    EXPECT_EQ(got.keys.count(L"notepad.exe"), 1u) << "the key without values is made too";
+    EXPECT_EQ(got.keys.at(L"POWERPNT.EXE").size(), 11u);
+}
+
+TEST_F(TransferPrograms, AWriteThatFailsInAnyKeyLeavesEveryKeyAsItWasAndRemovesTheKeysItMade) {
+    m_key.SetDword(L"Btn1EnableButton", 0);
+    m_key.SetString(L"Btn1Program", L"C:\\Before.exe");
+    transfer::Snapshot snapshot = FullSnapshot();
+    snapshot.programs = TwoPrograms();
+    transfer::ProgramValues existing;
+    existing.name = L"Existing.exe";
+    existing.values.present[transfer::ValueIndex(1, ButtonValue::Program)] = true;
+    existing.values.text[transfer::ValueIndex(1, ButtonValue::Program)] = L"C:\\After.exe";
+    snapshot.programs.push_back(existing);
+    for (bool programsKeyExists : {false, true}) {
+        if (programsKeyExists) {
+            SetProgramValue(L"Existing.exe", L"Btn1Program", L"C:\\Before.exe");
+        }
+        // 46 values of the settings key, the programs key's creation when it is missing, 11 values of
+        // POWERPNT.EXE, notepad.exe's creation, 1 value of Existing.exe.
+        const int total = transfer::kValueCount + (programsKeyExists ? 0 : 1) + 11 + 1 + 1;
+        const auto settingsBefore = testsupport::ReadAllValues(m_key.SubKey());
+        const ProgramsTree programsBefore = ReadProgramsTree(m_programsKey);
+        for (int failAt : {0, transfer::kValueCount - 1, transfer::kValueCount, transfer::kValueCount + 1,
+                           transfer::kValueCount + 5, total - 2, total - 1}) {
+            SCOPED_TRACE(testing::Message() << "programs key " << programsKeyExists << ", failing at " << failAt);
+            FailingStore store(m_texts, m_key.SubKey().c_str(), failAt);
+            EXPECT_EQ(transfer::WriteToStore(store, snapshot, nullptr, m_programsKey.c_str()),
+                      Result::RegistryWriteFailed);
+            EXPECT_EQ(testsupport::ReadAllValues(m_key.SubKey()), settingsBefore);
+            EXPECT_TRUE(ReadProgramsTree(m_programsKey) == programsBefore) << "a key made or a value left";
+        }
+        FailingStore store(m_texts, m_key.SubKey().c_str(), total);
+        EXPECT_EQ(transfer::WriteToStore(store, snapshot, nullptr, m_programsKey.c_str()), Result::Done);
+        EXPECT_EQ(store.writes, total) << "every write counted";
+        const ProgramsTree after = ReadProgramsTree(m_programsKey);
+        EXPECT_EQ(after.keys.size(), 3u);
+        EXPECT_EQ(after.keys.at(L"Existing.exe").at(L"Btn1Program").AsString(), L"C:\\After.exe");
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_programsKey.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, m_programsKey.c_str());
+    }
+}
+
+TEST_F(TransferPrograms, ProgramsKeysAreRefusedWithoutAPlaceForThemAndWhenTheyBreakTheRules) {
+    CButtonStore store(m_texts, m_key.SubKey().c_str());
+    transfer::Snapshot snapshot;
+    snapshot.programs = TwoPrograms();
+    EXPECT_EQ(transfer::WriteToStore(store, snapshot), Result::OtherKey) << "no programs key given";
+    const struct {
+        const char* what;
+        std::wstring name;
+        int index;
+        Result expected;
+    } cases[] = {
+        {"a path for a name", L"C:\\a.exe", -1, Result::OtherKey},
+        {"an empty name", L"", -1, Result::OtherKey},
+        {"the sound", L"a.exe", transfer::kSoundModeIndex, Result::UnknownValue},
+        {"a view style", L"a.exe", transfer::ValueIndex(2, ButtonValue::ViewStyle), Result::UnknownValue},
+        {"the same program twice", L"powerpnt.exe", -1, Result::Malformed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        transfer::Snapshot bad;
+        bad.programs = TwoPrograms();
+        transfer::ProgramValues program;
+        program.name = c.name;
+        if (c.index >= 0) {
+            program.values.present[c.index] = true;
+        }
+        bad.programs.push_back(program);
+        EXPECT_EQ(transfer::WriteToStore(store, bad, nullptr, m_programsKey.c_str()), c.expected);
+        EXPECT_FALSE(ReadProgramsTree(m_programsKey).exists) << "nothing written";
+    }
+}

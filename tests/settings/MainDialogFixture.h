@@ -24,7 +24,8 @@ protected:
         testsupport::WriteUtf16File(settingsPath_, SettingsFileText(0));
         texts_ = std::make_unique<CTextMgr>(settingsPath_.c_str());
         program_ = std::make_unique<settings::CSettingsProgram>(GetModuleHandleW(nullptr), *texts_,
-                                                                settingsPath_.c_str(), key_.SubKey().c_str());
+                                                                settingsPath_.c_str(), key_.SubKey().c_str(),
+                                                                programsKey_.c_str());
     }
     void TearDown() override { dialog_.reset(); }
 
@@ -40,6 +41,8 @@ protected:
     CcComInit com_;
     testsupport::TempDir folder_;
     testsupport::TestRegistryKey key_;
+    // The programs' own settings below the private key, deleted with it.
+    std::wstring programsKey_ = key_.SubKey() + L"\\Programs";
     std::wstring settingsPath_;
     std::unique_ptr<CTextMgr> texts_;
     std::unique_ptr<settings::CSettingsProgram> program_;

@@ -453,4 +453,58 @@ TEST_F(MainDialogRunTimeControls, AnImportShowsWhatItsButtonsStartAndTakesNothin
     EXPECT_EQ(Text(kButtonRows[0].ExplanationLabelId), L"Opens the calculator");
 }
 
+// Programs' own settings in a file are working copies like the rest: the confirmation names what they
+// start, Cancel drops them, OK writes them below the programs key, and the next export holds them.
+TEST_F(MainDialogRunTimeControls, AnImportsProgramsSettingsAreWrittenByOkAndDroppedByCancel) {
+    transfer::Snapshot snapshot;
+    SetText(snapshot, 2, ButtonValue::Explanation, L"Imported page down");
+    transfer::ProgramValues slides;
+    slides.name = L"POWERPNT.EXE";
+    const auto set = [&](int button, ButtonValue value, DWORD number, const std::wstring& text) {
+        const int index = transfer::ValueIndex(button, value);
+        slides.values.present[index] = true;
+        slides.values.number[index] = number;
+        slides.values.text[index] = text;
+    };
+    set(1, ButtonValue::EnableButton, 1, L"");
+    set(1, ButtonValue::EnableAction, 0, L"");
+    set(1, ButtonValue::Program, 0, L"C:\\Slides\\Next.exe");
+    set(2, ButtonValue::EnableButton, 0, L"");
+    snapshot.programs.push_back(slides);
+    const std::wstring path = folder_.File(L"programs.reg");
+    ASSERT_EQ(transfer::WriteScript(path.c_str(), snapshot), transfer::Result::Done);
+    const std::wstring slidesKey = programsKey_ + L"\\POWERPNT.EXE";
+    const std::wstring expected = TextFor(L"MSG_IMPORT_STARTS") + L"\r\n\r\nPOWERPNT.EXE 1: \"C:\\Slides\\Next.exe\"" +
+                                  L"\r\n\r\n" + TextFor(L"MSG_IMPORT_STARTS_QUESTION");
+    for (int ending : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(ending == IDOK ? "OK" : "Cancel");
+        Open();
+        dialog_->chosen = path;
+        {
+            MessageBoxAnswer answer(window_, IDOK);
+            Click(IDC_IMPORT);
+            EXPECT_EQ(answer.shown, 1);
+            EXPECT_EQ(answer.text, expected);
+        }
+        EXPECT_TRUE(testsupport::ReadAllValues(slidesKey).empty()) << "an import reaches only the working copies";
+        Click(ending);
+        EXPECT_FALSE(IsWindow(window_));
+        dialog_.reset();
+    }
+    const auto values = testsupport::ReadAllValues(slidesKey);
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values.at(L"Btn1Program").AsString(), L"C:\\Slides\\Next.exe");
+    EXPECT_EQ(values.at(L"Btn2EnableButton").AsDword(), 0u);
+
+    Open();
+    const std::wstring exported = folder_.File(L"export.reg");
+    dialog_->chosen = exported;
+    Click(IDC_EXPORT);
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::ReadScript(exported.c_str(), read), transfer::Result::Done);
+    ASSERT_EQ(read.programs.size(), 1u);
+    EXPECT_EQ(read.programs[0].name, L"POWERPNT.EXE");
+    EXPECT_EQ(read.programs[0].values.Count(), 4);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ButtonStore.h"
+#include "ProgramSettings.h"
 #include "CcHandles.h"
 #include "SettingsTestSupport.h"
 #include "SettingsTransfer.h"
@@ -20,7 +21,21 @@ using transfer::Result;
 
 std::wstring Program() { return testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"); }
 
-void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey); }
+void DeleteSettingsKey() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kProgramSettingsKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kProgramSettingsKey);
+}
+
+// A value in program `program`'s own key.
+void SetProgramValue(const std::wstring& program, const std::wstring& name, DWORD type, const void* data, DWORD bytes) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, ProgramKeyPath(kProgramSettingsKey, program.c_str()).c_str(), 0, nullptr,
+                              0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), bytes);
+    RegCloseKey(key);
+}
 
 using settingstest::ProgramText;
 
@@ -91,6 +106,56 @@ TEST_F(SettingsTransferProcess, ExportThenImportIntoAnEmptyKeyGivesTheSameValues
     EXPECT_EQ(imported.exitCode, 0u);
     EXPECT_EQ(imported.output, "");
     EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored);
+}
+
+// Two programs' own settings go out with the settings key and come back whole; a file with a program's
+// key named by a path, or a key below another parent, changes nothing.
+TEST_F(SettingsTransferProcess, ProgramsKeysGoThereAndBackAndHostileOnesChangeNothing) {
+    StoreAllValues();
+    const DWORD one = 1, zero = 0;
+    const std::wstring slides = L"C:\\Tools\\Next Slide.exe";
+    SetProgramValue(L"POWERPNT.EXE", L"Btn1EnableButton", REG_DWORD, &one, sizeof one);
+    SetProgramValue(L"POWERPNT.EXE", L"Btn1EnableAction", REG_DWORD, &zero, sizeof zero);
+    SetProgramValue(L"POWERPNT.EXE", L"Btn1Program", REG_SZ, slides.c_str(),
+                    static_cast<DWORD>((slides.size() + 1) * sizeof(wchar_t)));
+    SetProgramValue(L"notepad.exe", L"Btn2EnableButton", REG_DWORD, &zero, sizeof zero);
+    const auto stored = settingstest::ReadAllValues(kButtonSettingsKey);
+    const std::wstring slidesKey = ProgramKeyPath(kProgramSettingsKey, L"POWERPNT.EXE");
+    const std::wstring notepadKey = ProgramKeyPath(kProgramSettingsKey, L"notepad.exe");
+    const auto slidesValues = settingstest::ReadAllValues(slidesKey.c_str());
+    const auto notepadValues = settingstest::ReadAllValues(notepadKey.c_str());
+    ASSERT_EQ(slidesValues.size(), 3u);
+    const std::wstring file = folder_.File(L"with programs.reg");
+    ASSERT_EQ(Run(L"/export \"" + file + L"\"").exitCode, 0u);
+
+    DeleteSettingsKey();
+    const testsupport::ProgramRun imported = Run(L"/import \"" + file + L"\"");
+    EXPECT_EQ(imported.exitCode, 0u) << imported.output;
+    EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored);
+    EXPECT_EQ(settingstest::ReadAllValues(slidesKey.c_str()), slidesValues);
+    EXPECT_EQ(settingstest::ReadAllValues(notepadKey.c_str()), notepadValues);
+
+    const std::wstring header = L"Windows Registry Editor Version 5.00\r\n\r\n";
+    const std::wstring head = L"[HKEY_CURRENT_USER\\Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\";
+    const std::wstring values = L"\"Btn1EnableButton\"=dword:00000000\r\n";
+    const struct {
+        const char* what;
+        std::wstring text;
+    } hostile[] = {
+        {"a program's key with a path in its name", header + head + L"Settings]\r\n" + values + head +
+                                                       L"Programs\\C:\\Windows\\notepad.exe]\r\n" + values},
+        {"a key under another parent", header + head + L"Settings]\r\n" + values + head + L"Others\\notepad.exe]\r\n" + values},
+    };
+    for (const auto& c : hostile) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = folder_.File(L"hostile.reg");
+        testsupport::WriteUtf16File(path, c.text);
+        const testsupport::ProgramRun run = Run(L"/import \"" + path + L"\"");
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(Result::OtherKey));
+        EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored);
+        EXPECT_EQ(settingstest::ReadAllValues(slidesKey.c_str()), slidesValues);
+        EXPECT_EQ(settingstest::ReadAllValues(notepadKey.c_str()), notepadValues);
+    }
 }
 
 TEST_F(SettingsTransferProcess, WinesRegImportReadsTheExportedFileToTheSameValues) {
