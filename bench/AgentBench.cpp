@@ -7,7 +7,8 @@
 //     agent's own share of a press (message to the shell start call), and that share again with 100
 //     program keys and a window of this program, whose key is among them, in the front;
 //  2. press to program start: from posting the button message to the probe's entry, against starting
-//     the same probe with ShellExecuteW from this minimal program;
+//     the same probe with ShellExecuteW from this minimal program; again with 100 programs' keys and this
+//     program's window, whose key is among them, in the front;
 //  3. press to key stroke: from posting the message to the key seen by a low-level hook (the agent starts
 //     KeyPulse), against starting KeyPulse directly; the same for a key combination, to its last key-up;
 //  4. floods: 2000 taps of a button that starts nothing, with the sound off and on, and 250 taps of a
@@ -194,7 +195,7 @@ bool RunPairedMeasurement(int minRounds, int maxRounds, bench::PairedRatio& rati
     return !failed;
 }
 
-void PressToProgramStart(AgentSetup& setup, int minRounds, int maxRounds) {
+void PressToProgramStart(AgentSetup& setup, int minRounds, int maxRounds, const char* what = "") {
     const std::wstring probe = testsupport::InstallProbe(setup.folder, L"Probe Target.exe");
     SetButton(1, 0, probe, 255);
     testsupport::ProbeLog log(probe);
@@ -217,10 +218,39 @@ void PressToProgramStart(AgentSetup& setup, int minRounds, int maxRounds) {
     };
     bench::PairedRatio ratio;
     const bool failed = !RunPairedMeasurement(minRounds, maxRounds, ratio, agent, floor);
-    std::printf("  press to program start: agent median %.1f ms, ShellExecuteW from a minimal program %.1f ms, "
+    std::printf("  press to program start%s: agent median %.1f ms, ShellExecuteW from a minimal program %.1f ms, "
                 "ratio %s (goal: at most 1.05)%s\n",
-                ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(),
+                what, ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(),
                 failed ? "; a start did not arrive" : "");
+}
+
+// The same with 100 programs' keys in the user's programs key, this program's among them (with an own
+// setting of button 3 only, so button 1 still starts the probe) and a window of this program in the
+// front: each press asks for the foreground program and opens its key.
+void PressToProgramStartAmongProgramKeys(AgentSetup& setup, int minRounds, int maxRounds) {
+    wchar_t self[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring selfName = FileNameOfPath(self);
+    for (int i = 0; i < kMaxProgramKeys; ++i) {
+        const std::wstring name = i == kMaxProgramKeys / 2 ? selfName : L"Program" + std::to_wstring(i) + L".exe";
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, ProgramKeyPath(kProgramSettingsKey, name.c_str()).c_str(), 0, nullptr, 0,
+                            KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            const DWORD one = 1;
+            RegSetValueExW(key, L"Btn3EnableButton", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+            RegCloseKey(key);
+        }
+    }
+    HWND front = CreateWindowExW(0, L"#32770", L"Front", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 200, 100,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(front);
+    testsupport::PumpUntilSignalled(nullptr, 200);
+    PressToProgramStart(setup, minRounds, maxRounds,
+                        GetForegroundWindow() == front ? " with 100 programs' keys, this program's in the front"
+                                                       : " with 100 programs' keys (this program's window not in front)");
+    DestroyWindow(front);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kProgramSettingsKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kProgramSettingsKey);
 }
 
 void PressToKeyStroke(AgentSetup& setup, int minRounds, int maxRounds) {
@@ -597,6 +627,7 @@ void MeasureProgram(const wchar_t* label, const std::wstring& agentProgram, int 
             return;
         }
         PressToProgramStart(setup, rounds, 5 * rounds);
+        PressToProgramStartAmongProgramKeys(setup, rounds, 5 * rounds);
         PressToKeyStroke(setup, rounds, 5 * rounds);
         PressToKeyCombination(setup, rounds, 5 * rounds);
         Floods(setup);
