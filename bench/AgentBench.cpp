@@ -224,22 +224,43 @@ void PressToProgramStart(AgentSetup& setup, int minRounds, int maxRounds, const 
                 failed ? "; a start did not arrive" : "");
 }
 
-// The same with 100 programs' keys in the user's programs key, this program's among them (with an own
-// setting of button 3 only, so button 1 still starts the probe) and a window of this program in the
-// front: each press asks for the foreground program and opens its key.
-void PressToProgramStartAmongProgramKeys(AgentSetup& setup, int minRounds, int maxRounds) {
+// 100 programs' keys below `programsKey`, this program's (by its file name) in the middle, each with
+// button `button`'s own setting switched on ("Btn<button>EnableButton" 1) and, when `program` is given,
+// that button starting it. False when a key cannot be made.
+bool MakeProgramKeys(const std::wstring& programsKey, int button, const wchar_t* program) {
     wchar_t self[MAX_PATH] = L"";
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     const std::wstring selfName = FileNameOfPath(self);
     for (int i = 0; i < kMaxProgramKeys; ++i) {
         const std::wstring name = i == kMaxProgramKeys / 2 ? selfName : L"Program" + std::to_wstring(i) + L".exe";
         HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, ProgramKeyPath(kProgramSettingsKey, name.c_str()).c_str(), 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-            const DWORD one = 1;
-            RegSetValueExW(key, L"Btn3EnableButton", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-            RegCloseKey(key);
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, (programsKey + L"\\" + name).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS) {
+            return false;
         }
+        const DWORD one = 1, start = 0;
+        const auto valueName = [&](const wchar_t* suffix) { return L"Btn" + std::to_wstring(button) + suffix; };
+        RegSetValueExW(key, valueName(L"EnableButton").c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
+                       sizeof one);
+        if (program) {
+            const std::wstring path = program + std::to_wstring(i) + L".exe";
+            RegSetValueExW(key, valueName(L"EnableAction").c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&start),
+                           sizeof start);
+            RegSetValueExW(key, valueName(L"Program").c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                           static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+        }
+        RegCloseKey(key);
+    }
+    return true;
+}
+
+// The same with 100 programs' keys in the user's programs key, this program's among them (with an own
+// setting of button 3 only, so button 1 still starts the probe) and a window of this program in the
+// front: each press asks for the foreground program and opens its key.
+void PressToProgramStartAmongProgramKeys(AgentSetup& setup, int minRounds, int maxRounds) {
+    if (!MakeProgramKeys(kProgramSettingsKey, 3, nullptr)) {
+        std::printf("  press to program start with 100 programs' keys: the keys cannot be made\n");
+        return;
     }
     HWND front = CreateWindowExW(0, L"#32770", L"Front", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 200, 100,
                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -357,24 +378,9 @@ std::pair<std::vector<double>, double> OwnShares(HWND window, agent::CAgent& age
 // of this program in the front: the share then includes the foreground query and the program key's read.
 void OwnShareWithProgramKeys(const std::wstring& settings, const std::wstring& folder, const wchar_t* settingsKey) {
     testsupport::TestRegistryKey programs;
-    wchar_t self[MAX_PATH] = L"";
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring selfName = FileNameOfPath(self);
-    for (int i = 0; i < kMaxProgramKeys; ++i) {
-        const std::wstring name = i == kMaxProgramKeys / 2 ? selfName : L"Program" + std::to_wstring(i) + L".exe";
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, (programs.SubKey() + L"\\" + name).c_str(), 0, nullptr, 0,
-                            KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-            std::printf("the agent's own share with program keys: the keys cannot be made\n");
-            return;
-        }
-        const DWORD one = 1, start = 0;
-        const std::wstring program = L"C:\\NotStarted" + std::to_wstring(i) + L".exe";
-        RegSetValueExW(key, L"Btn1EnableButton", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-        RegSetValueExW(key, L"Btn1EnableAction", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&start), sizeof start);
-        RegSetValueExW(key, L"Btn1Program", 0, REG_SZ, reinterpret_cast<const BYTE*>(program.c_str()),
-                       static_cast<DWORD>((program.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
+    if (!MakeProgramKeys(programs.SubKey(), 1, L"C:\\NotStarted")) {
+        std::printf("the agent's own share with program keys: the keys cannot be made\n");
+        return;
     }
     HWND front = CreateWindowExW(0, L"#32770", L"Front", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 200, 100,
                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
