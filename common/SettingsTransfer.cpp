@@ -658,6 +658,8 @@ struct KeyToWrite {
     const Values* values;
     std::vector<StoredValue> before;
     bool existed = true;
+    ProgramValues::Write write = ProgramValues::Write::Merge;
+    bool RemovesOthers() const { return write != ProgramValues::Write::Merge; }
 };
 
 }  // namespace
@@ -723,7 +725,12 @@ Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* wher
     if (!snapshot.programs.empty() && (!programsKey || !programsKey[0])) {
         return Result::OtherKey;
     }
-    if (snapshot.programs.size() > static_cast<size_t>(kMaxProgramKeys)) {
+    // Only the keys that stay count: a write may also remove others.
+    int kept = 0;
+    for (const ProgramValues& program : snapshot.programs) {
+        kept += program.write != ProgramValues::Write::Remove ? 1 : 0;
+    }
+    if (kept > kMaxProgramKeys) {
         return Result::OtherKey;
     }
     for (size_t i = 0; i < snapshot.programs.size(); ++i) {
@@ -748,18 +755,23 @@ Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* wher
         return Result::NoSettings;
     }
 
-    // The keys in the order they are written: the settings key, the programs key, each program's.
+    // The keys in the order they are written: the settings key, the programs key (unless every program's
+    // key goes), each program's.
     std::vector<std::unique_ptr<CButtonStore>> owned;
     std::vector<KeyToWrite> keys;
     keys.push_back(KeyToWrite{&store, &snapshot, {}, true});
     const Values none;
-    if (!snapshot.programs.empty()) {
+    bool keepsAProgram = false;
+    for (const ProgramValues& program : snapshot.programs) {
+        keepsAProgram = keepsAProgram || program.write != ProgramValues::Write::Remove;
+    }
+    if (keepsAProgram) {
         owned.push_back(store.StoreFor(programsKey));
         keys.push_back(KeyToWrite{owned.back().get(), &none, {}, true});
-        for (const ProgramValues& program : snapshot.programs) {
-            owned.push_back(store.StoreFor(ProgramKeyPath(programsKey, program.name.c_str()).c_str()));
-            keys.push_back(KeyToWrite{owned.back().get(), &program.values, {}, true});
-        }
+    }
+    for (const ProgramValues& program : snapshot.programs) {
+        owned.push_back(store.StoreFor(ProgramKeyPath(programsKey, program.name.c_str()).c_str()));
+        keys.push_back(KeyToWrite{owned.back().get(), &program.values, {}, true, program.write});
     }
     // What each write replaces, and which keys exist, read before the first write.
     wchar_t name[kTextChars];
@@ -772,7 +784,7 @@ Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* wher
         }
         key.before.resize(kValueCount);
         for (int index = 0; index < kValueCount; ++index) {
-            if (!key.values->present[index]) continue;
+            if (!key.values->present[index] && !(key.RemovesOthers() && IsProgramValue(index))) continue;
             ValueName(index, name);
             // A value too large to read could not be put back after a failed write: nothing is written.
             if (key.store->ReadStoredValue(name, key.before[index]) != CButtonStore::StoredRead::Read) {
@@ -799,28 +811,45 @@ Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* wher
         }
         return restored ? Result::RegistryWriteFailed : Result::RestoreFailed;
     };
+    std::vector<CButtonStore*> removedKeys;
     for (size_t k = 0; k < keys.size(); ++k) {
         KeyToWrite& key = keys[k];
-        // A program's key without values is written too: it names a program without a button of its own.
-        if (key.values->Count() == 0 && (k == 0 || key.existed)) {
+        const bool removes = key.write == ProgramValues::Write::Remove;
+        if (removes && !key.existed) {
             continue;
         }
-        if (key.values->Count() == 0 && !key.store->CreateKey()) {
+        // A program's key without values is written too: it names a program without a button of its own.
+        if (!removes && key.values->Count() == 0 && !key.existed && k != 0 && !key.store->CreateKey()) {
             at.value.clear();
             return undo();
         }
         for (int index = 0; index < kValueCount; ++index) {
-            if (!key.values->present[index]) continue;
+            const bool writes = key.values->present[index] && !removes;
+            const bool deletes = !writes && key.RemovesOthers() && IsProgramValue(index) && key.before[index].exists;
+            if (!writes && !deletes) continue;
             ValueName(index, name);
             touched.emplace_back(k, index);
-            const bool written = RuleOf(index).kind == Kind::Number
-                                     ? key.store->WriteButtonDword(name, key.values->number[index])
-                                     : key.store->WriteButtonString(name, key.values->text[index].c_str());
-            if (!written) {
+            bool done = false;
+            if (deletes) {
+                done = key.store->RestoreStoredValue(name, StoredValue());
+            } else if (RuleOf(index).kind == Kind::Number) {
+                done = key.store->WriteButtonDword(name, key.values->number[index]);
+            } else {
+                done = key.store->WriteButtonString(name, key.values->text[index].c_str());
+            }
+            if (!done) {
                 at.value = name;
                 return undo();
             }
         }
+        if (removes) {
+            removedKeys.push_back(key.store);
+        }
+    }
+    // Last, the keys whose values all went; one that holds something of another kind stays, without any
+    // button of its own.
+    for (CButtonStore* removed : removedKeys) {
+        removed->RemoveEmptyKey();
     }
     return Result::Done;
 }

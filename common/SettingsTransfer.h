@@ -108,6 +108,12 @@ struct Values {
 struct ProgramValues {
     std::wstring name;
     Values values;
+    // What a write does with the known values of the stored key that `values` does not hold. Merge (a
+    // file's key): they stay. Whole (the settings program's copy of a key): they are removed, so that the
+    // key holds exactly `values`. Remove: every known value is removed, and then the key when nothing
+    // else is left in it.
+    enum class Write { Merge, Whole, Remove };
+    Write write = Write::Merge;
 };
 
 // What a file holds or an export writes: the settings key's values, then the programs' keys (at most
@@ -161,10 +167,10 @@ Result ProgramsFromStore(CButtonStore& store, const wchar_t* programsKey, std::v
 void MergePrograms(std::vector<ProgramValues>& into, const std::vector<ProgramValues>& from);
 
 // Writes the snapshot's present values through the store, and its programs' keys below `programsKey`
-// through stores for them (CButtonStore::StoreFor), all or nothing across the keys: each value it
-// replaces is read first (ReadStoredValue); when a write fails, every value written so far, the failed
-// one included, is put back (RestoreStoredValue), and every key that the import made is removed again
-// (the programs key too when it made it). Done, RegistryWriteFailed (restored) or RestoreFailed. The
+// through stores for them (CButtonStore::StoreFor) as each one's `write` says, all or nothing across the
+// keys: each value it replaces or removes is read first (ReadStoredValue); when a write fails, every
+// value written or removed so far, the failed one included, is put back (RestoreStoredValue), and every
+// key that the write made is removed again (the programs key too when it made it). Done, RegistryWriteFailed (restored) or RestoreFailed. The
 // snapshot must have passed Parse or CheckValue: it is checked again and refused as a whole otherwise
 // (OtherKey for programs without `programsKey`). ReadFailed, with nothing written, when a value it would
 // replace cannot be read or is too large to be put back.

@@ -750,6 +750,51 @@ TEST_F(TransferPrograms, AWriteThatFailsInAnyKeyLeavesEveryKeyAsItWasAndRemovesT
     }
 }
 
+// The settings program's writes: a whole key loses the known values its copy lacks, a removed key loses
+// its values and then itself (one holding something else stays, without them); a failure later on puts
+// every removed value back, the removed keys with them.
+TEST_F(TransferPrograms, AWholeWriteAndARemovalTakeWhatTheCopyLacksAndAFailureBringsItBack) {
+    SetProgramValue(L"Whole.exe", L"Btn1Program", L"C:\\Old1.exe");
+    SetProgramValue(L"Whole.exe", L"Btn2Program", L"C:\\Old2.exe");
+    SetProgramValue(L"Gone.exe", L"Btn3Program", L"C:\\Gone.exe");
+    SetProgramValue(L"Kept.exe", L"Btn1Program", L"C:\\Kept.exe");
+    SetProgramValue(L"Kept.exe", L"Note", L"not ours");
+    using Write = transfer::ProgramValues::Write;
+    transfer::Snapshot snapshot;
+    transfer::ProgramValues whole{L"Whole.exe", transfer::Values()};
+    whole.write = Write::Whole;
+    whole.values.present[transfer::ValueIndex(2, ButtonValue::Program)] = true;
+    whole.values.text[transfer::ValueIndex(2, ButtonValue::Program)] = L"C:\\New2.exe";
+    transfer::ProgramValues gone{L"Gone.exe", transfer::Values()};
+    gone.write = Write::Remove;
+    transfer::ProgramValues kept{L"kept.EXE", transfer::Values()};
+    kept.write = Write::Remove;
+    transfer::ProgramValues added{L"New.exe", transfer::Values()};
+    added.values.present[transfer::ValueIndex(1, ButtonValue::EnableButton)] = true;
+    added.values.number[transfer::ValueIndex(1, ButtonValue::EnableButton)] = 1;
+    snapshot.programs = {whole, gone, kept, added};
+
+    const ProgramsTree before = ReadProgramsTree(m_programsKey);
+    // Two writes (Whole.exe's Btn2Program, New.exe's Btn1EnableButton); the removals are no writes.
+    for (int failAt : {0, 1}) {
+        SCOPED_TRACE(failAt);
+        FailingStore store(m_texts, m_key.SubKey().c_str(), failAt);
+        EXPECT_EQ(transfer::WriteToStore(store, snapshot, nullptr, m_programsKey.c_str()), Result::RegistryWriteFailed);
+        EXPECT_TRUE(ReadProgramsTree(m_programsKey) == before) << "a value or a key not put back";
+    }
+    FailingStore store(m_texts, m_key.SubKey().c_str(), 2);
+    ASSERT_EQ(transfer::WriteToStore(store, snapshot, nullptr, m_programsKey.c_str()), Result::Done);
+    const ProgramsTree after = ReadProgramsTree(m_programsKey);
+    ASSERT_EQ(after.keys.count(L"Whole.exe"), 1u);
+    ASSERT_EQ(after.keys.at(L"Whole.exe").size(), 1u);
+    EXPECT_EQ(after.keys.at(L"Whole.exe").at(L"Btn2Program").AsString(), L"C:\\New2.exe");
+    EXPECT_EQ(after.keys.count(L"Gone.exe"), 0u);
+    ASSERT_EQ(after.keys.count(L"Kept.exe"), 1u);
+    ASSERT_EQ(after.keys.at(L"Kept.exe").size(), 1u);
+    EXPECT_EQ(after.keys.at(L"Kept.exe").count(L"Note"), 1u);
+    EXPECT_EQ(after.keys.at(L"New.exe").at(L"Btn1EnableButton").AsDword(), 1u);
+}
+
 TEST_F(TransferPrograms, ProgramsKeysAreRefusedWithoutAPlaceForThemAndWhenTheyBreakTheRules) {
     CButtonStore store(m_texts, m_key.SubKey().c_str());
     transfer::Snapshot snapshot;
