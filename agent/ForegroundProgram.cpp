@@ -2,9 +2,8 @@
 
 #include <cwchar>
 #include <string>
-#include <vector>
 
-#include "CcHandles.h"
+#include "ProcessImage.h"
 #include "ProgramSettings.h"
 
 namespace agent {
@@ -16,17 +15,9 @@ ForegroundProgram FindForegroundProgram() {
     if (!window || !GetWindowThreadProcessId(window, &processId) || !processId) {
         return program;
     }
-    CcScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    if (!process) {
-        return program;
-    }
     // An image path may be longer than MAX_PATH; its file name still has to be a key name.
-    std::vector<wchar_t> path(32768);
-    DWORD length = static_cast<DWORD>(path.size());
-    if (!QueryFullProcessImageNameW(process.Get(), 0, path.data(), &length) || length == 0) {
-        return program;
-    }
-    const std::wstring fileName = FileNameOfPath(path.data());
+    const std::wstring path = ProcessImagePath(processId);
+    const std::wstring fileName = path.empty() ? std::wstring() : FileNameOfPath(path.c_str());
     if (IsProgramKeyName(fileName.c_str())) {
         wcscpy(program.fileName, fileName.c_str());
     }
