@@ -125,6 +125,22 @@ inline constexpr int kButtonCount = 5;
     X(kAdvancedBrowse, L"IDB_ASDLG_BROWSE")                                            \
     X(kAdvancedBrowseTitle, L"IDS_ASDLG_BROWSE_TITLE")                                 \
     X(kMsgNoFolder, L"MSG_NO_FOLDER")                                                  \
+    /* the programs' own settings: the main dialog's choice of program, the add program dialog */ \
+    X(kProgramsLabel, L"IDS_PROGRAMS_LABEL")                                           \
+    X(kAllPrograms, L"IDS_ALL_PROGRAMS")                                               \
+    X(kAddProgramButton, L"IDB_ADD_PROGRAM")                                           \
+    X(kRemoveProgramButton, L"IDB_REMOVE_PROGRAM")                                     \
+    X(kOwnSetting, L"IDC_OWN_SETTING")                                                 \
+    X(kAsForAllPrograms, L"IDS_AS_FOR_ALL_PROGRAMS")                                   \
+    X(kMsgRemoveProgram, L"MSG_REMOVE_PROGRAM")                                        \
+    X(kMsgProgramLimit, L"MSG_PROGRAM_LIMIT")                                          \
+    X(kAddProgramCaption, L"IDD_ADD_PROGRAM")                                          \
+    X(kAddProgramListLabel, L"IDS_ADD_PROGRAM_LIST_LABEL")                             \
+    X(kAddProgramNameColumn, L"IDS_ADD_PROGRAM_NAME_COLUMN")                           \
+    X(kAddProgramTitleColumn, L"IDS_ADD_PROGRAM_TITLE_COLUMN")                         \
+    X(kAddProgramBrowse, L"IDB_ADD_PROGRAM_BROWSE")                                    \
+    X(kAddProgramBrowseTitle, L"IDS_ADD_PROGRAM_BROWSE_TITLE")                         \
+    X(kAddProgramFilter, L"IDS_ADD_PROGRAM_FILTER")                                    \
     /* flags and numbers */                                                            \
     X(kSoundModeSet, L"SoundModeSet")                                                  \
     X(kSecondDisplayFlag, L"SECOND_DISP_FLAG")                                         \
@@ -218,6 +234,21 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kAdvancedBrowse, nullptr},
     {kAdvancedBrowseTitle, nullptr},
     {kMsgNoFolder, nullptr},
+    {kProgramsLabel, nullptr},
+    {kAllPrograms, nullptr},
+    {kAddProgramButton, nullptr},
+    {kRemoveProgramButton, nullptr},
+    {kOwnSetting, nullptr},
+    {kAsForAllPrograms, nullptr},
+    {kMsgRemoveProgram, nullptr},
+    {kMsgProgramLimit, nullptr},
+    {kAddProgramCaption, nullptr},
+    {kAddProgramListLabel, nullptr},
+    {kAddProgramNameColumn, nullptr},
+    {kAddProgramTitleColumn, nullptr},
+    {kAddProgramBrowse, nullptr},
+    {kAddProgramBrowseTitle, nullptr},
+    {kAddProgramFilter, nullptr},
 };
 
 // The keyboard-event list: entries numbered from 0, at most kKeyboardEventLimit of them, ending at the

@@ -1,17 +1,20 @@
 #include "MainDialog.h"
 
-#include <cderr.h>
+#include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <cstring>
 #include <cwchar>
 #include <string>
 
+#include "AddProgramDialog.h"
 #include "AgentFacts.h"
 #include "ButtonDialog.h"
 #include "CcHandles.h"
 #include "DevicePicture.h"
 #include "Dpi.h"
+#include "FileDialog.h"
 #include "KeyboardEvents.h"
 #include "LogonStart.h"
 #include "RunTimeControls.h"
@@ -56,19 +59,66 @@ const wchar_t* const kAssignButtonKeys[kButtonCount] = {
     textkey::kAssignButton4, textkey::kAssignButton5,
 };
 
-// The run-time controls, in dialog units. The template's controls keep their places: Export and Import sit
-// between Default and OK, and the dialog grows by kStatusRowHeight for the status line below OK and Cancel,
-// which takes two text lines (the longer translations wrap) beside the agent's start button.
+// The run-time controls, in dialog units. The template's controls move to make room (TemplateShift): the
+// choice of program takes a line above the picture, each row gets a second line for its own-setting check
+// box, and the dialog grows by kStatusRowHeight for the status line below OK and Cancel, which takes two
+// text lines (the longer translations wrap) beside the agent's start button. Export and Import sit between
+// Default and OK.
+constexpr int kProgramLineHeight = 16;   // the template's controls from the picture down move by this
+constexpr int kRowSpread = 6;            // and each row k by k times this more
+constexpr int kBelowRowsShift = 42;      // the controls below the rows by this
 constexpr int kStatusRowHeight = 22;
+constexpr int kFirstRowTop = 163 + kProgramLineHeight;
+constexpr int kRowPitch = 18 + kRowSpread;
+constexpr int kOwnTop = 11;  // an own-setting check box below its row's top
 const RunTimeControl kAddedControls[] = {
-    {IDC_EXPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 101, 274, 80, 14, textkey::kExportButton},
-    {IDC_IMPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 185, 274, 80, 14, textkey::kImportButton},
-    {IDC_AGENT_STATUS, L"Static", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 7, 296, 280, 18, nullptr},
-    {IDC_START_AGENT, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 292, 297, 92, 14, textkey::kStartAgent},
+    {IDC_PROGRAMS_LABEL, L"Static", SS_LEFT, 7, 60, 63, 8, textkey::kProgramsLabel},
+    {IDC_PROGRAMS, WC_COMBOBOXEXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, 73, 58, 140, 150, nullptr},
+    {IDC_ADD_PROGRAM, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 217, 57, 96, 14, textkey::kAddProgramButton},
+    {IDC_REMOVE_PROGRAM, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 317, 57, 67, 14, textkey::kRemoveProgramButton},
+    {IDC_OWN1, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP, 65, kFirstRowTop + kOwnTop, 316, 10, textkey::kOwnSetting},
+    {IDC_OWN2, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP, 65, kFirstRowTop + kRowPitch + kOwnTop, 316, 10,
+     textkey::kOwnSetting},
+    {IDC_OWN3, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP, 65, kFirstRowTop + 2 * kRowPitch + kOwnTop, 316, 10,
+     textkey::kOwnSetting},
+    {IDC_OWN4, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP, 65, kFirstRowTop + 3 * kRowPitch + kOwnTop, 316, 10,
+     textkey::kOwnSetting},
+    {IDC_OWN5, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP, 65, kFirstRowTop + 4 * kRowPitch + kOwnTop, 316, 10,
+     textkey::kOwnSetting},
+    {IDC_EXPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 101, 274 + kBelowRowsShift, 80, 14, textkey::kExportButton},
+    {IDC_IMPORT, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 185, 274 + kBelowRowsShift, 80, 14, textkey::kImportButton},
+    {IDC_AGENT_STATUS, L"Static", SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 7, 296 + kBelowRowsShift, 280, 18, nullptr},
+    {IDC_START_AGENT, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 292, 297 + kBelowRowsShift, 92, 14,
+     textkey::kStartAgent},
     // In the same place: never offered together with the start.
-    {IDC_RESTORE_LOGON_START, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 292, 297, 92, 14,
+    {IDC_RESTORE_LOGON_START, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 292, 297 + kBelowRowsShift, 92, 14,
      textkey::kRestoreLogonStart},
 };
+const int kOwnIds[kButtonCount] = {IDC_OWN1, IDC_OWN2, IDC_OWN3, IDC_OWN4, IDC_OWN5};
+
+// How far down a template control moves with the run-time controls, in dialog units.
+int TemplateShift(int id) {
+    switch (id) {
+    case IDC_STATIC_EXPLANATION1:
+    case IDC_STATIC_EXPLANATION2:
+    case IDC_STATIC_EXPLANATION3:
+        return 0;
+    case IDC_CHECK_SOUND_MODE_SET:
+    case IDC_DEFAULT:
+    case IDOK:
+    case IDCANCEL:
+        return kBelowRowsShift;
+    default:
+        break;
+    }
+    for (int index = 0; index < kButtonCount; ++index) {
+        const ButtonRow& row = kButtonRows[index];
+        if (id == row.CheckId || id == row.ActionLabelId || id == row.ExplanationLabelId) {
+            return kProgramLineHeight + index * kRowSpread;
+        }
+    }
+    return kProgramLineHeight;
+}
 
 }  // namespace
 
@@ -87,6 +137,7 @@ CMainDialog::~CMainDialog() {
 BOOL CMainDialog::OnInitDialog() {
     HWND dialog = GetWindow();
     m_program.GetStore().LoadButtonConfigs(m_program.Records);
+    m_programsRead = m_program.Programs.Load(m_program.GetStore(), m_program.GetProgramsKey());
 
     // The window icons, at the small and the large size.
     HINSTANCE module = m_program.GetModule();
@@ -174,18 +225,36 @@ void CMainDialog::RefreshButtonRow(int index) {
         return;
     }
     ButtonConfig& record = m_program.Records[index];
-    const ButtonRow& row = kButtonRows[index];
     if (record.Program[0] == L'\0') {
         m_program.GetStore().LoadButtonDefaults(m_program.Records, index + 1);
     }
+    if (m_shownProgram.empty()) {
+        ShowRow(index, record, false);
+        return;
+    }
+    const bool own = m_program.Programs.IsOwn(m_shownProgram, index + 1);
+    CheckDlgButton(GetWindow(), kOwnIds[index], own ? BST_CHECKED : BST_UNCHECKED);
+    ShowRow(index, own ? m_program.Programs.RecordOf(m_shownProgram, index + 1, record) : record, !own);
+}
+
+void CMainDialog::ShowRow(int index, const ButtonConfig& record, bool follows) {
+    const ButtonRow& row = kButtonRows[index];
     HWND dialog = GetWindow();
-    CheckDlgButton(dialog, row.CheckId, record.EnableButton == 1 ? BST_CHECKED : BST_UNCHECKED);
+    // In a program's key any number but 0 lets the button act (the agent reads it so); in the settings key
+    // only 1 does.
+    const bool enabled = follows || m_shownProgram.empty() ? record.EnableButton == 1 : record.EnableButton != 0;
+    CheckDlgButton(dialog, row.CheckId, enabled ? BST_CHECKED : BST_UNCHECKED);
     SetItemTextFor(row.ActionLabelId, record.EnableAction != 0 ? textkey::kActionKeyboardEvent
                                                                 : textkey::kActionApplication);
     // A keyboard event that sends a combination says which.
-    SetDlgItemTextW(dialog, row.ExplanationLabelId,
-                    record.EnableAction != 0 ? KeyboardEventRowText(m_program, record).c_str()
-                                             : record.Explanation);
+    std::wstring explanation =
+        record.EnableAction != 0 ? KeyboardEventRowText(m_program, record) : std::wstring(record.Explanation);
+    if (follows) {
+        wchar_t asForAll[kUiTextChars];
+        m_program.CopyText(textkey::kAsForAllPrograms, asForAll, kUiTextChars);
+        explanation = std::wstring(asForAll) + L" " + explanation;
+    }
+    SetDlgItemTextW(dialog, row.ExplanationLabelId, explanation.c_str());
 }
 
 void CMainDialog::ApplyButtonCheck(int index) {
@@ -195,26 +264,46 @@ void CMainDialog::ApplyButtonCheck(int index) {
     const ButtonRow& row = kButtonRows[index];
     HWND dialog = GetWindow();
     const UINT state = IsDlgButtonChecked(dialog, row.CheckId);
-    const BOOL enable = state == BST_CHECKED;
+    const bool follows = !m_shownProgram.empty() && !m_program.Programs.IsOwn(m_shownProgram, index + 1);
+    const BOOL enable = state == BST_CHECKED && !follows;
+    EnableWindow(GetDlgItem(dialog, row.CheckId), !follows);
     EnableWindow(GetDlgItem(dialog, row.ActionLabelId), enable);
     EnableWindow(GetDlgItem(dialog, row.ExplanationLabelId), enable);
     EnableWindow(GetDlgItem(dialog, row.ButtonId), enable);
-    m_program.Records[index].EnableButton = static_cast<int>(state);
+    if (m_shownProgram.empty()) {
+        m_program.Records[index].EnableButton = static_cast<int>(state);
+    } else if (!follows) {
+        ButtonConfig own = m_program.Programs.RecordOf(m_shownProgram, index + 1, m_program.Records[index]);
+        // A button that acts keeps the number it had when that was not 0: the key says so either way.
+        if (state != BST_CHECKED) {
+            own.EnableButton = 0;
+        } else if (own.EnableButton == 0) {
+            own.EnableButton = 1;
+        }
+        m_program.Programs.SetRecord(m_shownProgram, index + 1, &own);
+    }
 }
 
 INT_PTR CMainDialog::RunButtonDialog(int button) {
     if (button < 1 || button > kButtonCount) {
         return 0;
     }
-    ButtonConfig& record = m_program.Records[button - 1];
+    bool folderChanged = false;
+    const INT_PTR result = RunButtonDialogOver(button, m_program.Records[button - 1], folderChanged);
+    if (folderChanged) {
+        m_changedDir[button - 1] = true;
+    }
+    return result;
+}
+
+INT_PTR CMainDialog::RunButtonDialogOver(int button, ButtonConfig& record, bool& folderChanged) {
+    folderChanged = false;
     // The program's dialog (with the run-time controls) names its lists for the keyboard and screen readers.
     CButtonDialog dialog(m_program, button, record, m_hasRunTimeControls);
     const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_BTNXXDLG, GetWindow());
     // Only OK gives the edited record back; whatever else ended the dialog leaves the working record.
     if (result == IDOK) {
-        if (wcscmp(record.CurrentDir, dialog.GetRecord().CurrentDir) != 0) {
-            m_changedDir[button - 1] = true;
-        }
+        folderChanged = wcscmp(record.CurrentDir, dialog.GetRecord().CurrentDir) != 0;
         record = dialog.GetRecord();
     }
     return result;
@@ -222,10 +311,167 @@ INT_PTR CMainDialog::RunButtonDialog(int button) {
 
 void CMainDialog::OnButtonPressed(int index) {
     m_program.CurrentButton = index + 1;
-    RunButtonDialog(index + 1);
+    if (m_shownProgram.empty()) {
+        RunButtonDialog(index + 1);
+    } else if (m_program.Programs.IsOwn(m_shownProgram, index + 1)) {
+        // The program's own setting, edited as a copy; the view style is the same in every program.
+        ButtonConfig& general = m_program.Records[index];
+        ButtonConfig own = m_program.Programs.RecordOf(m_shownProgram, index + 1, general);
+        bool folderChanged = false;
+        if (RunButtonDialogOver(index + 1, own, folderChanged) == IDOK) {
+            general.ViewStyle = own.ViewStyle;
+            m_program.Programs.SetRecord(m_shownProgram, index + 1, &own);
+        }
+    }
     // Whatever the assignment dialog did, the row shows the working record.
     RefreshButtonRow(index);
+    ApplyButtonCheck(index);
     m_program.CurrentButton = 0;
+}
+
+void CMainDialog::OnOwnChecked(int index) {
+    if (m_shownProgram.empty()) {
+        return;
+    }
+    if (IsDlgButtonChecked(GetWindow(), kOwnIds[index]) == BST_CHECKED) {
+        // An own setting starts as the general one, to be changed from there.
+        ButtonConfig own = m_program.Records[index];
+        own.EnableButton = own.EnableButton == 1 ? 1 : 0;
+        m_program.Programs.SetRecord(m_shownProgram, index + 1, &own);
+    } else {
+        m_program.Programs.SetRecord(m_shownProgram, index + 1, nullptr);
+    }
+    RefreshButtonRow(index);
+    ApplyButtonCheck(index);
+}
+
+int CMainDialog::ProgramIcon(const std::wstring& name) {
+    std::wstring path = m_program.Programs.PathOf(name);
+    if (path.empty()) {
+        // A program stored earlier is known by its name only: the icon of its running copy, if any.
+        if (!m_runningListed) {
+            m_running = ListRunningPrograms();
+            m_runningListed = true;
+        }
+        for (const RunningProgram& running : m_running) {
+            if (CompareStringOrdinal(running.fileName.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) {
+                path = running.path;
+                break;
+            }
+        }
+    }
+    SHFILEINFOW info = {};
+    const bool found = !path.empty() && SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+    if (!found) {
+        SHGetFileInfoW(name.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                       SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
+    }
+    return info.iIcon;
+}
+
+void CMainDialog::FillProgramChoice(const std::wstring& select) {
+    HWND choice = GetItem(IDC_PROGRAMS);
+    if (!choice) {
+        OnProgramChosen();
+        return;
+    }
+    SendMessageW(choice, CB_RESETCONTENT, 0, 0);
+    wchar_t all[kUiTextChars];
+    m_program.CopyText(textkey::kAllPrograms, all, kUiTextChars);
+    std::vector<std::wstring> names = m_program.Programs.Names();
+    names.insert(names.begin(), std::wstring());
+    int selected = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        COMBOBOXEXITEMW item = {};
+        item.mask = CBEIF_TEXT | CBEIF_IMAGE | CBEIF_SELECTEDIMAGE;
+        item.iItem = static_cast<INT_PTR>(i);
+        item.pszText = names[i].empty() ? all : const_cast<wchar_t*>(names[i].c_str());
+        if (names[i].empty()) {
+            item.mask &= ~(CBEIF_IMAGE | CBEIF_SELECTEDIMAGE);
+            item.mask |= CBEIF_INDENT;
+        } else {
+            item.iImage = item.iSelectedImage = ProgramIcon(names[i]);
+        }
+        SendMessageW(choice, CBEM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        if (!select.empty() && CompareStringOrdinal(names[i].c_str(), -1, select.c_str(), -1, TRUE) == CSTR_EQUAL) {
+            selected = static_cast<int>(i);
+        }
+    }
+    SendMessageW(choice, CB_SETCURSEL, selected, 0);
+    OnProgramChosen();
+}
+
+void CMainDialog::OnProgramChosen() {
+    HWND choice = GetItem(IDC_PROGRAMS);
+    const int selected = choice ? static_cast<int>(SendMessageW(choice, CB_GETCURSEL, 0, 0)) : 0;
+    const std::vector<std::wstring> names = m_program.Programs.Names();
+    m_shownProgram = selected > 0 && static_cast<size_t>(selected) <= names.size() ? names[selected - 1] : std::wstring();
+    EnableWindow(GetItem(IDC_REMOVE_PROGRAM), !m_shownProgram.empty());
+    for (int index = 0; index < kButtonCount; ++index) {
+        HWND own = GetItem(kOwnIds[index]);
+        if (GetFocus() == own && m_shownProgram.empty()) {
+            SendMessageW(GetWindow(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetItem(IDC_PROGRAMS)), TRUE);
+        }
+        ShowWindow(own, m_shownProgram.empty() ? SW_HIDE : SW_SHOWNA);
+        RefreshButtonRow(index);
+        ApplyButtonCheck(index);
+    }
+}
+
+bool CMainDialog::ShowProgram(const std::wstring& name) {
+    if (!m_hasRunTimeControls) {
+        return false;
+    }
+    if (!name.empty() && !m_program.Programs.Has(name)) {
+        return false;
+    }
+    FillProgramChoice(name);
+    return true;
+}
+
+INT_PTR CMainDialog::RunAddProgramDialog(std::wstring& path, std::wstring& name) {
+    CAddProgramDialog dialog(m_program);
+    const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_ADD_PROGRAM, GetWindow());
+    if (result == IDOK) {
+        path = dialog.GetChosenPath();
+        name = dialog.GetChosenName();
+    }
+    return result;
+}
+
+bool CMainDialog::AddProgram() {
+    if (!m_hasRunTimeControls || !m_programsRead) {
+        return false;
+    }
+    std::wstring path;
+    std::wstring name;
+    if (RunAddProgramDialog(path, name) != IDOK || name.empty()) {
+        return false;
+    }
+    if (!m_program.Programs.Add(name, path)) {
+        ShowMessage(textkey::kMsgProgramLimit, MB_ICONWARNING);
+        return false;
+    }
+    return ShowProgram(name);
+}
+
+bool CMainDialog::RemoveShownProgram() {
+    if (m_shownProgram.empty()) {
+        return false;
+    }
+    wchar_t message[kUiTextChars];
+    wchar_t caption[kUiTextChars];
+    m_program.CopyText(textkey::kMsgRemoveProgram, message, kUiTextChars);
+    m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
+    const std::wstring text = m_shownProgram + L"\r\n\r\n" + message;
+    if (MessageBoxW(GetWindow(), text.c_str(), caption, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK) {
+        return false;
+    }
+    m_program.Programs.Remove(m_shownProgram);
+    FillProgramChoice(std::wstring());
+    // The focus was on Remove, which greys now.
+    SendMessageW(GetWindow(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetItem(IDC_PROGRAMS)), TRUE);
+    return true;
 }
 
 void CMainDialog::OnRestoreDefaults() {
@@ -260,15 +506,10 @@ void CMainDialog::OnOk() {
             saved = store.WriteButtonString(name, m_program.Records[index].CurrentDir) != 0;
         }
     }
-    // The programs' own settings an import brought: all of them or none (a failure puts back what it had
-    // written and removes the keys it made).
-    if (saved && !m_program.ImportedPrograms.empty()) {
-        transfer::Snapshot programs;
-        programs.programs = m_program.ImportedPrograms;
-        saved = transfer::WriteToStore(store, programs, nullptr, m_program.GetProgramsKey()) == transfer::Result::Done;
-        if (saved) {
-            m_program.ImportedPrograms.clear();
-        }
+    // The programs' own settings: all of them or none (a failure puts back what it had written and
+    // removes the keys it made).
+    if (saved) {
+        saved = m_program.Programs.Save(store, m_program.GetProgramsKey()) == transfer::Result::Done;
     }
     if (!saved) {
         // Closing now would lose the user's choices without a word: say so and stay open.
@@ -287,7 +528,7 @@ void CMainDialog::OnCancel() {
     End(0);
 }
 
-BOOL CMainDialog::OnCommand(int id, int, HWND) {
+BOOL CMainDialog::OnCommand(int id, int code, HWND) {
     for (int index = 0; index < kButtonCount; ++index) {
         if (id == kButtonRows[index].ButtonId) {
             OnButtonPressed(index);
@@ -295,6 +536,10 @@ BOOL CMainDialog::OnCommand(int id, int, HWND) {
         }
         if (id == kButtonRows[index].CheckId) {
             ApplyButtonCheck(index);
+            return TRUE;
+        }
+        if (id == kOwnIds[index] && m_hasRunTimeControls) {
+            OnOwnChecked(index);
             return TRUE;
         }
     }
@@ -316,6 +561,17 @@ BOOL CMainDialog::OnCommand(int id, int, HWND) {
     }
     wchar_t path[MAX_PATH] = L"";
     switch (id) {
+    case IDC_PROGRAMS:
+        if (code == CBN_SELCHANGE) {
+            OnProgramChosen();
+        }
+        return TRUE;
+    case IDC_ADD_PROGRAM:
+        AddProgram();
+        return TRUE;
+    case IDC_REMOVE_PROGRAM:
+        RemoveShownProgram();
+        return TRUE;
     case IDC_START_AGENT:
         StartAgent();
         return TRUE;
@@ -364,26 +620,65 @@ void CMainDialog::CreateRunTimeControls() {
     if (!m_agentFiles.LogonRunKey[0]) {
         lstrcpynW(m_agentFiles.LogonRunKey, kRunKey, kTextChars);
     }
-    // Room below OK and Cancel.
-    RECT grow = {0, 0, 0, kStatusRowHeight};
+    // Room for the choice of program and the rows' second lines, and below OK and Cancel.
+    RECT grow = {0, 0, 0, kBelowRowsShift + kStatusRowHeight};
     MapDialogRect(dialog, &grow);
     RECT frame = {};
     GetWindowRect(dialog, &frame);
     SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + grow.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        RECT shift = {0, 0, 0, TemplateShift(GetDlgCtrlID(child))};
+        MapDialogRect(dialog, &shift);
+        RECT place = {};
+        GetWindowRect(child, &place);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+        SetWindowPos(child, nullptr, place.left, place.top + shift.bottom, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_USEREX_CLASSES};
+    InitCommonControlsEx(&classes);
 
     for (int index = 0; index < kButtonCount; ++index) {
         SetItemTextFor(kButtonRows[index].ButtonId, kAssignButtonKeys[index]);
     }
 
-    HWND after = GetItem(IDC_DEFAULT);  // the tab order: Default, Export, Import, OK, Cancel, ..., start
+    // The tab order: the explanations, the choice of program with its buttons, the picture's buttons, ...;
+    // each row's check box, then its own-setting box; Default, Export, Import, OK, Cancel, ..., start.
+    HWND afterDefault = GetItem(IDC_DEFAULT);
+    HWND afterExplanation = GetItem(IDC_STATIC_EXPLANATION3);
     for (const RunTimeControl& added : kAddedControls) {
         HWND control = CreateRunTimeControl(dialog, m_program.GetModule(), m_program, added, true);
-        if (control && (added.id == IDC_EXPORT || added.id == IDC_IMPORT)) {
+        if (!control) {
+            continue;
+        }
+        HWND after = nullptr;
+        if (added.id == IDC_EXPORT || added.id == IDC_IMPORT) {
+            after = afterDefault;
+            afterDefault = control;
+        } else if (added.id == IDC_PROGRAMS_LABEL || added.id == IDC_PROGRAMS || added.id == IDC_ADD_PROGRAM ||
+                   added.id == IDC_REMOVE_PROGRAM) {
+            after = afterExplanation;
+            afterExplanation = control;
+        }
+        for (int index = 0; index < kButtonCount; ++index) {
+            if (added.id == kOwnIds[index]) {
+                after = GetItem(kButtonRows[index].CheckId);
+                ShowWindow(control, SW_HIDE);
+            }
+        }
+        if (after) {
             SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-            after = control;
         }
     }
+    // The drop-down shows the programs' icons from the shell's own list, which it borrows.
+    SHFILEINFOW info = {};
+    m_systemIcons = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
+        L"file.exe", FILE_ATTRIBUTE_NORMAL, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
+    SendDlgItemMessageW(dialog, IDC_PROGRAMS, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_systemIcons));
+    FillProgramChoice(std::wstring());
+    EnableWindow(GetItem(IDC_PROGRAMS), m_programsRead);
+    EnableWindow(GetItem(IDC_ADD_PROGRAM), m_programsRead);
     // First the watch, then the first look: an agent starting in between is not missed.
     m_agentWatch.Start(dialog, kAgentChangedMessage);
     RefreshAgentStatus();
@@ -510,13 +805,9 @@ transfer::Result CMainDialog::ExportSettingsTo(const wchar_t* path) {
         SendDlgItemMessageW(GetWindow(), IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     transfer::Snapshot snapshot;
     transfer::FromRecords(m_program.Records, sound, snapshot);
-    // The programs' own settings as they are stored, with what an import of this session brought laid
-    // over them: what OK would leave in the registry.
-    transfer::Result result = transfer::ProgramsFromStore(m_program.GetStore(), m_program.GetProgramsKey(), snapshot.programs);
-    if (result == transfer::Result::Done) {
-        transfer::MergePrograms(snapshot.programs, m_program.ImportedPrograms);
-        result = transfer::WriteScript(path, snapshot);
-    }
+    // The programs' own settings as the working copies hold them: what OK would leave in the registry.
+    snapshot.programs = m_program.Programs.Shown();
+    const transfer::Result result = transfer::WriteScript(path, snapshot);
     if (result != transfer::Result::Done) {
         ShowTransferProblem(result, transfer::Problem());
     }
@@ -602,15 +893,15 @@ bool CMainDialog::ImportSettingsFrom(const wchar_t* path) {
         }
     }
     memcpy(m_program.Records, imported, sizeof imported);
-    transfer::MergePrograms(m_program.ImportedPrograms, snapshot.programs);
+    m_program.Programs.Merge(snapshot.programs);
     SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_SETCHECK, sound == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
     for (int index = 0; index < kButtonCount; ++index) {
         if (snapshot.present[transfer::ValueIndex(index + 1, ButtonValue::CurrentDir)]) {
             m_changedDir[index] = true;
         }
-        RefreshButtonRow(index);
-        ApplyButtonCheck(index);
     }
+    // The rows show the shown program's buttons as the file left them; programs it brought are offered.
+    FillProgramChoice(m_shownProgram);
     return true;
 }
 
@@ -649,28 +940,7 @@ bool CMainDialog::ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]) {
 }
 
 bool CMainDialog::RunFileDialog(OPENFILENAMEW& choice, bool save, DWORD& error) {
-    // The common dialogs' library is loaded only for this rare path, from the system folder: the program
-    // imports nothing for it, and its start pays nothing. Once loaded it stays: the file dialog leaves
-    // threads, hooks and window classes behind that would run into a freed library.
-    static const HMODULE dialogs = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    using FileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
-    using DialogError = DWORD(WINAPI*)();
-    const auto show = dialogs ? reinterpret_cast<FileDialog>(reinterpret_cast<void*>(
-                                    GetProcAddress(dialogs, save ? "GetSaveFileNameW" : "GetOpenFileNameW")))
-                              : nullptr;
-    const auto extendedError = dialogs ? reinterpret_cast<DialogError>(reinterpret_cast<void*>(
-                                             GetProcAddress(dialogs, "CommDlgExtendedError")))
-                                       : nullptr;
-    if (!show || !extendedError) {
-        error = CDERR_INITIALIZATION;
-        return false;
-    }
-    if (show(&choice)) {
-        error = 0;
-        return true;
-    }
-    error = extendedError();
-    return false;
+    return RunCommonFileDialog(choice, save, error);
 }
 
 void CMainDialog::OnDestroy() {

@@ -3,9 +3,13 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <string>
+#include <vector>
+
 #include "AgentStatus.h"
 #include "DevicePicture.h"
 #include "Dialog.h"
+#include "RunningPrograms.h"
 #include "SettingsProgram.h"
 #include "SettingsTransfer.h"
 
@@ -66,11 +70,24 @@ public:
     // On refusal a message box says why and nothing changes. True when the file's settings were taken.
     bool ImportSettingsFrom(const wchar_t* path);
 
-    // Shows record `index` (0..4) in its row; a record without a program first takes its defaults.
+    // Shows record `index` (0..4) in its row; a record without a program first takes its defaults. With a
+    // program chosen, the row shows the program's own setting of the button, or, greyed, the general one.
     void RefreshButtonRow(int index);
     // Enables or greys the row's push button and labels after its check box, and keeps the state in the
-    // record.
+    // record (with a program chosen, in the program's own setting).
     void ApplyButtonCheck(int index);
+
+    // The program whose buttons the rows show: its file name, or empty for all programs.
+    const std::wstring& GetShownProgram() const { return m_shownProgram; }
+    // Shows the buttons of `name` (a program in the drop-down, compared without case; empty: all
+    // programs), as choosing it in "Buttons for:" does. False when the drop-down has no such program.
+    bool ShowProgram(const std::wstring& name);
+    // "Add program...": the add program dialog, then the chosen program shown (added to the working copies
+    // unless it is there). False when nothing was added or shown.
+    bool AddProgram();
+    // "Remove": after the user agrees, the shown program's settings leave the working copies and the rows
+    // show all programs. False when nothing was removed.
+    bool RemoveShownProgram();
 
     HICON GetSmallIcon() const { return m_smallIcon.Get(); }
     HICON GetLargeIcon() const { return m_largeIcon.Get(); }
@@ -87,6 +104,11 @@ protected:
     // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, over a copy of the
     // button's working record; OK copies the edited record back. CurrentButton names the button meanwhile.
     virtual INT_PTR RunButtonDialog(int button);
+    // Runs the assignment dialog of `button` modally over `record`, which OK replaces with the edited one
+    // (and `folderChanged` says whether its working folder changed). The result of the dialog.
+    virtual INT_PTR RunButtonDialogOver(int button, ButtonConfig& record, bool& folderChanged);
+    // Runs the add program dialog; IDOK with the chosen program's path and file name.
+    virtual INT_PTR RunAddProgramDialog(std::wstring& path, std::wstring& name);
     // The system's file dialog for the export (`save`) or the import; false when the user cancels, or
     // (after a message) when the dialog fails.
     virtual bool ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]);
@@ -115,6 +137,13 @@ private:
     void CreateRunTimeControls();
     void ShowTransferProblem(transfer::Result result, const transfer::Problem& problem);
     void ShowMessage(const wchar_t* key, UINT icon);
+    // The choice of program: its drop-down filled again from the working copies, `select` chosen.
+    void FillProgramChoice(const std::wstring& select);
+    void OnProgramChosen();
+    void OnOwnChecked(int index);
+    // Shows the row of a program's button: its own `record`, or (`follows`) the general one greyed.
+    void ShowRow(int index, const ButtonConfig& record, bool follows);
+    int ProgramIcon(const std::wstring& name);
 
     CSettingsProgram& m_program;
     CcIcon m_smallIcon;
@@ -129,6 +158,15 @@ private:
     // SaveButtonConfigs writes (it never writes CurrentDir, so a folder nobody set stays as stored).
     bool m_changedDir[kButtonCount] = {};
     DevicePicture m_devicePicture;
+    // The program whose buttons the rows show; empty for all programs.
+    std::wstring m_shownProgram;
+    // The programs' keys could be read when the dialog opened: otherwise their choice stays greyed.
+    bool m_programsRead = false;
+    // The shell's small icons, borrowed for the drop-down (never destroyed), and the paths of the programs
+    // that showed a window when the icons were first asked.
+    HIMAGELIST m_systemIcons = nullptr;
+    std::vector<RunningProgram> m_running;
+    bool m_runningListed = false;
 };
 
 }  // namespace settings

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ButtonStore.h"
+#include "ProgramCopies.h"
 #include "SettingsTransfer.h"
 #include "StartMenu.h"
 #include "TextMgr.h"
@@ -68,9 +69,9 @@ public:
     ButtonConfig Records[kButtonCount] = {};
     // 1 to 5 while the assignment dialog of that button is open, else 0.
     int CurrentButton = 0;
-    // The programs' own settings that an import brought, as working copies: written by the main dialog's
-    // OK, dropped by its Cancel.
-    std::vector<transfer::ProgramValues> ImportedPrograms;
+    // The working copies of the programs' own settings: read when the main dialog opens, written by its OK,
+    // dropped by its Cancel.
+    CProgramCopies Programs;
 
 private:
     HINSTANCE m_module;

@@ -11,6 +11,7 @@
 #define IDD_BTNXXDLG_AS 132
 // The device picture four times as large (772 by 360), which display scales above 100 % reduce.
 #define IDB_DEVICE_PICTURE_LARGE 133
+#define IDD_ADD_PROGRAM 134
 
 // Main dialog (IDD_DIALOG1)
 #define IDC_DEVICE_PICTURE 999
@@ -49,6 +50,22 @@
 #define IDC_EXPORT 1042
 #define IDC_IMPORT 1043
 #define IDC_RESTORE_LOGON_START 1046
+// Also made at run time: above the picture, the program whose buttons the dialog shows ("Buttons for:"),
+// with its add and remove buttons; below each row, whether the button has its own setting there.
+#define IDC_PROGRAMS_LABEL 1060
+#define IDC_PROGRAMS 1061
+#define IDC_ADD_PROGRAM 1062
+#define IDC_REMOVE_PROGRAM 1063
+#define IDC_OWN1 1064
+#define IDC_OWN2 1065
+#define IDC_OWN3 1066
+#define IDC_OWN4 1067
+#define IDC_OWN5 1068
+
+// Add program dialog (IDD_ADD_PROGRAM)
+#define IDC_ADD_PROGRAM_LIST_LABEL 1070
+#define IDC_ADD_PROGRAM_LIST 1071
+#define IDC_ADD_PROGRAM_BROWSE 1072
 
 // Button assignment dialog (IDD_BTNXXDLG)
 #define IDC_BTNXXDLG_HEADING 1028

@@ -18,6 +18,7 @@
 
 #include "AgentNames.h"
 #include "ButtonStore.h"
+#include "FrontProgram.h"
 #include "ProgramSettings.h"
 #include "ProbeLog.h"
 #include "ProcessCounts.h"
@@ -76,55 +77,6 @@ bool BringToFront(HWND window) {
     }
     return false;
 }
-
-// Another program's window in the front: the front_window double copied as `fileName`, for as long as
-// the object lives.
-class FrontProgram {
-public:
-    FrontProgram(const std::wstring& folder, const std::wstring& fileName) {
-        const std::wstring path = folder + L"\\" + fileName;
-        testsupport::CopyFileOrFail(testsupport::TestDoublePath(L"front_window.exe"), path);
-        std::wstring commandLine = L"\"" + path + L"\"";
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        if (!testsupport::CreateTestProcess(path.c_str(), commandLine, FALSE, 0, startup, process)) {
-            ADD_FAILURE() << "cannot start " << testing::PrintToString(path);
-            return;
-        }
-        CloseHandle(process.hThread);
-        m_process = process.hProcess;
-        // Its window is in the front once the program has shown it.
-        const ULONGLONG deadline = GetTickCount64() + kWait;
-        while (!m_window && GetTickCount64() < deadline) {
-            HWND front = GetForegroundWindow();
-            DWORD owner = 0;
-            if (front && GetWindowThreadProcessId(front, &owner) && owner == process.dwProcessId) {
-                m_window = front;
-            } else {
-                testsupport::PumpUntilSignalled(m_process, 20);
-            }
-        }
-    }
-    ~FrontProgram() {
-        if (m_window) {
-            PostMessageW(m_window, WM_CLOSE, 0, 0);
-        }
-        if (m_process) {
-            if (WaitForSingleObject(m_process, kWait) != WAIT_OBJECT_0) {
-                TerminateProcess(m_process, 1);
-            }
-            CloseHandle(m_process);
-        }
-    }
-    FrontProgram(const FrontProgram&) = delete;
-    FrontProgram& operator=(const FrontProgram&) = delete;
-    HWND Window() const { return m_window; }
-
-private:
-    HANDLE m_process = nullptr;
-    HWND m_window = nullptr;
-};
 
 // One start of the agent, in a job object so that every process it starts is counted.
 class AgentInstance {
@@ -566,7 +518,7 @@ TEST_F(AgentProcess, AProgramsOwnSettingAppliesWhileItsWindowIsInTheFront) {
         DestroyWindow(window);
     }
     {
-        FrontProgram slides(m_temp.MakeDir(L"Slides"), L"Slides.exe");
+        testsupport::FrontProgram slides(m_temp.MakeDir(L"Slides"), L"Slides.exe");
         ASSERT_NE(slides.Window(), nullptr) << "the other program's window did not come to the front";
         ASSERT_TRUE(BringToFront(slides.Window()));
         tap(1);
@@ -576,7 +528,7 @@ TEST_F(AgentProcess, AProgramsOwnSettingAppliesWhileItsWindowIsInTheFront) {
         EXPECT_EQ(arguments(generalLog), Seen{L"general 2"});
     }
     {
-        FrontProgram other(m_temp.MakeDir(L"Other"), L"Other.exe");
+        testsupport::FrontProgram other(m_temp.MakeDir(L"Other"), L"Other.exe");
         ASSERT_NE(other.Window(), nullptr);
         ASSERT_TRUE(BringToFront(other.Window()));
         tap(1);

@@ -62,7 +62,8 @@ std::vector<std::wstring> LanguageFolders() {
 bool IsInputControl(HWND window) {
     const std::wstring name = testsupport::ClassNameOf(window);
     return lstrcmpiW(name.c_str(), L"Edit") == 0 || lstrcmpiW(name.c_str(), L"ComboBox") == 0 ||
-           lstrcmpiW(name.c_str(), WC_LISTVIEWW) == 0 || lstrcmpiW(name.c_str(), WC_TREEVIEWW) == 0;
+           lstrcmpiW(name.c_str(), WC_COMBOBOXEXW) == 0 || lstrcmpiW(name.c_str(), WC_LISTVIEWW) == 0 ||
+           lstrcmpiW(name.c_str(), WC_TREEVIEWW) == 0;
 }
 
 bool IsStatic(HWND window) { return lstrcmpiW(testsupport::ClassNameOf(window).c_str(), L"Static") == 0; }
@@ -144,7 +145,7 @@ class LanguageProgram {
 public:
     explicit LanguageProgram(const std::wstring& folder)
         : path_(testsupport::SuiteBinPath(folder + L"\\ShortcutButton.ini")), texts_(path_.c_str()),
-          program_(GetModuleHandleW(nullptr), texts_, path_.c_str(), key_.SubKey().c_str()) {
+          program_(GetModuleHandleW(nullptr), texts_, path_.c_str(), key_.SubKey().c_str(), programsKey_.c_str()) {
         program_.GetStore().LoadButtonConfigs(program_.Records);
     }
 
@@ -163,6 +164,16 @@ public:
         lstrcpynW(agentFiles.DriverLibrary, folder_.File(L"NoLibrary.dll").c_str(), kTextChars);
         main_ = std::make_unique<CountingMainDialog>(program_, &agentFiles);
         return Shown(main_->Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr));
+    }
+    // The main dialog showing the buttons of a program that has its own setting for button 2 only.
+    HWND OpenMainShowingAProgram() {
+        const std::wstring slides = programsKey_ + L"\\Slides.exe";
+        testsupport::SetKeyDword(slides, L"Btn2EnableButton", 1);
+        testsupport::SetKeyDword(slides, L"Btn2EnableAction", 1);
+        testsupport::SetKeyDword(slides, L"Btn2ScanCode", 34);
+        HWND dialog = OpenMain();
+        EXPECT_TRUE(main_->ShowProgram(L"Slides.exe"));
+        return dialog;
     }
     // The assignment dialog of button 1 with its labels: a keyboard event, or a program of the Start Menu
     // in the icon list.
@@ -208,6 +219,7 @@ private:
 
     testsupport::TempDir folder_;
     testsupport::TestRegistryKey key_;
+    std::wstring programsKey_ = key_.SubKey() + L"\\Programs";
     std::wstring path_;
     CTextMgr texts_;
     settings::CSettingsProgram program_;
@@ -326,6 +338,11 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
                     EXPECT_EQ(keys, L"") << "Enter and Escape are OK's and Cancel's";
                     continue;
                 }
+                if (entry.id >= IDC_OWN1 && entry.id <= IDC_OWN5) {
+                    // One text on five rows: no key could reach one of them; Tab does.
+                    EXPECT_EQ(keys, L"") << "the rows' own-setting boxes share their text";
+                    continue;
+                }
                 ASSERT_EQ(keys.size(), 1u) << "one mnemonic";
                 // The program views' controls and the key combination's are never usable at once (the
                 // dialog manager passes a mnemonic only to a visible, enabled control): they may share.
@@ -416,7 +433,7 @@ TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
             std::function<HWND()> open;
             std::vector<NamedInput> inputs;
         } dialogs[] = {
-            {"main", [&] { return program.OpenMain(); }, {}},
+            {"main", [&] { return program.OpenMain(); }, {{IDC_PROGRAMS, textkey::kProgramsLabel, false}}},
             {"assignment", [&] { return program.OpenAssignment(false); }, {std::begin(assignment), std::end(assignment)}},
             {"advanced", [&] { return program.OpenAdvanced(); }, {std::begin(advanced), std::end(advanced)}},
             {"assignment, other key combination", [&] { return program.OpenAssignment(true, L"", L"Ctrl+F13"); },
@@ -539,8 +556,14 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
     } dialogs[] = {
         {"main",
          [](LanguageProgram& p) { return p.OpenMain(); },
-         {IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3, IDC_BUTTON4, IDC_BUTTON5, IDC_CHECK1, IDC_CHECK2, IDC_CHECK3,
-          IDC_CHECK4, IDC_CHECK5, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT, IDOK, IDCANCEL}},
+         {IDC_PROGRAMS, IDC_ADD_PROGRAM, IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3, IDC_BUTTON4, IDC_BUTTON5, IDC_CHECK1,
+          IDC_CHECK2, IDC_CHECK3, IDC_CHECK4, IDC_CHECK5, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT,
+          IDOK, IDCANCEL}},
+        // The rows that follow all programs are greyed but for their own-setting boxes.
+        {"main, a program's buttons",
+         [](LanguageProgram& p) { return p.OpenMainShowingAProgram(); },
+         {IDC_PROGRAMS, IDC_ADD_PROGRAM, IDC_REMOVE_PROGRAM, IDC_BUTTON2, IDC_OWN1, IDC_CHECK2, IDC_OWN2, IDC_OWN3,
+          IDC_OWN4, IDC_OWN5, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT, IDOK, IDCANCEL}},
         {"assignment, a program",
          [](LanguageProgram& p) { return p.OpenAssignment(false); },
          {IDC_BTNXXDLG_EXPLANATION, IDC_BTNXXDLG_RADIO_APP, IDC_PROGRAM_LIST, IDC_BTNXXDLG_CHG_VIEWSTYLE,

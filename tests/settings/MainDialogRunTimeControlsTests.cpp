@@ -144,33 +144,59 @@ TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhich
                 Text(IDC_AGENT_STATUS) == TextFor(L"IDS_AGENT_NO_LOGON_START"));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(window_, IDC_START_AGENT))) << "no start without the library";
     EXPECT_EQ(Text(IDC_START_AGENT), TextFor(L"IDB_START_AGENT"));
-    // Every template control in the same place in both.
-    for (HWND child = GetWindow(plainWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        const int id = GetDlgCtrlID(child);
-        if (id == -1) continue;
+    // Every template control of the same size in both, moved down by its place's share of the room that
+    // the choice of program (16 dialog units above the picture) and the rows' second lines (6 more per
+    // row) take; the controls below the rows by all of it.
+    const struct {
+        int id;
+        int down;
+    } moves[] = {
+        {IDC_STATIC_EXPLANATION1, 0}, {IDC_STATIC_EXPLANATION2, 0}, {IDC_STATIC_EXPLANATION3, 0},
+        {IDC_DEVICE_PICTURE, 16},     {IDC_BUTTON1, 16},            {IDC_BUTTON5, 16},
+        {IDC_SETTING_STATUS, 16},     {IDC_CHECK1, 16},             {IDC_ITEM1_ACTION, 16},
+        {IDC_ITEM1_EXPLANATION, 16},  {IDC_CHECK2, 22},             {IDC_ITEM3_EXPLANATION, 28},
+        {IDC_CHECK4, 34},             {IDC_ITEM5_ACTION, 40},       {IDC_CHECK_SOUND_MODE_SET, 42},
+        {IDC_DEFAULT, 42},            {IDOK, 42},                   {IDCANCEL, 42},
+    };
+    for (const auto& move : moves) {
         RECT a = {}, b = {};
-        GetWindowRect(child, &a);
-        GetWindowRect(GetDlgItem(window_, id), &b);
+        GetWindowRect(GetDlgItem(plainWindow, move.id), &a);
+        GetWindowRect(GetDlgItem(window_, move.id), &b);
         MapWindowPoints(nullptr, plainWindow, reinterpret_cast<POINT*>(&a), 2);
         MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&b), 2);
-        EXPECT_TRUE(EqualRect(&a, &b)) << id;
+        RECT down = {0, 0, 0, move.down};
+        MapDialogRect(window_, &down);
+        OffsetRect(&a, 0, down.bottom);
+        EXPECT_TRUE(EqualRect(&a, &b)) << move.id;
     }
     // The dialog grew; the new controls lie inside it and overlap none of the template's.
     RECT plainClient = {}, client = {};
     GetClientRect(plainWindow, &plainClient);
     GetClientRect(window_, &client);
     EXPECT_GT(client.bottom, plainClient.bottom);
-    for (int id : {IDC_EXPORT, IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT}) {
-        RECT added = {};
-        GetWindowRect(GetDlgItem(window_, id), &added);
-        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&added), 2);
-        EXPECT_LE(added.bottom, client.bottom) << id;
-        EXPECT_LE(added.right, client.right) << id;
-        for (HWND child = GetWindow(plainWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const int added[] = {IDC_PROGRAMS_LABEL, IDC_PROGRAMS, IDC_ADD_PROGRAM, IDC_REMOVE_PROGRAM, IDC_OWN1, IDC_OWN2,
+                         IDC_OWN3, IDC_OWN4, IDC_OWN5, IDC_EXPORT, IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT};
+    for (int id : added) {
+        HWND control = GetDlgItem(window_, id);
+        ASSERT_NE(control, nullptr) << id;
+        RECT place = {};
+        GetWindowRect(control, &place);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+        if (id == IDC_PROGRAMS) {
+            // A drop-down's window reaches down over its list; its field is what shows.
+            place.bottom = place.top + static_cast<LONG>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        }
+        EXPECT_LE(place.bottom, client.bottom) << id;
+        EXPECT_LE(place.right, client.right) << id;
+        for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             RECT other = {}, overlap = {};
+            if (child == control || GetDlgCtrlID(child) == IDC_RESTORE_LOGON_START) continue;
             GetWindowRect(child, &other);
-            MapWindowPoints(nullptr, plainWindow, reinterpret_cast<POINT*>(&other), 2);
-            EXPECT_FALSE(IntersectRect(&overlap, &added, &other)) << id << " over " << GetDlgCtrlID(child);
+            MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&other), 2);
+            if (GetDlgCtrlID(child) == IDC_PROGRAMS) {
+                other.bottom = other.top + static_cast<LONG>(SendMessageW(child, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+            }
+            EXPECT_FALSE(IntersectRect(&overlap, &place, &other)) << id << " over " << GetDlgCtrlID(child);
         }
     }
     // Tab order: Default, Export, Import, OK.

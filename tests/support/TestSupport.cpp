@@ -189,6 +189,18 @@ void TestRegistryKey::DenyWrites() const { SetKeyAccess(m_subKey, L"D:P(A;;KR;;;
 
 void TestRegistryKey::AllowWrites() const { SetKeyAccess(m_subKey, L"D:P(A;;KA;;;WD)"); }
 
+void SetKeyDword(const std::wstring& subKey, const wchar_t* name, DWORD value) {
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, subKey.c_str(), name, REG_DWORD, &value, sizeof value), ERROR_SUCCESS)
+        << testing::PrintToString(subKey);
+}
+
+void SetKeyString(const std::wstring& subKey, const wchar_t* name, const std::wstring& text) {
+    EXPECT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, subKey.c_str(), name, REG_SZ, text.c_str(),
+                              static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS)
+        << testing::PrintToString(subKey);
+}
+
 std::map<std::wstring, TestRegistryKey::Value> ReadAllValues(const std::wstring& subKey) {
     std::map<std::wstring, TestRegistryKey::Value> values;
     HKEY key = nullptr;

@@ -86,6 +86,11 @@ private:
     std::wstring m_subKey;
 };
 
+// Writes a number or a text to a key below HKEY_CURRENT_USER, made when missing (a test's own key or
+// one below it, deleted with it); fails the test when it cannot.
+void SetKeyDword(const std::wstring& subKey, const wchar_t* name, DWORD value);
+void SetKeyString(const std::wstring& subKey, const wchar_t* name, const std::wstring& text);
+
 // Every value of a key below HKEY_CURRENT_USER, as stored (any size): name -> value. Empty when the key
 // cannot be opened.
 std::map<std::wstring, TestRegistryKey::Value> ReadAllValues(const std::wstring& subKey);

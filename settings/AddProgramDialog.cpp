@@ -1,0 +1,176 @@
+#include "AddProgramDialog.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "FileDialog.h"
+#include "ProgramSettings.h"
+#include "TextKeys.h"
+#include "resource.h"
+
+namespace settings {
+
+namespace {
+
+const ItemText kTextItems[] = {
+    {IDC_ADD_PROGRAM_LIST_LABEL, textkey::kAddProgramListLabel},
+    {IDC_ADD_PROGRAM_BROWSE, textkey::kAddProgramBrowse},
+    {IDOK, textkey::kOk},
+    {IDCANCEL, textkey::kCancel},
+};
+
+}  // namespace
+
+std::vector<RunningProgram> CAddProgramDialog::ListPrograms() { return ListRunningPrograms(); }
+
+bool CAddProgramDialog::RunFileDialog(OPENFILENAMEW& choice, DWORD& error) {
+    return RunCommonFileDialog(choice, false, error);
+}
+
+BOOL CAddProgramDialog::OnInitDialog() {
+    HWND dialog = GetWindow();
+    wchar_t text[kUiTextChars];
+    m_program.CopyText(textkey::kAddProgramCaption, text, kUiTextChars);
+    SetWindowTextW(dialog, text);
+    m_program.SetItemTexts(dialog, kTextItems);
+
+    HWND list = GetItem(IDC_ADD_PROGRAM_LIST);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+    // The system's small icons: the list shares the shell's image list and never destroys it.
+    SHFILEINFOW info = {};
+    const auto icons = reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoW(L"file.exe", FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                       SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES));
+    if (icons) {
+        ListView_SetImageList(list, icons, LVSIL_SMALL);
+    }
+    RECT client = {};
+    GetClientRect(list, &client);
+    const int nameWidth = (client.right - client.left) * 2 / 5;
+    const struct {
+        const wchar_t* key;
+        int width;
+    } columns[] = {
+        {textkey::kAddProgramNameColumn, nameWidth},
+        {textkey::kAddProgramTitleColumn, client.right - client.left - nameWidth - GetSystemMetrics(SM_CXVSCROLL)},
+    };
+    for (int i = 0; i < 2; ++i) {
+        m_program.CopyText(columns[i].key, text, kUiTextChars);
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = text;
+        column.cx = columns[i].width;
+        ListView_InsertColumn(list, i, &column);
+    }
+
+    m_offered = ListPrograms();
+    for (size_t i = 0; i < m_offered.size(); ++i) {
+        const RunningProgram& offered = m_offered[i];
+        SHFILEINFOW icon = {};
+        SHGetFileInfoW(offered.path.c_str(), 0, &icon, sizeof icon, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        item.iItem = static_cast<int>(i);
+        item.pszText = const_cast<wchar_t*>(offered.fileName.c_str());
+        item.iImage = icon.iIcon;
+        item.lParam = static_cast<LPARAM>(i);
+        const int at = ListView_InsertItem(list, &item);
+        ListView_SetItemText(list, at, 1, const_cast<wchar_t*>(offered.title.c_str()));
+    }
+    if (!m_offered.empty()) {
+        ListView_SetItemState(list, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+    }
+    UpdateOk();
+    CenterWindowOver(GetParent(dialog), dialog, 1);
+    return TRUE;
+}
+
+void CAddProgramDialog::UpdateOk() {
+    EnableWindow(GetItem(IDOK), ListView_GetNextItem(GetItem(IDC_ADD_PROGRAM_LIST), -1, LVNI_SELECTED) >= 0);
+}
+
+BOOL CAddProgramDialog::OnNotify(int id, NMHDR* header) {
+    if (id != IDC_ADD_PROGRAM_LIST) {
+        return FALSE;
+    }
+    if (header->code == LVN_ITEMCHANGED) {
+        UpdateOk();
+        return TRUE;
+    }
+    if (header->code == NM_DBLCLK || header->code == LVN_ITEMACTIVATE) {
+        OnOk();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CAddProgramDialog::OnCommand(int id, int, HWND) {
+    switch (id) {
+    case IDOK:
+        OnOk();
+        return TRUE;
+    case IDCANCEL:
+        End(0);
+        return TRUE;
+    case IDC_ADD_PROGRAM_BROWSE:
+        OnBrowse();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+bool CAddProgramDialog::Choose(const std::wstring& path) {
+    const std::wstring name = FileNameOfPath(path.c_str());
+    if (!IsProgramKeyName(name.c_str())) {
+        return false;
+    }
+    m_chosenPath = path;
+    m_chosenName = name;
+    End(IDOK);
+    return true;
+}
+
+void CAddProgramDialog::OnOk() {
+    const int selected = ListView_GetNextItem(GetItem(IDC_ADD_PROGRAM_LIST), -1, LVNI_SELECTED);
+    LVITEMW item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = selected;
+    if (selected < 0 || !ListView_GetItem(GetItem(IDC_ADD_PROGRAM_LIST), &item) || item.lParam < 0 ||
+        static_cast<size_t>(item.lParam) >= m_offered.size()) {
+        return;
+    }
+    Choose(m_offered[static_cast<size_t>(item.lParam)].path);
+}
+
+void CAddProgramDialog::OnBrowse() {
+    // The filter: its name from the language file, the pattern, each ended by a zero, then one more.
+    wchar_t filter[kUiTextChars + 16] = L"";
+    m_program.CopyText(textkey::kAddProgramFilter, filter, kUiTextChars);
+    const size_t nameLength = wcslen(filter);
+    wmemcpy(filter + nameLength + 1, L"*.exe\0", 7);
+    wchar_t title[kUiTextChars];
+    m_program.CopyText(textkey::kAddProgramBrowseTitle, title, kUiTextChars);
+    wchar_t path[MAX_PATH] = L"";
+    OPENFILENAMEW choice = {};
+    choice.lStructSize = sizeof choice;
+    choice.hwndOwner = GetWindow();
+    choice.lpstrFilter = filter;
+    choice.nFilterIndex = 1;
+    choice.lpstrFile = path;
+    choice.nMaxFile = MAX_PATH;
+    choice.lpstrTitle = title;
+    // A shortcut is taken as the file it is: its own name names no program.
+    choice.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
+                   OFN_DONTADDTORECENT | OFN_NODEREFERENCELINKS;
+    DWORD error = 0;
+    if (!RunFileDialog(choice, error)) {
+        if (error != 0) {
+            m_program.ShowMessage(GetWindow(), textkey::kMsgFileDialogFailed, MB_ICONWARNING);
+        }
+        return;
+    }
+    Choose(path);
+}
+
+}  // namespace settings

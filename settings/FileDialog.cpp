@@ -1,0 +1,32 @@
+#include "FileDialog.h"
+
+#include <cderr.h>
+
+namespace settings {
+
+bool RunCommonFileDialog(OPENFILENAMEW& choice, bool save, DWORD& error) {
+    // The common dialogs' library is loaded only for this rare path, from the system folder: the program
+    // imports nothing for it, and its start pays nothing. Once loaded it stays: the file dialog leaves
+    // threads, hooks and window classes behind that would run into a freed library.
+    static const HMODULE dialogs = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    using FileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+    using DialogError = DWORD(WINAPI*)();
+    const auto show = dialogs ? reinterpret_cast<FileDialog>(reinterpret_cast<void*>(
+                                    GetProcAddress(dialogs, save ? "GetSaveFileNameW" : "GetOpenFileNameW")))
+                              : nullptr;
+    const auto extendedError = dialogs ? reinterpret_cast<DialogError>(reinterpret_cast<void*>(
+                                             GetProcAddress(dialogs, "CommDlgExtendedError")))
+                                       : nullptr;
+    if (!show || !extendedError) {
+        error = CDERR_INITIALIZATION;
+        return false;
+    }
+    if (show(&choice)) {
+        error = 0;
+        return true;
+    }
+    error = extendedError();
+    return false;
+}
+
+}  // namespace settings

@@ -1,0 +1,235 @@
+#include "ProgramCopies.h"
+
+#include <cwchar>
+
+#include "ProgramSettings.h"
+
+namespace settings {
+
+namespace {
+
+// Registry key names compare without case, by the system's upper-casing.
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+using Write = transfer::ProgramValues::Write;
+
+}  // namespace
+
+bool CProgramCopies::Load(CButtonStore& store, const wchar_t* programsKey) {
+    m_copies.clear();
+    std::vector<transfer::ProgramValues> stored;
+    if (transfer::ProgramsFromStore(store, programsKey, stored) != transfer::Result::Done) {
+        return false;
+    }
+    for (transfer::ProgramValues& key : stored) {
+        key.write = Write::Whole;
+        m_copies.push_back(Copy{std::move(key), std::wstring(), false});
+    }
+    return true;
+}
+
+CProgramCopies::Copy* CProgramCopies::Find(const std::wstring& name) {
+    for (Copy& copy : m_copies) {
+        if (SameName(copy.key.name, name)) {
+            return &copy;
+        }
+    }
+    return nullptr;
+}
+
+const CProgramCopies::Copy* CProgramCopies::Find(const std::wstring& name) const {
+    return const_cast<CProgramCopies*>(this)->Find(name);
+}
+
+int CProgramCopies::ShownCount() const {
+    int shown = 0;
+    for (const Copy& copy : m_copies) {
+        shown += copy.key.write != Write::Remove ? 1 : 0;
+    }
+    return shown;
+}
+
+std::vector<std::wstring> CProgramCopies::Names() const {
+    std::vector<std::wstring> names;
+    for (const Copy& copy : m_copies) {
+        if (copy.key.write != Write::Remove) {
+            names.push_back(copy.key.name);
+        }
+    }
+    return names;
+}
+
+bool CProgramCopies::Has(const std::wstring& name) const {
+    const Copy* copy = Find(name);
+    return copy && copy->key.write != Write::Remove;
+}
+
+bool CProgramCopies::Add(const std::wstring& name, const std::wstring& path) {
+    if (!IsProgramKeyName(name.c_str())) {
+        return false;
+    }
+    Copy* copy = Find(name);
+    if (copy && copy->key.write != Write::Remove) {
+        if (!path.empty()) {
+            copy->path = path;
+        }
+        return true;
+    }
+    if (ShownCount() >= kMaxProgramKeys) {
+        return false;
+    }
+    if (copy) {
+        // Shown again after a removal: as new, without the settings the removal took.
+        copy->key.values = transfer::Values();
+        copy->key.write = Write::Whole;
+        copy->path = path;
+        copy->changed = true;
+        return true;
+    }
+    transfer::ProgramValues key{name, transfer::Values()};
+    key.write = Write::Whole;
+    m_copies.push_back(Copy{std::move(key), path, true});
+    return true;
+}
+
+void CProgramCopies::Remove(const std::wstring& name) {
+    if (Copy* copy = Find(name)) {
+        copy->key.values = transfer::Values();
+        copy->key.write = Write::Remove;
+        copy->path.clear();
+        copy->changed = true;
+    }
+}
+
+std::wstring CProgramCopies::PathOf(const std::wstring& name) const {
+    const Copy* copy = Find(name);
+    return copy && copy->key.write != Write::Remove ? copy->path : std::wstring();
+}
+
+bool CProgramCopies::IsOwn(const std::wstring& name, int button) const {
+    const Copy* copy = Find(name);
+    const int index = transfer::ValueIndex(button, ButtonValue::EnableButton);
+    return copy && copy->key.write != Write::Remove && index >= 0 && copy->key.values.present[index];
+}
+
+ButtonConfig CProgramCopies::RecordOf(const std::wstring& name, int button, const ButtonConfig& general) const {
+    ButtonConfig record = {};
+    record.EnableButton = kUnsetNumber;
+    record.EnableAction = kUnsetNumber;
+    record.ScanCode = kUnsetNumber;
+    record.ViewStyle = general.ViewStyle;
+    const Copy* copy = Find(name);
+    if (!copy || button < 1 || button > kButtonCount) {
+        return record;
+    }
+    // The copy's values of this one button, laid over the unset record as an import lays a file's.
+    transfer::Snapshot one;
+    for (int value = 0; value < transfer::kValuesPerButton; ++value) {
+        const int index = transfer::ValueIndex(button, static_cast<ButtonValue>(value));
+        if (transfer::IsProgramValue(index) && copy->key.values.present[index]) {
+            one.present[index] = true;
+            one.number[index] = copy->key.values.number[index];
+            one.text[index] = copy->key.values.text[index];
+        }
+    }
+    ButtonConfig records[kButtonCount] = {};
+    records[button - 1] = record;
+    int sound = 0;
+    transfer::ToRecords(one, records, sound);
+    return records[button - 1];
+}
+
+void CProgramCopies::SetRecord(const std::wstring& name, int button, const ButtonConfig* record) {
+    Copy* copy = Find(name);
+    if (!copy || copy->key.write == Write::Remove || button < 1 || button > kButtonCount) {
+        return;
+    }
+    transfer::Snapshot from;
+    if (record) {
+        ButtonConfig records[kButtonCount] = {};
+        records[button - 1] = *record;
+        transfer::FromRecords(records, 0, from);
+    }
+    copy->changed = true;
+    transfer::Values& values = copy->key.values;
+    for (int value = 0; value < transfer::kValuesPerButton; ++value) {
+        const int index = transfer::ValueIndex(button, static_cast<ButtonValue>(value));
+        if (!transfer::IsProgramValue(index)) {
+            continue;
+        }
+        values.present[index] = record && from.present[index];
+        values.number[index] = from.number[index];
+        values.text[index] = from.text[index];
+    }
+    // A combination replaces the single key, as the settings key stores it.
+    const int keys = transfer::ValueIndex(button, ButtonValue::Keys);
+    const int scanCode = transfer::ValueIndex(button, ButtonValue::ScanCode);
+    if (record && values.present[keys] && !values.text[keys].empty()) {
+        values.present[scanCode] = true;
+        values.number[scanCode] = 0;
+    }
+    // The button's own setting is the EnableButton value: a record always gives one.
+    const int enable = transfer::ValueIndex(button, ButtonValue::EnableButton);
+    if (record && !values.present[enable]) {
+        values.present[enable] = true;
+        values.number[enable] = 0;
+    }
+}
+
+void CProgramCopies::Merge(const std::vector<transfer::ProgramValues>& imported) {
+    for (const transfer::ProgramValues& program : imported) {
+        Copy* copy = Find(program.name);
+        if (copy && copy->key.write == Write::Remove) {
+            copy->key.values = transfer::Values();
+            copy->key.write = Write::Whole;
+        } else if (!copy) {
+            // Taken beyond the limit too: a save then refuses them all rather than losing some unseen.
+            if (!IsProgramKeyName(program.name.c_str())) {
+                continue;
+            }
+            transfer::ProgramValues key{program.name, transfer::Values()};
+            key.write = Write::Whole;
+            m_copies.push_back(Copy{std::move(key), std::wstring(), true});
+            copy = &m_copies.back();
+        }
+        std::vector<transfer::ProgramValues> into{copy->key};
+        transfer::MergePrograms(into, {program});
+        copy->key.values = into[0].values;
+        copy->changed = true;
+    }
+}
+
+std::vector<transfer::ProgramValues> CProgramCopies::Shown() const {
+    std::vector<transfer::ProgramValues> shown;
+    for (const Copy& copy : m_copies) {
+        if (copy.key.write != Write::Remove) {
+            shown.push_back(copy.key);
+            shown.back().write = Write::Merge;
+        }
+    }
+    return shown;
+}
+
+transfer::Result CProgramCopies::Save(CButtonStore& store, const wchar_t* programsKey) {
+    transfer::Snapshot snapshot;
+    for (const Copy& copy : m_copies) {
+        if (copy.changed) {
+            snapshot.programs.push_back(copy.key);
+        }
+    }
+    if (snapshot.programs.empty()) {
+        return transfer::Result::Done;
+    }
+    const transfer::Result result = transfer::WriteToStore(store, snapshot, nullptr, programsKey);
+    if (result == transfer::Result::Done) {
+        for (Copy& copy : m_copies) {
+            copy.changed = false;
+        }
+    }
+    return result;
+}
+
+}  // namespace settings

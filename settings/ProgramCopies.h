@@ -1,0 +1,72 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ButtonStore.h"
+#include "SettingsTransfer.h"
+
+namespace settings {
+
+// The working copies of the programs' own settings while the main dialog is open: one copy of each
+// program's key (the stored ones, the ones added here and the ones an import brought), and the programs
+// removed here. Nothing reaches the registry before Save, which writes them all at once.
+//
+// A button has its own setting in a program when its copy holds "Btn<n>EnableButton", as the agent reads
+// the key; a button without it follows the general setting.
+class CProgramCopies {
+public:
+    // The stored programs' keys below `programsKey` (the first kMaxProgramKeys); false, with no copies,
+    // when a key exists but cannot be read.
+    bool Load(CButtonStore& store, const wchar_t* programsKey);
+
+    // The programs shown, in their order (removed ones left out): their file names.
+    std::vector<std::wstring> Names() const;
+    // Whether `name` is shown, compared without case.
+    bool Has(const std::wstring& name) const;
+    // Adds a program without buttons of its own (or shows one removed here again, without its settings);
+    // false when the name is no program key name or kMaxProgramKeys are shown already. An added
+    // program's path, when given, is kept for its icon.
+    bool Add(const std::wstring& name, const std::wstring& path = std::wstring());
+    // Removes a shown program: Save deletes its settings.
+    void Remove(const std::wstring& name);
+    // The full path a program was added with in this session; empty for the others.
+    std::wstring PathOf(const std::wstring& name) const;
+
+    // Whether `button` (1..5) has its own setting in the shown program `name`.
+    bool IsOwn(const std::wstring& name, int button) const;
+    // The program's own setting of `button` as a record, read as the agent reads it: a missing number is
+    // 255, a missing text empty. `general` gives the fields that no program's key holds (the view style).
+    ButtonConfig RecordOf(const std::wstring& name, int button, const ButtonConfig& general) const;
+    // Gives `button` its own setting `record` in the program (every value of a program's key), or, with
+    // `record` null, lets it follow the general setting again (the button's values leave the copy).
+    void SetRecord(const std::wstring& name, int button, const ButtonConfig* record);
+
+    // Lays the programs of a file over the copies, as an import does: a value the file holds replaces the
+    // copy's, the others stay; a program removed here comes back with only the file's values. Programs
+    // beyond kMaxProgramKeys are taken too, and Save then refuses to write (transfer::Result::OtherKey).
+    void Merge(const std::vector<transfer::ProgramValues>& imported);
+    // What the copies would leave below the programs key: for an export.
+    std::vector<transfer::ProgramValues> Shown() const;
+    // Writes every changed copy (each key then holds exactly its copy's known values) and deletes the
+    // removed programs' settings, all or nothing (transfer::WriteToStore). Done when there was nothing to
+    // write.
+    transfer::Result Save(CButtonStore& store, const wchar_t* programsKey);
+
+private:
+    struct Copy {
+        transfer::ProgramValues key;
+        std::wstring path;
+        // Changed since it was read: only such copies are written.
+        bool changed = false;
+    };
+    Copy* Find(const std::wstring& name);
+    const Copy* Find(const std::wstring& name) const;
+    int ShownCount() const;
+
+    std::vector<Copy> m_copies;
+};
+
+}  // namespace settings
