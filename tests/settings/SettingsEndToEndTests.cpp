@@ -20,7 +20,9 @@
 
 #include "AgentNames.h"
 #include "ButtonStore.h"
+#include "FrontProgram.h"
 #include "ProbeLog.h"
+#include "ProgramSettings.h"
 #include "SettingsTestSupport.h"
 #include "StartMenuFixture.h"
 #include "TestSupport.h"
@@ -623,3 +625,120 @@ TEST(SettingsEndToEnd, AButtonSetToCopyCopiesTheSelectionOfTheProgramInFront) {
 }
 
 }  // namespace
+
+namespace {
+
+// Brings a window of any process to the front (no window manager stands in the way here).
+bool BringToFront(HWND window) {
+    return WaitUntil([&] {
+        if (GetForegroundWindow() == window) {
+            return true;
+        }
+        SetForegroundWindow(window);
+        return false;
+    });
+}
+
+}  // namespace
+
+// A person adds the program whose window is open, gives it its own button 1 (another program of the Start
+// Menu) and saves; the running agent then starts that program while the program's window is in front,
+// and the general one while another window is.
+TEST(SettingsEndToEnd, AProgramChosenInTheSettingsGetsItsOwnButtonWhileItsWindowIsInFront) {
+    DeleteSettingsKey();
+    RegDeleteTreeW(HKEY_CURRENT_USER, kProgramSettingsKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kProgramSettingsKey);
+    SuiteTexts texts;
+    testsupport::TempDir folder;
+    const std::wstring general = testsupport::InstallProbe(folder.MakeDir(L"General"), L"General Tool.exe");
+    testsupport::ProbeLog generalStarts(general);
+    WriteSetting(L"Btn1EnableButton", 1u);
+    WriteSetting(L"Btn1EnableAction", 0u);
+    WriteSetting(L"Btn1Program", general);
+    WriteSetting(L"Btn1CmdLine", std::wstring());
+    WriteSetting(L"Btn1Explanation", std::wstring(L"General tool"));
+    // The Start Menu offers the program of the own setting.
+    testsupport::StartMenuFixture menus;
+    const std::wstring menuFolder = menus.MakeFolder(menus.Common(), L"Programs\\Sentrel Test");
+    const std::wstring own = testsupport::InstallProbe(menuFolder, L"Slides Tool.exe");
+    testsupport::ProbeLog ownStarts(own);
+    testsupport::FrontProgram slides(folder.MakeDir(L"Slides"), L"Slides.exe");
+    ASSERT_NE(slides.Window(), nullptr);
+
+    {
+        RunningAgent agent;
+        ASSERT_TRUE(agent.ShowsItsWindow()) << "the agent shows no window";
+        {
+            Started settings(testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"));
+            const HWND main = WaitForMainDialog(texts, settings);
+            ASSERT_NE(main, nullptr) << "the settings program shows no main dialog";
+
+            // Add program...: the open window's program, picked by typing its name, and Enter.
+            ClickControl(GetDlgItem(main, IDC_ADD_PROGRAM));
+            const HWND add = WaitForDialog(texts, textkey::kAddProgramCaption, settings);
+            ASSERT_NE(add, nullptr) << "no add program dialog";
+            HWND list = GetDlgItem(add, IDC_ADD_PROGRAM_LIST);
+            ASSERT_TRUE(WaitUntil([&] { return FocusOf(add) == list; })) << "the list has not the focus";
+            TypeKeys(add, L"s l i d e s");
+            ASSERT_TRUE(WaitUntil([&] { return SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }))
+                << "typing the name selects nothing";
+            TypeKeys(add, L"Return");
+            ASSERT_TRUE(WaitUntil([&] { return !IsWindow(add); })) << "the add program dialog stays";
+            HWND choice = GetDlgItem(main, IDC_PROGRAMS);
+            ASSERT_TRUE(WaitUntil([&] { return SendMessageW(choice, CB_GETCURSEL, 0, 0) == 1; }))
+                << "the added program is not shown";
+
+            // Its own setting for button 1, then the program of the Start Menu for it.
+            HWND ownBox = GetDlgItem(main, IDC_OWN1);
+            ASSERT_TRUE(IsWindowVisible(ownBox));
+            ClickControl(ownBox);
+            ASSERT_TRUE(WaitUntil([&] { return SendMessageW(ownBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+            ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(main, IDC_BUTTON1)) != FALSE; }));
+            ClickControl(GetDlgItem(main, IDC_BUTTON1));
+            const HWND assignment = WaitForDialog(texts, textkey::kButtonDialogTitle1, settings);
+            ASSERT_NE(assignment, nullptr) << "no assignment dialog for the program's button 1";
+            ClickControl(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP));
+            ASSERT_TRUE(WaitUntil([&] {
+                return SendMessageW(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            }));
+            HWND programs = GetDlgItem(assignment, IDC_PROGRAM_LIST);
+            ASSERT_EQ(SendMessageW(programs, LVM_GETITEMCOUNT, 0, 0), 1);
+            RECT client = {};
+            GetClientRect(programs, &client);
+            MapWindowPoints(programs, nullptr, reinterpret_cast<POINT*>(&client), 2);
+            const DWORD spacing = static_cast<DWORD>(SendMessageW(programs, LVM_GETITEMSPACING, FALSE, 0));
+            ClickAt(client.left + LOWORD(spacing) / 2, client.top + 18);
+            HWND commandLine = GetDlgItem(assignment, IDC_BTNXXDLG_CMDLINE);
+            ASSERT_TRUE(WaitUntil([&] { return ControlText(commandLine) == L"\"" + own + L"\""; }));
+            ClickControl(GetDlgItem(assignment, IDOK));
+            ASSERT_TRUE(WaitUntil([&] { return !IsWindow(assignment); })) << "the assignment dialog stays";
+            ClickControl(GetDlgItem(main, IDOK));
+            ASSERT_EQ(WaitForSingleObject(settings.Handle(), kWait), WAIT_OBJECT_0) << "the settings program stays";
+        }
+        const std::wstring slidesKey = std::wstring(kProgramSettingsKey) + L"\\Slides.exe";
+        const auto stored = testsupport::ReadAllValues(slidesKey);
+        ASSERT_EQ(stored.count(L"Btn1Program"), 1u) << "the program's own setting is not stored";
+        EXPECT_EQ(stored.at(L"Btn1Program").AsString(), own);
+        EXPECT_EQ(stored.at(L"Btn1EnableButton").AsDword(), 1u);
+        EXPECT_EQ(ReadSetting(L"Btn1Program").AsString(), general) << "the general setting stays";
+
+        // The program's window in front: its own program starts.
+        ASSERT_TRUE(BringToFront(slides.Window()));
+        testsupport::ProgramRun press = testsupport::RunButtonSim(L"--quiet tap 1");
+        EXPECT_EQ(press.exitCode, 0u) << press.output;
+        ASSERT_TRUE(ownStarts.WaitForRecords(1, kWait)) << "the press in the program started nothing";
+        // Another window in front: the general one.
+        HWND other = CreateWindowExW(0, L"#32770", L"Another window", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 300,
+                                     120, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_TRUE(BringToFront(other));
+        press = testsupport::RunButtonSim(L"--quiet tap 1");
+        EXPECT_EQ(press.exitCode, 0u) << press.output;
+        ASSERT_TRUE(generalStarts.WaitForRecords(1, kWait)) << "the press elsewhere started nothing";
+        EXPECT_EQ(ownStarts.Read().size(), 1u) << "the program's own tool started again";
+        DestroyWindow(other);
+        agent.Stop();
+    }
+    DeleteSettingsKey();
+    RegDeleteTreeW(HKEY_CURRENT_USER, kProgramSettingsKey);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kProgramSettingsKey);
+}
