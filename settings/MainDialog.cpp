@@ -72,8 +72,8 @@ constexpr int kFirstRowTop = 163 + kProgramLineHeight;
 constexpr int kRowPitch = 18 + kRowSpread;
 constexpr int kOwnTop = 11;  // an own-setting check box below its row's top
 const RunTimeControl kAddedControls[] = {
-    {IDC_PROGRAMS_LABEL, L"Static", SS_LEFT, 7, 60, 63, 8, textkey::kProgramsLabel},
-    {IDC_PROGRAMS, WC_COMBOBOXEXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, 73, 58, 140, 150, nullptr},
+    {IDC_PROGRAMS_LABEL, L"Static", SS_LEFT, 7, 60, 80, 8, textkey::kProgramsLabel},
+    {IDC_PROGRAMS, WC_COMBOBOXEXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, 90, 58, 123, 150, nullptr},
     {IDC_ADD_PROGRAM, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 217, 57, 96, 14, textkey::kAddProgramButton},
     {IDC_REMOVE_PROGRAM, L"Button", BS_PUSHBUTTON | WS_TABSTOP, 317, 57, 67, 14, textkey::kRemoveProgramButton},
     {IDC_OWN1, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP, 65, kFirstRowTop + kOwnTop, 316, 10, textkey::kOwnSetting},

@@ -184,7 +184,8 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
                     {IDC_STATIC_EXPLANATION1, IDC_STATIC_EXPLANATION2, IDC_STATIC_EXPLANATION3, IDC_BUTTON1,
                      IDC_BUTTON5, IDC_SETTING_STATUS, IDC_SETTING_EXPLANATION, IDC_CHECK1, IDC_CHECK5, IDC_ITEM1_ACTION,
                      IDC_ITEM5_EXPLANATION, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDOK, IDCANCEL, IDC_EXPORT,
-                     IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT});
+                     IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT, IDC_PROGRAMS_LABEL, IDC_ADD_PROGRAM,
+                     IDC_REMOVE_PROGRAM});
         if (!window) {
             continue;
         }
@@ -200,6 +201,11 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
         ShowWindow(GetDlgItem(window, IDC_RESTORE_LOGON_START), SW_SHOWNA);
         program.Get().SetItemText(window, IDC_AGENT_STATUS, textkey::kAgentNoLogonStart);
         CheckDialog(window, "main dialog without the logon start", {IDC_AGENT_STATUS, IDC_RESTORE_LOGON_START});
+        // A program's buttons: the rows' own-setting boxes show, and the rows that follow all programs say so.
+        ASSERT_TRUE(program.Get().Programs.Add(L"notepad.exe"));
+        ASSERT_TRUE(dialog.ShowProgram(L"notepad.exe"));
+        CheckDialog(window, "main dialog showing a program's buttons",
+                    {IDC_OWN1, IDC_OWN5, IDC_ITEM1_EXPLANATION, IDC_PROGRAMS_LABEL});
         // The picture is drawn from a source at least as large as the control: never an enlarged image.
         const DevicePicture& picture = dialog.GetDevicePicture();
         RECT client = {};
