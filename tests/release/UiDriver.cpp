@@ -9,6 +9,9 @@
 //                                             dialog and waits until its caption names the next style
 //   ui_driver open-advanced PROGRAM.exe MS    clicks the open assignment dialog's Advanced button and
 //                                             waits for the advanced dialog; prints its X window
+//   ui_driver choose-program PROGRAM.exe N MS chooses entry N of the main dialog's "Buttons for:" drop-down
+//                                             (0: all programs) as a user does and waits until the rows
+//                                             show it; prints the main dialog's X window
 //   ui_driver settle PROGRAM.exe              lets the program's dialogs finish painting
 //   ui_driver close PROGRAM.exe MS            cancels the program's dialogs and waits for its end
 //   ui_driver wait-agent MS                   the button agent's hidden window exists (the agent runs)
@@ -36,6 +39,8 @@ namespace {
 constexpr int kFirstButtonId = 1003;   // the main dialog's push buttons of buttons 1 to 5
 constexpr int kViewStyleButtonId = 1032;  // the assignment dialog's view-style push button
 constexpr int kAdvancedButtonId = 1034;   // the assignment dialog's Advanced push button
+constexpr int kProgramsId = 1061;         // the main dialog's "Buttons for:" drop-down
+constexpr int kRemoveProgramId = 1063;    // and its Remove button, enabled while a program is chosen
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) {
@@ -254,6 +259,24 @@ int OpenAdvanced(const std::wstring& program, DWORD timeoutMs) {
     return ClickForDialog(program, push, assignment, timeoutMs, L"the advanced dialog did not open");
 }
 
+int ChooseProgram(const std::wstring& program, int entry, DWORD timeoutMs) {
+    HWND main = FindMainDialog(program);
+    HWND choice = main ? GetDlgItem(main, kProgramsId) : nullptr;
+    if (!choice || entry < 0 || entry >= static_cast<int>(SendMessageW(choice, CB_GETCOUNT, 0, 0))) {
+        return Fail(L"no main dialog with that entry in its choice of program");
+    }
+    // The selection, then the notification a user's choice sends (both carry no pointer across processes).
+    SendMessageW(choice, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(kProgramsId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(choice));
+    HWND remove = GetDlgItem(main, kRemoveProgramId);
+    if (!WaitFor(timeoutMs, [&] { return (IsWindowEnabled(remove) != FALSE) == (entry > 0); })) {
+        return Fail(L"the rows did not change to the program chosen");
+    }
+    Settle(main);
+    PrintXWindow(main);
+    return 0;
+}
+
 int SettleProgram(const std::wstring& program) {
     const std::vector<Dialog> dialogs = FindDialogs(program);
     if (dialogs.empty()) {
@@ -326,7 +349,8 @@ int MakeShortcut(const std::wstring& link, const std::wstring& target) {
 }
 
 int Usage() {
-    return Fail(L"usage: ui_driver wait-main|open-button|cycle-view|open-advanced|settle|close PROGRAM.exe ... | "
+    return Fail(L"usage: ui_driver wait-main|open-button|cycle-view|open-advanced|choose-program|settle|close "
+                L"PROGRAM.exe ... | "
                 L"wait-agent MS | shortcut-target LINK | make-shortcut LINK TARGET");
 }
 
@@ -349,6 +373,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"open-advanced" && argc == 4) {
         return OpenAdvanced(subject, ParseNumber(argv[3]));
+    }
+    if (command == L"choose-program" && argc == 5) {
+        return ChooseProgram(subject, static_cast<int>(ParseNumber(argv[3])), ParseNumber(argv[4]));
     }
     if (command == L"settle" && argc == 3) {
         return SettleProgram(subject);

@@ -1,7 +1,8 @@
 // ui_driver.exe, which the install test and the user guide's screenshots rely on, against dialogs of
 // this test process laid out like the settings program's: an unowned main dialog with the five buttons'
 // push buttons (1003 to 1007) and, opened by a click on one of them, a dialog owned by it with the
-// view-style push button 1032, whose caption names the next style after each click.
+// view-style push button 1032, whose caption names the next style after each click; and the choice of
+// program (drop-down 1061) with its Remove button (1063), enabled while a program is chosen.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kFirstButtonId = 1003;
 constexpr int kViewStyleButtonId = 1032;
+constexpr int kProgramsId = 1061;
+constexpr int kRemoveProgramId = 1063;
 
 std::wstring UiDriverPath() { return testsupport::ModuleDirectory() + L"release\\ui_driver.exe"; }
 
@@ -33,6 +36,7 @@ struct FakeSettings {
     int viewClicks = 0;
     bool opensDialog = true;   // a push button opens the owned dialog
     bool cyclesCaption = true;  // the view-style button names the next style
+    bool followsChoice = true;  // a program chosen enables Remove
 };
 FakeSettings* g_fake = nullptr;
 
@@ -85,6 +89,13 @@ INT_PTR CALLBACK MainDialogProc(HWND, UINT message, WPARAM wParam, LPARAM) {
         return TRUE;
     }
     const int id = LOWORD(wParam);
+    if (message == WM_COMMAND && id == kProgramsId && HIWORD(wParam) == CBN_SELCHANGE) {
+        const LRESULT chosen = SendDlgItemMessageW(g_fake->main, kProgramsId, CB_GETCURSEL, 0, 0);
+        if (g_fake->followsChoice) {
+            EnableWindow(GetDlgItem(g_fake->main, kRemoveProgramId), chosen > 0);
+        }
+        return TRUE;
+    }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && id >= kFirstButtonId && id < kFirstButtonId + 5) {
         g_fake->clickedButton = id - kFirstButtonId + 1;
         if (g_fake->opensDialog) {
@@ -128,6 +139,15 @@ protected:
             AddPushButton(m_fake.main, kFirstButtonId + button - 1, testsupport::Format(L"Button %d", button).c_str(),
                           button - 1);
         }
+        HWND programs = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 180, 10, 120,
+                                        100, m_fake.main, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kProgramsId)),
+                                        GetModuleHandleW(nullptr), nullptr);
+        for (const wchar_t* entry : {L"All programs", L"Slides.exe", L"Mail.exe"}) {
+            SendMessageW(programs, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+        }
+        SendMessageW(programs, CB_SETCURSEL, 0, 0);
+        AddPushButton(m_fake.main, kRemoveProgramId, L"Remove", 5);
+        EnableWindow(GetDlgItem(m_fake.main, kRemoveProgramId), FALSE);
         testsupport::PumpUntilSignalled(nullptr, 50);
     }
     void TearDown() override {
@@ -212,6 +232,34 @@ TEST_F(UiDriver, CycleViewFailsWhenTheCaptionStaysOrNoDialogIsOpen) {
     run = Run(L"cycle-view " + OwnFileName() + L" 500");
     EXPECT_EQ(run.exitCode, 1u) << run.output;
     EXPECT_EQ(m_fake.viewClicks, 1);
+}
+
+// choose-program: the entry chosen and notified as a user's choice is; the rows showing it (Remove
+// enabled for a program, greyed for all programs) end the wait.
+TEST_F(UiDriver, ChooseProgramChoosesTheEntryAndWaitsForTheRowsToShowIt) {
+    const struct {
+        int entry;
+        bool followsChoice;
+        unsigned exitCode;
+        int chosen;
+    } cases[] = {
+        {2, true, 0, 2},   // a program
+        {0, true, 0, 0},   // all programs again
+        {3, true, 1, 0},   // no such entry: nothing chosen
+        {1, false, 1, 1},  // chosen, but the dialog does not follow
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        m_fake.followsChoice = c.followsChoice;
+        const testsupport::ProgramRun run =
+            Run(L"choose-program " + OwnFileName() + L" " + std::to_wstring(c.entry) + L" 1000");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_EQ(SendDlgItemMessageW(m_fake.main, kProgramsId, CB_GETCURSEL, 0, 0), c.chosen);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(Trimmed(run.output), XWindowLine(m_fake.main));
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(m_fake.main, kRemoveProgramId)) != FALSE, c.entry > 0);
+        }
+    }
 }
 
 // wait-agent: the agent's hidden window, by its class, made here by the test.
