@@ -177,6 +177,14 @@ BOOL CMainDialog::OnInitDialog() {
 
     // The main dialog has no owner: nothing to centre over, and DS_CENTER has already placed it.
     CenterWindowOver(GetParent(dialog), dialog, 1);
+    if (m_hasRunTimeControls) {
+        // The focus starts on the buttons, as it did before the choice of program came above them (the
+        // space bar opens button 1's assignment): the first control after that choice. Set as the dialog
+        // manager sets the first focus, OK staying the default button (WM_NEXTDLGCTL would make a push
+        // button the default, and Enter would then open its assignment rather than save).
+        SetFocus(GetNextDlgTabItem(dialog, GetItem(IDC_REMOVE_PROGRAM), FALSE));
+        return FALSE;
+    }
     return TRUE;
 }
 

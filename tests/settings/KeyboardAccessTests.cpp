@@ -504,6 +504,19 @@ TEST_F(KeyboardAccess, ThePictureButtonsAreNamedByTheirCaptions) {
     }
 }
 
+// The main dialog opens with the focus on button 1's push button, below the choice of program, as it did
+// before that choice came (the space bar then opens button 1's assignment).
+TEST_F(KeyboardAccess, TheMainDialogStartsOnButtonOneAndEnterStillSaves) {
+    LanguageProgram program(LanguageFolders().front());
+    HWND dialog = program.OpenMain();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_BUTTON1)) << GetDlgCtrlID(GetFocus());
+    // Enter still saves: OK stayed the default button.
+    EXPECT_TRUE(PressKey(dialog, VK_RETURN));
+    EXPECT_TRUE(program.Main()->opened.empty()) << "Enter opened an assignment";
+    EXPECT_FALSE(IsWindow(dialog)) << "Enter did not end the dialog";
+}
+
 // Enter is OK and Escape Cancel in every dialog, from a control that does not take the key itself; the
 // focus rectangle and the underlines show from the start.
 TEST_F(KeyboardAccess, EnterIsOkEscapeIsCancelAndTheCuesShowFromTheStart) {
