@@ -39,6 +39,7 @@
 #include "PumpingWait.h"
 #include "AgentNames.h"
 #include "ButtonStore.h"
+#include "ForegroundProgram.h"
 #include "ProgramSettings.h"
 #include "ProbeLog.h"
 #include "ProcessCounts.h"
@@ -393,6 +394,28 @@ void OwnShareWithProgramKeys(const std::wstring& settings, const std::wstring& f
     HWND window = agent.CreateHiddenWindow(GetModuleHandleW(nullptr));
     const bool inFront = GetForegroundWindow() == front;
     const auto [shares, firstShare] = window ? OwnShares(window, agent) : std::pair<std::vector<double>, double>();
+    // Where the time goes: each step of the worker's reading alone, on this thread, a median of 200 calls.
+    const auto medianOf = [](auto step) {
+        std::vector<double> times;
+        for (int i = 0; i < 200; ++i) {
+            const LONGLONG start = bench::CounterNow();
+            step();
+            times.push_back(bench::Milliseconds(start, bench::CounterNow()));
+        }
+        return bench::Median(times);
+    };
+    const double foreground = medianOf([] { agent::FindForegroundProgram(); });
+    const std::wstring frontName = agent::FindForegroundProgram().fileName;
+    const double programKey = medianOf([&] {
+        ButtonActionSettings read;
+        ReadProgramButtonAction(programs.SubKey().c_str(), frontName.c_str(), 1, read);
+    });
+    CTextMgr texts(settings.c_str());
+    CButtonStore store(texts, settingsKey);
+    const double settingsRead = medianOf([&] {
+        ButtonActionSettings read;
+        store.LoadButtonAction(1, read);
+    });
     if (window) {
         DestroyWindow(window);
     }
@@ -404,6 +427,9 @@ void OwnShareWithProgramKeys(const std::wstring& settings, const std::wstring& f
                 "%.2f ms over %zu taps (goal: at most 1 ms); the first %.2f ms\n",
                 kMaxProgramKeys, inFront ? "" : " (its window did not come to the front)", bench::Median(shares),
                 shares.size(), firstShare);
+    std::printf("    its steps alone (medians of 200): the program in the front %.3f ms, the program's key %.3f ms, "
+                "the settings key's read of the button %.3f ms\n",
+                foreground, programKey, settingsRead);
 }
 
 void RepeatSchedule() {
