@@ -123,6 +123,13 @@ int Values::Count() const {
     return count;
 }
 
+bool ProgramValues::RemovesMissing(int index) const {
+    if (index < 0 || index >= kSoundModeIndex || write == Write::Merge) {
+        return false;
+    }
+    return write == Write::Remove || ((wholeButtons >> (index / kValuesPerButton)) & 1u) != 0;
+}
+
 int ValueIndex(int button, ButtonValue value) {
     if (button < 1 || button > kButtonCount) return -1;
     return (button - 1) * kValuesPerButton + static_cast<int>(value);
@@ -659,7 +666,9 @@ struct KeyToWrite {
     std::vector<StoredValue> before;
     bool existed = true;
     ProgramValues::Write write = ProgramValues::Write::Merge;
-    bool RemovesOthers() const { return write != ProgramValues::Write::Merge; }
+    // The program's key as given (null for the settings key and the programs key).
+    const ProgramValues* program = nullptr;
+    bool RemovesMissing(int index) const { return program && program->RemovesMissing(index) && IsProgramValue(index); }
 };
 
 }  // namespace
@@ -771,7 +780,7 @@ Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* wher
     }
     for (const ProgramValues& program : snapshot.programs) {
         owned.push_back(store.StoreFor(ProgramKeyPath(programsKey, program.name.c_str()).c_str()));
-        keys.push_back(KeyToWrite{owned.back().get(), &program.values, {}, true, program.write});
+        keys.push_back(KeyToWrite{owned.back().get(), &program.values, {}, true, program.write, &program});
     }
     // What each write replaces, and which keys exist, read before the first write.
     wchar_t name[kTextChars];
@@ -784,7 +793,7 @@ Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* wher
         }
         key.before.resize(kValueCount);
         for (int index = 0; index < kValueCount; ++index) {
-            if (!key.values->present[index] && !(key.RemovesOthers() && IsProgramValue(index))) continue;
+            if (!key.values->present[index] && !key.RemovesMissing(index)) continue;
             ValueName(index, name);
             // A value too large to read could not be put back after a failed write: nothing is written.
             if (key.store->ReadStoredValue(name, key.before[index]) != CButtonStore::StoredRead::Read) {
@@ -825,7 +834,7 @@ Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* wher
         }
         for (int index = 0; index < kValueCount; ++index) {
             const bool writes = key.values->present[index] && !removes;
-            const bool deletes = !writes && key.RemovesOthers() && IsProgramValue(index) && key.before[index].exists;
+            const bool deletes = !writes && key.RemovesMissing(index) && key.before[index].exists;
             if (!writes && !deletes) continue;
             ValueName(index, name);
             touched.emplace_back(k, index);

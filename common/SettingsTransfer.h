@@ -109,11 +109,15 @@ struct ProgramValues {
     std::wstring name;
     Values values;
     // What a write does with the known values of the stored key that `values` does not hold. Merge (a
-    // file's key): they stay. Whole (the settings program's copy of a key): they are removed, so that the
-    // key holds exactly `values`. Remove: every known value is removed, and then the key when nothing
-    // else is left in it.
+    // file's key): they stay. Whole (the settings program's copy of a key): those of the buttons in
+    // `wholeButtons` (bit n-1 for button n) are removed, so that the key holds exactly `values` for them;
+    // the other buttons' stay. Remove: every known value is removed, and then the key when nothing else
+    // is left in it.
     enum class Write { Merge, Whole, Remove };
     Write write = Write::Merge;
+    unsigned wholeButtons = 0x1F;
+    // Whether a write removes the known value `index` when `values` does not hold it.
+    bool RemovesMissing(int index) const;
 };
 
 // What a file holds or an export writes: the settings key's values, then the programs' keys (at most

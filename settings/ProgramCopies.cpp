@@ -25,7 +25,10 @@ bool CProgramCopies::Load(CButtonStore& store, const wchar_t* programsKey) {
         return false;
     }
     for (transfer::ProgramValues& key : stored) {
+        // Written back as it was read, but for the buttons changed here (SetRecord): a value this program
+        // does not know how to show (a number out of range) stays where nobody touched it.
         key.write = Write::Whole;
+        key.wholeButtons = 0;
         m_copies.push_back(Copy{std::move(key), std::wstring(), false});
     }
     return true;
@@ -85,12 +88,14 @@ bool CProgramCopies::Add(const std::wstring& name, const std::wstring& path) {
         // Shown again after a removal: as new, without the settings the removal took.
         copy->key.values = transfer::Values();
         copy->key.write = Write::Whole;
+        copy->key.wholeButtons = 0x1F;
         copy->path = path;
         copy->changed = true;
         return true;
     }
     transfer::ProgramValues key{name, transfer::Values()};
     key.write = Write::Whole;
+    key.wholeButtons = 0;
     m_copies.push_back(Copy{std::move(key), path, true});
     return true;
 }
@@ -154,6 +159,7 @@ void CProgramCopies::SetRecord(const std::wstring& name, int button, const Butto
         transfer::FromRecords(records, 0, from);
     }
     copy->changed = true;
+    copy->key.wholeButtons |= 1u << (button - 1);
     transfer::Values& values = copy->key.values;
     for (int value = 0; value < transfer::kValuesPerButton; ++value) {
         const int index = transfer::ValueIndex(button, static_cast<ButtonValue>(value));
@@ -185,6 +191,7 @@ void CProgramCopies::Merge(const std::vector<transfer::ProgramValues>& imported)
         if (copy && copy->key.write == Write::Remove) {
             copy->key.values = transfer::Values();
             copy->key.write = Write::Whole;
+            copy->key.wholeButtons = 0x1F;
         } else if (!copy) {
             // Taken beyond the limit too: a save then refuses them all rather than losing some unseen.
             if (!IsProgramKeyName(program.name.c_str())) {
@@ -192,6 +199,7 @@ void CProgramCopies::Merge(const std::vector<transfer::ProgramValues>& imported)
             }
             transfer::ProgramValues key{program.name, transfer::Values()};
             key.write = Write::Whole;
+            key.wholeButtons = 0;
             m_copies.push_back(Copy{std::move(key), std::wstring(), true});
             copy = &m_copies.back();
         }

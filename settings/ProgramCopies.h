@@ -50,9 +50,10 @@ public:
     void Merge(const std::vector<transfer::ProgramValues>& imported);
     // What the copies would leave below the programs key: for an export.
     std::vector<transfer::ProgramValues> Shown() const;
-    // Writes every changed copy (each key then holds exactly its copy's known values) and deletes the
-    // removed programs' settings, all or nothing (transfer::WriteToStore). Done when there was nothing to
-    // write.
+    // Writes every changed copy and deletes the removed programs' settings, all or nothing
+    // (transfer::WriteToStore). A button changed here (SetRecord) then holds exactly its copy's values;
+    // the values of the others are written as read or imported and otherwise left alone. Done when there
+    // was nothing to write.
     transfer::Result Save(CButtonStore& store, const wchar_t* programsKey);
 
 private:

@@ -750,15 +750,17 @@ TEST_F(TransferPrograms, AWriteThatFailsInAnyKeyLeavesEveryKeyAsItWasAndRemovesT
     }
 }
 
-// The settings program's writes: a whole key loses the known values its copy lacks, a removed key loses
-// its values and then itself (one holding something else stays, without them); a failure later on puts
-// every removed value back, the removed keys with them.
+// The settings program's writes: a whole key loses the known values its copy lacks (of the buttons it
+// names), a removed key loses its values and then itself (one holding something else stays, without
+// them); a failure later on puts every removed value back, the removed keys with them.
 TEST_F(TransferPrograms, AWholeWriteAndARemovalTakeWhatTheCopyLacksAndAFailureBringsItBack) {
     SetProgramValue(L"Whole.exe", L"Btn1Program", L"C:\\Old1.exe");
     SetProgramValue(L"Whole.exe", L"Btn2Program", L"C:\\Old2.exe");
     SetProgramValue(L"Gone.exe", L"Btn3Program", L"C:\\Gone.exe");
     SetProgramValue(L"Kept.exe", L"Btn1Program", L"C:\\Kept.exe");
     SetProgramValue(L"Kept.exe", L"Note", L"not ours");
+    SetProgramValue(L"Part.exe", L"Btn1Program", L"C:\\Untouched.exe");
+    SetProgramValue(L"Part.exe", L"Btn2Program", L"C:\\Changed.exe");
     using Write = transfer::ProgramValues::Write;
     transfer::Snapshot snapshot;
     transfer::ProgramValues whole{L"Whole.exe", transfer::Values()};
@@ -772,7 +774,11 @@ TEST_F(TransferPrograms, AWholeWriteAndARemovalTakeWhatTheCopyLacksAndAFailureBr
     transfer::ProgramValues added{L"New.exe", transfer::Values()};
     added.values.present[transfer::ValueIndex(1, ButtonValue::EnableButton)] = true;
     added.values.number[transfer::ValueIndex(1, ButtonValue::EnableButton)] = 1;
-    snapshot.programs = {whole, gone, kept, added};
+    // Whole for button 2 only: button 1's value stays though the copy lacks it.
+    transfer::ProgramValues part{L"Part.exe", transfer::Values()};
+    part.write = Write::Whole;
+    part.wholeButtons = 1u << 1;
+    snapshot.programs = {whole, gone, kept, part, added};
 
     const ProgramsTree before = ReadProgramsTree(m_programsKey);
     // Two writes (Whole.exe's Btn2Program, New.exe's Btn1EnableButton); the removals are no writes.
@@ -793,6 +799,8 @@ TEST_F(TransferPrograms, AWholeWriteAndARemovalTakeWhatTheCopyLacksAndAFailureBr
     ASSERT_EQ(after.keys.at(L"Kept.exe").size(), 1u);
     EXPECT_EQ(after.keys.at(L"Kept.exe").count(L"Note"), 1u);
     EXPECT_EQ(after.keys.at(L"New.exe").at(L"Btn1EnableButton").AsDword(), 1u);
+    ASSERT_EQ(after.keys.at(L"Part.exe").size(), 1u);
+    EXPECT_EQ(after.keys.at(L"Part.exe").at(L"Btn1Program").AsString(), L"C:\\Untouched.exe");
 }
 
 TEST_F(TransferPrograms, ProgramsKeysAreRefusedWithoutAPlaceForThemAndWhenTheyBreakTheRules) {

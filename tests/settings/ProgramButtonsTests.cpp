@@ -384,6 +384,7 @@ TEST_F(ProgramCopiesTest, ARecordReadsAsTheAgentReadsTheKeyAndAFollowingButtonLe
     testsupport::SetKeyDword(slides, L"Btn2EnableButton", 1);
     testsupport::SetKeyString(slides, L"Btn2Program", L"C:\\B.exe");
     testsupport::SetKeyString(slides, L"Btn3Program", L"C:\\Orphan.exe");  // no EnableButton: follows
+    testsupport::SetKeyDword(slides, L"Btn4EnableButton", 7);  // written by hand: the dialog cannot show it
     settings::CProgramCopies copies;
     ASSERT_TRUE(copies.Load(store_, programsKey_.c_str()));
     ButtonConfig general = {};
@@ -399,14 +400,16 @@ TEST_F(ProgramCopiesTest, ARecordReadsAsTheAgentReadsTheKeyAndAFollowingButtonLe
     EXPECT_EQ(two.ViewStyle, 2);
     // Nothing changed: nothing is written, the orphan stays.
     EXPECT_EQ(copies.Save(store_, programsKey_.c_str()), transfer::Result::Done);
-    EXPECT_EQ(ReadAllValues(slides).size(), 3u);
-    // Button 2 follows again: every value of button 2 goes; button 3's value, which nobody changed, stays.
+    EXPECT_EQ(ReadAllValues(slides).size(), 4u);
+    // Button 2 follows again: every value of button 2 goes; the values of buttons 3 and 4, which nobody
+    // changed, stay (also the one out of the dialog's range).
     copies.SetRecord(L"Slides.exe", 2, nullptr);
     EXPECT_FALSE(copies.IsOwn(L"Slides.exe", 2));
     EXPECT_EQ(copies.Save(store_, programsKey_.c_str()), transfer::Result::Done);
     const auto values = ReadAllValues(slides);
-    ASSERT_EQ(values.size(), 1u);
+    ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values.at(L"Btn3Program").AsString(), L"C:\\Orphan.exe");
+    EXPECT_EQ(values.at(L"Btn4EnableButton").AsDword(), 7u);
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, slides.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS)
         << "the program stays, without buttons of its own";
