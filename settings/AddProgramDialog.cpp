@@ -144,22 +144,9 @@ void CAddProgramDialog::OnOk() {
 }
 
 void CAddProgramDialog::OnBrowse() {
-    // The filter: its name from the language file, the pattern, each ended by a zero, then one more.
-    wchar_t filter[kUiTextChars + 16] = L"";
-    m_program.CopyText(textkey::kAddProgramFilter, filter, kUiTextChars);
-    const size_t nameLength = wcslen(filter);
-    wmemcpy(filter + nameLength + 1, L"*.exe\0", 7);
-    wchar_t title[kUiTextChars];
-    m_program.CopyText(textkey::kAddProgramBrowseTitle, title, kUiTextChars);
     wchar_t path[MAX_PATH] = L"";
-    OPENFILENAMEW choice = {};
-    choice.lStructSize = sizeof choice;
-    choice.hwndOwner = GetWindow();
-    choice.lpstrFilter = filter;
-    choice.nFilterIndex = 1;
-    choice.lpstrFile = path;
-    choice.nMaxFile = MAX_PATH;
-    choice.lpstrTitle = title;
+    CFileChoice file(m_program, GetWindow(), textkey::kAddProgramFilter, L"*.exe", textkey::kAddProgramBrowseTitle, path);
+    OPENFILENAMEW& choice = file.Get();
     // A shortcut is taken as the file it is: its own name names no program.
     choice.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
                    OFN_DONTADDTORECENT | OFN_NODEREFERENCELINKS;

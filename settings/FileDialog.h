@@ -3,7 +3,27 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include "SettingsProgram.h"
+
 namespace settings {
+
+// What the system's file dialog is given: over `owner`, one filter named by the text of `filterKey` for
+// `pattern` ("*.reg", at most 14 characters), the title of `titleKey`, and `path` (MAX_PATH characters)
+// for the file chosen. The caller adds its flags (and a default extension) to Get().
+class CFileChoice {
+public:
+    CFileChoice(CSettingsProgram& program, HWND owner, const wchar_t* filterKey, const wchar_t* pattern,
+                const wchar_t* titleKey, wchar_t* path);
+    CFileChoice(const CFileChoice&) = delete;
+    CFileChoice& operator=(const CFileChoice&) = delete;
+    OPENFILENAMEW& Get() { return m_choice; }
+
+private:
+    // The filter's name, its pattern, each ended by a zero, then one more.
+    wchar_t m_filter[kUiTextChars + 16] = L"";
+    wchar_t m_title[kUiTextChars] = L"";
+    OPENFILENAMEW m_choice = {};
+};
 
 // Shows the system's file dialog for saving (`save`) or opening: true when a file was chosen; otherwise
 // `error` holds the common dialogs' extended error, 0 when the user cancelled.

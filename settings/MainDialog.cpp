@@ -914,24 +914,12 @@ bool CMainDialog::ImportSettingsFrom(const wchar_t* path) {
 }
 
 bool CMainDialog::ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]) {
-    // The filter: its name from the language file, the pattern, each ended by a zero, then one more.
-    wchar_t filter[kUiTextChars + 16] = L"";
-    m_program.CopyText(textkey::kTransferFilter, filter, kUiTextChars);
-    const size_t nameLength = wcslen(filter);
-    wmemcpy(filter + nameLength + 1, L"*.reg\0", 7);
-    wchar_t title[kUiTextChars];
-    m_program.CopyText(save ? textkey::kExportTitle : textkey::kImportTitle, title, kUiTextChars);
     if (save && !path[0]) {
         lstrcpynW(path, L"ButtonSettings.reg", MAX_PATH);
     }
-    OPENFILENAMEW choice = {};
-    choice.lStructSize = sizeof choice;
-    choice.hwndOwner = GetWindow();
-    choice.lpstrFilter = filter;
-    choice.nFilterIndex = 1;
-    choice.lpstrFile = path;
-    choice.nMaxFile = MAX_PATH;
-    choice.lpstrTitle = title;
+    CFileChoice file(m_program, GetWindow(), textkey::kTransferFilter, L"*.reg",
+                     save ? textkey::kExportTitle : textkey::kImportTitle, path);
+    OPENFILENAMEW& choice = file.Get();
     choice.lpstrDefExt = L"reg";
     // A shortcut chosen for an import is taken as the file it is (and refused), never followed.
     choice.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_DONTADDTORECENT |

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "AddProgramDialog.h"
 #include "AdvancedDialog.h"
 #include "ButtonDialog.h"
 #include "CcHandles.h"
@@ -283,6 +284,37 @@ TEST_F(DpiLayoutAtThisScale, TheAdvancedDialogShowsItsTextsWhole) {
         HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG_AS, nullptr);
         CheckDialog(window, "advanced dialog", {IDC_ASDLG_CMDLINE_LABEL, IDC_ASDLG_CURRENT_DIR_LABEL, IDC_ASDLG_BROWSE, IDOK, IDCANCEL});
         if (window) {
+            DestroyWindow(window);
+        }
+    }
+}
+
+TEST_F(DpiLayoutAtThisScale, TheAddProgramDialogShowsItsTextsWhole) {
+    for (const wchar_t* language : LanguagesToCheck()) {
+        SCOPED_TRACE(dpilayout::Utf8(language));
+        LanguageProgram program(language);
+        ASSERT_TRUE(program.HasFile());
+        settings::CAddProgramDialog dialog(program.Get());
+        HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_ADD_PROGRAM, nullptr);
+        CheckDialog(window, "add program dialog", {IDC_ADD_PROGRAM_LIST_LABEL, IDC_ADD_PROGRAM_BROWSE, IDOK, IDCANCEL});
+        if (window) {
+            // The list's column headers, whole.
+            HWND header = ListView_GetHeader(GetDlgItem(window, IDC_ADD_PROGRAM_LIST));
+            for (int column = 0; column < 2; ++column) {
+                wchar_t text[256] = L"";
+                HDITEMW item = {};
+                item.mask = HDI_TEXT | HDI_WIDTH;
+                item.pszText = text;
+                item.cchTextMax = 256;
+                ASSERT_TRUE(Header_GetItem(header, column, &item));
+                HDC dc = GetDC(header);
+                HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(header, WM_GETFONT, 0, 0)));
+                SIZE size = {};
+                GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+                SelectObject(dc, previous);
+                ReleaseDC(header, dc);
+                EXPECT_LT(size.cx, item.cxy) << "column " << column << " " << dpilayout::Utf8(text);
+            }
             DestroyWindow(window);
         }
     }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "AddProgramDialog.h"
 #include "AdvancedDialog.h"
 #include "ButtonDialog.h"
 #include "CcHandles.h"
@@ -194,6 +195,10 @@ public:
         assignment_ = std::make_unique<settings::CButtonDialog>(program_, 1, record, true);
         return Shown(assignment_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr));
     }
+    HWND OpenAddProgram() {
+        addProgram_ = std::make_unique<settings::CAddProgramDialog>(program_);
+        return Shown(addProgram_->Create(GetModuleHandleW(nullptr), IDD_ADD_PROGRAM, nullptr));
+    }
     HWND OpenAdvanced() {
         // An existing folder: OK takes it.
         advanced_ = std::make_unique<settings::CAdvancedDialog>(program_, L"\"C:\\Tools\\Tool.exe\" --go", folder_.Path());
@@ -226,6 +231,7 @@ private:
     std::unique_ptr<CountingMainDialog> main_;
     std::unique_ptr<settings::CButtonDialog> assignment_;
     std::unique_ptr<settings::CAdvancedDialog> advanced_;
+    std::unique_ptr<settings::CAddProgramDialog> addProgram_;
 };
 
 // The Start Menu of these tests: one program in a folder of the common Start Menu.
@@ -312,6 +318,7 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
              return dialog;
          }},
         {"advanced", [](LanguageProgram& p, std::vector<MarkedText>&) { return p.OpenAdvanced(); }},
+        {"add program", [](LanguageProgram& p, std::vector<MarkedText>&) { return p.OpenAddProgram(); }},
     };
     for (const std::wstring& language : languages) {
         for (const auto& d : dialogs) {
@@ -364,6 +371,8 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
                 EXPECT_EQ(labels, 7);
             } else if (std::string(d.name) == "advanced") {
                 EXPECT_EQ(labels, 2);
+            } else if (std::string(d.name) == "add program") {
+                EXPECT_EQ(labels, 1);
             }
         }
     }
@@ -436,6 +445,8 @@ TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
             {"main", [&] { return program.OpenMain(); }, {{IDC_PROGRAMS, textkey::kProgramsLabel, false}}},
             {"assignment", [&] { return program.OpenAssignment(false); }, {std::begin(assignment), std::end(assignment)}},
             {"advanced", [&] { return program.OpenAdvanced(); }, {std::begin(advanced), std::end(advanced)}},
+            {"add program", [&] { return program.OpenAddProgram(); },
+             {{IDC_ADD_PROGRAM_LIST, textkey::kAddProgramListLabel, false}}},
             {"assignment, other key combination", [&] { return program.OpenAssignment(true, L"", L"Ctrl+F13"); },
              {std::begin(assignment), std::end(assignment)}},
         };
@@ -592,6 +603,10 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
         {"advanced",
          [](LanguageProgram& p) { return p.OpenAdvanced(); },
          {IDC_ASDLG_CMDLINE, IDC_ASDLG_CURRENT_DIR, IDC_ASDLG_BROWSE, IDOK, IDCANCEL}},
+        // OK is greyed until a program is chosen.
+        {"add program",
+         [](LanguageProgram& p) { return p.OpenAddProgram(); },
+         {IDC_ADD_PROGRAM_LIST, IDC_ADD_PROGRAM_BROWSE, IDCANCEL}},
     };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);

@@ -247,6 +247,26 @@ HWND WaitForMainDialog(SuiteTexts& texts, const Started& settings) {
     return WaitForDialog(texts, textkey::kMainDialogCaption, settings);
 }
 
+// In the open assignment dialog, as a person does with the mouse: "start a program", then the one program
+// of the Start Menu, whose icon sits in the first cell of the icon list; the command line then names it.
+void PickTheOnlyProgram(HWND assignment, const std::wstring& program) {
+    ClickControl(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP));
+    ASSERT_TRUE(WaitUntil([&] {
+        return SendMessageW(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    })) << "the application mode is not chosen";
+    HWND list = GetDlgItem(assignment, IDC_PROGRAM_LIST);
+    ASSERT_TRUE(IsWindowVisible(list));
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    RECT client = {};
+    GetClientRect(list, &client);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    const DWORD spacing = static_cast<DWORD>(SendMessageW(list, LVM_GETITEMSPACING, FALSE, 0));
+    ClickAt(client.left + LOWORD(spacing) / 2, client.top + 18);
+    HWND commandLine = GetDlgItem(assignment, IDC_BTNXXDLG_CMDLINE);
+    ASSERT_TRUE(WaitUntil([&] { return ControlText(commandLine) == L"\"" + program + L"\""; }))
+        << "the command line shows " << testing::PrintToString(ControlText(commandLine));
+}
+
 TEST(SettingsEndToEnd, APersonAssignsAProgramToButtonOneAndThePressStartsIt) {
     DeleteSettingsKey();
     SuiteTexts texts;
@@ -273,24 +293,7 @@ TEST(SettingsEndToEnd, APersonAssignsAProgramToButtonOneAndThePressStartsIt) {
             const HWND assignment = WaitForDialog(texts, textkey::kButtonDialogTitle1, settings);
             ASSERT_NE(assignment, nullptr) << "no assignment dialog for button 1";
 
-            // Start a program.
-            ClickControl(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP));
-            ASSERT_TRUE(WaitUntil([&] {
-                return SendMessageW(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP), BM_GETCHECK, 0, 0) == BST_CHECKED;
-            })) << "the application mode is not chosen";
-
-            // The one program in the list: its icon sits in the first cell of the icon list.
-            HWND list = GetDlgItem(assignment, IDC_PROGRAM_LIST);
-            ASSERT_TRUE(IsWindowVisible(list));
-            ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
-            RECT client = {};
-            GetClientRect(list, &client);
-            MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
-            const DWORD spacing = static_cast<DWORD>(SendMessageW(list, LVM_GETITEMSPACING, FALSE, 0));
-            ClickAt(client.left + LOWORD(spacing) / 2, client.top + 18);
-            HWND commandLine = GetDlgItem(assignment, IDC_BTNXXDLG_CMDLINE);
-            ASSERT_TRUE(WaitUntil([&] { return ControlText(commandLine) == L"\"" + tool + L"\""; }))
-                << "the command line shows " << testing::PrintToString(ControlText(commandLine));
+            ASSERT_NO_FATAL_FAILURE(PickTheOnlyProgram(assignment, tool));
 
             // OK, OK.
             ClickControl(GetDlgItem(assignment, IDOK));
@@ -697,19 +700,7 @@ TEST(SettingsEndToEnd, AProgramChosenInTheSettingsGetsItsOwnButtonWhileItsWindow
             ClickControl(GetDlgItem(main, IDC_BUTTON1));
             const HWND assignment = WaitForDialog(texts, textkey::kButtonDialogTitle1, settings);
             ASSERT_NE(assignment, nullptr) << "no assignment dialog for the program's button 1";
-            ClickControl(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP));
-            ASSERT_TRUE(WaitUntil([&] {
-                return SendMessageW(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP), BM_GETCHECK, 0, 0) == BST_CHECKED;
-            }));
-            HWND programs = GetDlgItem(assignment, IDC_PROGRAM_LIST);
-            ASSERT_EQ(SendMessageW(programs, LVM_GETITEMCOUNT, 0, 0), 1);
-            RECT client = {};
-            GetClientRect(programs, &client);
-            MapWindowPoints(programs, nullptr, reinterpret_cast<POINT*>(&client), 2);
-            const DWORD spacing = static_cast<DWORD>(SendMessageW(programs, LVM_GETITEMSPACING, FALSE, 0));
-            ClickAt(client.left + LOWORD(spacing) / 2, client.top + 18);
-            HWND commandLine = GetDlgItem(assignment, IDC_BTNXXDLG_CMDLINE);
-            ASSERT_TRUE(WaitUntil([&] { return ControlText(commandLine) == L"\"" + own + L"\""; }));
+            ASSERT_NO_FATAL_FAILURE(PickTheOnlyProgram(assignment, own));
             ClickControl(GetDlgItem(assignment, IDOK));
             ASSERT_TRUE(WaitUntil([&] { return !IsWindow(assignment); })) << "the assignment dialog stays";
             ClickControl(GetDlgItem(main, IDOK));
