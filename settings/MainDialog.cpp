@@ -812,9 +812,13 @@ transfer::Result CMainDialog::ExportSettingsTo(const wchar_t* path) {
         SendDlgItemMessageW(GetWindow(), IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     transfer::Snapshot snapshot;
     transfer::FromRecords(m_program.Records, sound, snapshot);
-    // The programs' own settings as the working copies hold them: what OK would leave in the registry.
-    snapshot.programs = m_program.Programs.Shown();
-    const transfer::Result result = transfer::WriteScript(path, snapshot);
+    // The programs' own settings as the working copies hold them: what OK would leave in the registry;
+    // when they could not all be read, no file rather than one without them.
+    transfer::Result result = m_program.Programs.LoadResult();
+    if (result == transfer::Result::Done) {
+        snapshot.programs = m_program.Programs.Shown();
+        result = transfer::WriteScript(path, snapshot);
+    }
     if (result != transfer::Result::Done) {
         ShowTransferProblem(result, transfer::Problem());
     }

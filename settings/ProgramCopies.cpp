@@ -21,7 +21,8 @@ using Write = transfer::ProgramValues::Write;
 bool CProgramCopies::Load(CButtonStore& store, const wchar_t* programsKey) {
     m_copies.clear();
     std::vector<transfer::ProgramValues> stored;
-    if (transfer::ProgramsFromStore(store, programsKey, stored) != transfer::Result::Done) {
+    m_loadResult = transfer::ProgramsFromStore(store, programsKey, stored);
+    if (m_loadResult != transfer::Result::Done) {
         return false;
     }
     for (transfer::ProgramValues& key : stored) {

@@ -23,6 +23,10 @@ public:
     // no program rather than some of them, and a save that would write a program is refused
     // (transfer::Result::TooManyStoredPrograms), so that none is lost unseen.
     bool Load(CButtonStore& store, const wchar_t* programsKey);
+    // Done when the last Load took every stored program (or before any); otherwise why it took none
+    // (transfer::Result::ReadFailed or TooManyStoredPrograms), so that an export fails rather than leave
+    // them out.
+    transfer::Result LoadResult() const { return m_loadResult; }
 
     // The programs shown, in their order (removed ones left out): their file names.
     std::vector<std::wstring> Names() const;
@@ -75,6 +79,7 @@ private:
     int ShownCount() const;
 
     std::vector<Copy> m_copies;
+    transfer::Result m_loadResult = transfer::Result::Done;
 };
 
 }  // namespace settings

@@ -517,6 +517,15 @@ TEST_F(ProgramButtons, MoreThanAHundredStoredProgramsGreyTheChoiceAndOkLeavesThe
     Open();
     EXPECT_FALSE(Enabled(IDC_PROGRAMS));
     EXPECT_FALSE(Enabled(IDC_ADD_PROGRAM));
+    // Nor does its export leave them out: it writes no file and says why.
+    const std::wstring exported = folder_.File(L"exported.reg");
+    {
+        MessageBoxAnswer answer(window_, IDOK);
+        EXPECT_EQ(dialog_->ExportSettingsTo(exported.c_str()), transfer::Result::TooManyStoredPrograms);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(answer.text, TextFor(L"MSG_TRANSFER_TOO_MANY_STORED_PROGRAMS"));
+    }
+    EXPECT_FALSE(testsupport::FileExists(exported));
     Click(IDC_CHECK_SOUND_MODE_SET);
     Close(IDOK);
     EXPECT_EQ(key_.Get(L"SoundModeSet").AsDword(), 1u);
