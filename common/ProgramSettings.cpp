@@ -87,28 +87,45 @@ bool ReadProgramButtonAction(const wchar_t* programsKey, const wchar_t* fileName
     return true;
 }
 
-std::vector<std::wstring> ListProgramKeys(const wchar_t* programsKey) {
-    std::vector<std::wstring> names;
-    HKEY key = nullptr;
-    if (!programsKey || !programsKey[0] ||
-        RegOpenKeyExW(HKEY_CURRENT_USER, programsKey, 0, KEY_ENUMERATE_SUB_KEYS, &key) != ERROR_SUCCESS) {
-        return names;
+ProgramKeyListing ListProgramKeys(const wchar_t* programsKey, std::vector<std::wstring>& out) {
+    out.clear();
+    if (!programsKey || !programsKey[0]) {
+        return ProgramKeyListing::Listed;
     }
-    // Key names are at most 255 characters; a longer buffer costs nothing.
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, programsKey, 0, KEY_ENUMERATE_SUB_KEYS, &key);
+    if (opened == ERROR_FILE_NOT_FOUND) {
+        return ProgramKeyListing::Listed;
+    }
+    if (opened != ERROR_SUCCESS) {
+        return ProgramKeyListing::Failed;
+    }
+    // Key names are at most 255 characters; a longer buffer costs nothing, and a name that does not fit
+    // (ERROR_MORE_DATA) is no program's.
     wchar_t name[kTextChars + 1];
-    for (DWORD index = 0; index < static_cast<DWORD>(kMaxProgramKeys); ++index) {
+    ProgramKeyListing listing = ProgramKeyListing::Listed;
+    for (DWORD index = 0;; ++index) {
         DWORD length = kTextChars + 1;
         const LONG result = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS) {
             break;
         }
-        if (result == ERROR_SUCCESS && IsProgramKeyName(name)) {
-            names.emplace_back(name);
+        if (result == ERROR_MORE_DATA || (result == ERROR_SUCCESS && !IsProgramKeyName(name))) {
+            continue;
         }
-        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA) {
+        if (result != ERROR_SUCCESS) {
+            listing = ProgramKeyListing::Failed;
             break;
         }
+        if (out.size() >= static_cast<size_t>(kMaxProgramKeys)) {
+            listing = ProgramKeyListing::TooMany;
+            break;
+        }
+        out.emplace_back(name);
     }
     RegCloseKey(key);
-    return names;
+    if (listing != ProgramKeyListing::Listed) {
+        out.clear();
+    }
+    return listing;
 }

@@ -16,10 +16,12 @@
 // A program's key is never seeded and no read writes to it: a missing text reads as empty, a missing
 // number as kUnsetNumber (nothing happens). "SoundModeSet" and the timings are global.
 inline constexpr wchar_t kProgramSettingsKey[] = L"Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Programs";
-// Listings (the settings program, the export) take at most this many program keys.
+// The store holds at most this many program keys: a write that would leave more is refused, and a listing
+// that meets more (put there by hand) fails rather than take some and leave the others out.
 inline constexpr int kMaxProgramKeys = 100;
-// A program key's name: a file name, so no backslash, slash or control character, of 1 to 259 characters.
-inline constexpr size_t kMaxProgramNameChars = kTextChars - 1;
+// A program key's name: a file name, so no backslash, slash or control character, of 1 to 255 characters
+// (the registry's limit for a key name: a longer one could never be written).
+inline constexpr size_t kMaxProgramNameChars = 255;
 
 bool IsProgramKeyName(const wchar_t* name);
 // What follows the last backslash or slash of `path` (all of it when there is none).
@@ -34,6 +36,9 @@ std::wstring ProgramKeyPath(const wchar_t* programsKey, const wchar_t* fileName)
 bool ReadProgramButtonAction(const wchar_t* programsKey, const wchar_t* fileName, int button,
                              ButtonActionSettings& settings);
 
-// The names of the first kMaxProgramKeys program keys, in the registry's order; a key whose name is no
-// program key name (a slash in it) is passed over. Empty when the programs key is missing or cannot be read.
-std::vector<std::wstring> ListProgramKeys(const wchar_t* programsKey);
+// The names of the program keys below `programsKey`, in the registry's order. A key whose name is no
+// program key name (a slash in it) is passed over and does not count. Listed, also with none when the
+// programs key is missing; TooMany when more than kMaxProgramKeys are there; Failed when the programs key
+// exists but cannot be listed. `out` is empty unless Listed.
+enum class ProgramKeyListing { Listed, TooMany, Failed };
+ProgramKeyListing ListProgramKeys(const wchar_t* programsKey, std::vector<std::wstring>& out);

@@ -25,10 +25,39 @@ bool EqualNoCase(const wchar_t* a, size_t aLength, const wchar_t* b, size_t bLen
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
-// One line of the file without its line break, with its 1-based number.
-struct Line {
-    std::wstring text;
-    int number;
+// The lines of a file's text (UTF-16 LE, after its byte-order mark), one at a time and each without its
+// line break ("\n", and a "\r" before it), so that a file of millions of short lines costs one line's
+// worth: a file with no line break is one line, one ending with a line break has an empty last line.
+class LineReader {
+public:
+    LineReader(const BYTE* data, size_t chars) : m_data(data), m_chars(chars) {}
+    // False once the last line was given.
+    bool Next(std::wstring& line, int& number) {
+        if (m_done) {
+            return false;
+        }
+        line.clear();
+        number = ++m_number;
+        while (m_at < m_chars) {
+            const wchar_t c = static_cast<wchar_t>(m_data[2 * m_at] | (m_data[2 * m_at + 1] << 8));
+            ++m_at;
+            if (c == L'\n') {
+                if (!line.empty() && line.back() == L'\r') line.pop_back();
+                return true;
+            }
+            line.push_back(c);
+        }
+        m_done = true;
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        return true;
+    }
+
+private:
+    const BYTE* m_data;
+    size_t m_chars;
+    size_t m_at = 0;
+    int m_number = 0;
+    bool m_done = false;
 };
 
 std::wstring Trimmed(const std::wstring& text) {
@@ -121,6 +150,11 @@ int Values::Count() const {
     int count = 0;
     for (bool is : present) count += is ? 1 : 0;
     return count;
+}
+
+bool Values::IsRemovedWhenEmpty(int index) const {
+    return index >= 0 && index < kValueCount && present[index] && removedWhenEmpty[index] &&
+           RuleOf(index).kind == Kind::Text && text[index].empty();
 }
 
 bool ProgramValues::RemovesMissing(int index) const {
@@ -234,7 +268,8 @@ void AppendKey(std::wstring& text, const std::wstring& keyPath, const Values& sn
     Append(text, L"]\r\n");
     wchar_t name[kTextChars];
     for (int index = 0; index < kValueCount; ++index) {
-        if (!snapshot.present[index]) {
+        // A value that the write removes is not in the key.
+        if (!snapshot.present[index] || snapshot.IsRemovedWhenEmpty(index)) {
             continue;
         }
         ValueName(index, name);
@@ -310,29 +345,11 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
     if (bytes < 2 || bytes % 2 != 0 || data[0] != 0xFF || data[1] != 0xFE) {
         return Result::NotRegistryScript;
     }
-    std::wstring text((bytes - 2) / 2, L'\0');
-    for (size_t i = 0; i < text.size(); ++i) {
-        text[i] = static_cast<wchar_t>(data[2 + 2 * i] | (data[3 + 2 * i] << 8));
-    }
-
-    std::vector<Line> lines;
-    {
-        int number = 1;
-        size_t start = 0;
-        for (size_t i = 0; i <= text.size(); ++i) {
-            if (i == text.size() || text[i] == L'\n') {
-                std::wstring line = text.substr(start, i - start);
-                if (!line.empty() && line.back() == L'\r') line.pop_back();
-                if (line.find(L'\0') != std::wstring::npos) {
-                    at.line = number;
-                    return fail(Result::EmbeddedNul);
-                }
-                lines.push_back({line, number++});
-                start = i + 1;
-            }
-        }
-    }
-    if (lines.empty() || Trimmed(lines[0].text) != kHeader) {
+    // The header first, before any other line is looked at; then one line at a time.
+    LineReader reader(data + 2, (bytes - 2) / 2);
+    std::wstring raw;
+    int number = 0;
+    if (!reader.Next(raw, number) || Trimmed(raw) != kHeader) {
         at.line = 1;
         return fail(Result::NotRegistryScript);
     }
@@ -348,10 +365,13 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
     Values* current = nullptr;
     bool inKey = false;
     bool keySeen = false;
-    for (size_t n = 1; n < lines.size(); ++n) {
-        const std::wstring line = Trimmed(lines[n].text);
-        at.line = lines[n].number;
+    while (reader.Next(raw, number)) {
+        at.line = number;
         at.value.clear();
+        if (raw.find(L'\0') != std::wstring::npos) {
+            return fail(Result::EmbeddedNul);
+        }
+        const std::wstring line = Trimmed(raw);
         if (line.empty() || line[0] == L';') {
             continue;  // blank lines and comments
         }
@@ -385,7 +405,7 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
                 }
             }
             if (out.programs.size() >= static_cast<size_t>(kMaxProgramKeys)) {
-                return fail(Result::OtherKey);  // beyond the programs that are read
+                return fail(Result::TooManyPrograms);  // more than the store holds
             }
             out.programs.push_back(ProgramValues{program, Values()});
             current = &out.programs.back().values;
@@ -429,8 +449,12 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
             std::wstring hex = line.substr(pos + 7);
             while (!hex.empty() && hex.back() == L'\\') {
                 hex.pop_back();
-                if (++n >= lines.size()) return fail(Result::Malformed);
-                hex += Trimmed(lines[n].text);
+                if (!reader.Next(raw, number)) return fail(Result::Malformed);
+                if (raw.find(L'\0') != std::wstring::npos) {
+                    at.line = number;
+                    return fail(Result::EmbeddedNul);
+                }
+                hex += Trimmed(raw);
             }
             std::vector<BYTE> value;
             if (!ReadHexBytes(hex, value) || value.size() % 2 != 0) return fail(Result::Malformed);
@@ -455,13 +479,16 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
         return fail(Result::NoSettings);
     }
     // A file from before key combinations that sets a button's key sets no combination for it, so the
-    // key it names is the one sent rather than a combination stored since.
+    // key it names is the one sent rather than a combination stored since. The write removes the
+    // combination, as OK does, rather than store an empty one: a key that never had one stays in the
+    // earlier format.
     const auto noCombinationWithoutItsValue = [](Values& values) {
         for (int button = 1; button <= kButtonCount; ++button) {
             const int keys = ValueIndex(button, ButtonValue::Keys);
             if (values.present[ValueIndex(button, ButtonValue::ScanCode)] && !values.present[keys]) {
                 values.present[keys] = true;
                 values.text[keys].clear();
+                values.removedWhenEmpty[keys] = true;
             }
         }
     };
@@ -563,6 +590,41 @@ void FromRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, Sna
     }
     out.number[kSoundModeIndex] = static_cast<DWORD>(soundMode);
     out.present[kSoundModeIndex] = CheckValue(kSoundModeIndex, out) == Result::Done;
+}
+
+void FromSavedRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, unsigned folderButtons,
+                      Snapshot& out) {
+    out = Snapshot();
+    for (int button = 1; button <= kButtonCount; ++button) {
+        const ButtonConfig& record = records[button - 1];
+        const auto indexOf = [&](ButtonValue value) { return (button - 1) * kValuesPerButton + static_cast<int>(value); };
+        const auto number = [&](ButtonValue value, int field) {
+            const int index = indexOf(value);
+            out.present[index] = true;
+            out.number[index] = static_cast<DWORD>(field);
+        };
+        const auto text = [&](ButtonValue value, const wchar_t* field) {
+            const int index = indexOf(value);
+            out.present[index] = true;
+            out.text[index].assign(field, wcsnlen(field, kTextChars - 1));
+        };
+        const std::wstring keys = record.Keys[0] ? keys::CanonicalKeyCombination(record.Keys) : std::wstring();
+        number(ButtonValue::EnableButton, record.EnableButton);
+        number(ButtonValue::EnableAction, record.EnableAction);
+        text(ButtonValue::Program, record.Program);
+        text(ButtonValue::CmdLine, record.CmdLine);
+        text(ButtonValue::Explanation, record.Explanation);
+        number(ButtonValue::ScanCode, keys.empty() ? record.ScanCode : 0);
+        number(ButtonValue::ViewStyle, record.ViewStyle);
+        text(ButtonValue::Keys, keys.c_str());
+        out.removedWhenEmpty[indexOf(ButtonValue::Keys)] = true;
+        // Every stored working folder stays but those set in the dialog.
+        if ((folderButtons >> (button - 1)) & 1u) {
+            text(ButtonValue::CurrentDir, record.CurrentDir);
+        }
+    }
+    out.present[kSoundModeIndex] = true;
+    out.number[kSoundModeIndex] = static_cast<DWORD>(soundMode);
 }
 
 void ToRecords(const Snapshot& snapshot, ButtonConfig (&records)[kButtonCount], int& soundMode) {
@@ -678,7 +740,13 @@ Result ProgramsFromStore(CButtonStore& store, const wchar_t* programsKey, std::v
     if (!programsKey || !programsKey[0]) {
         return Result::Done;
     }
-    for (const std::wstring& name : ListProgramKeys(programsKey)) {
+    std::vector<std::wstring> names;
+    switch (ListProgramKeys(programsKey, names)) {
+    case ProgramKeyListing::Listed: break;
+    case ProgramKeyListing::TooMany: return Result::TooManyStoredPrograms;
+    case ProgramKeyListing::Failed: return Result::ReadFailed;
+    }
+    for (const std::wstring& name : names) {
         const std::unique_ptr<CButtonStore> program = store.StoreFor(ProgramKeyPath(programsKey, name.c_str()).c_str());
         ProgramValues values{name, Values()};
         if (!program || !ReadValues(*program, values.values, true)) {
@@ -708,6 +776,7 @@ void MergePrograms(std::vector<ProgramValues>& into, const std::vector<ProgramVa
                 same->values.present[index] = true;
                 same->values.number[index] = program.values.number[index];
                 same->values.text[index] = program.values.text[index];
+                same->values.removedWhenEmpty[index] = program.values.removedWhenEmpty[index];
             }
         }
     }
@@ -715,31 +784,69 @@ void MergePrograms(std::vector<ProgramValues>& into, const std::vector<ProgramVa
 
 Result FromStore(CButtonStore& store, Snapshot& out, const wchar_t* programsKey) {
     out = Snapshot();
-    if (!ReadValues(store, out, false) || ProgramsFromStore(store, programsKey, out.programs) != Result::Done) {
+    if (!ReadValues(store, out, false)) {
         out = Snapshot();
         return Result::ReadFailed;
+    }
+    const Result programs = ProgramsFromStore(store, programsKey, out.programs);
+    if (programs != Result::Done) {
+        out = Snapshot();
+        return programs;
     }
     return out.Count() > 0 || !out.programs.empty() ? Result::Done : Result::NoSettings;
 }
 
-Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* where, const wchar_t* programsKey) {
+namespace {
+
+// How many programs' keys there are below `programsKey` once `programs` is written: those stored that it
+// does not remove, and those it adds. TooManyStoredPrograms or ReadFailed when the stored ones cannot
+// all be listed.
+Result CountProgramsAfter(const wchar_t* programsKey, const std::vector<ProgramValues>& programs, size_t& count) {
+    count = 0;
+    std::vector<std::wstring> stored;
+    switch (ListProgramKeys(programsKey, stored)) {
+    case ProgramKeyListing::Listed: break;
+    case ProgramKeyListing::TooMany: return Result::TooManyStoredPrograms;
+    case ProgramKeyListing::Failed: return Result::ReadFailed;
+    }
+    const auto find = [&](const std::wstring& name) -> const ProgramValues* {
+        for (const ProgramValues& program : programs) {
+            if (EqualNoCase(program.name.c_str(), program.name.size(), name.c_str(), name.size())) {
+                return &program;
+            }
+        }
+        return nullptr;
+    };
+    for (const std::wstring& name : stored) {
+        const ProgramValues* written = find(name);
+        count += !written || written->write != ProgramValues::Write::Remove ? 1 : 0;
+    }
+    for (const ProgramValues& program : programs) {
+        if (program.write == ProgramValues::Write::Remove) {
+            continue;
+        }
+        bool isStored = false;
+        for (const std::wstring& name : stored) {
+            isStored = isStored || EqualNoCase(program.name.c_str(), program.name.size(), name.c_str(), name.size());
+        }
+        count += isStored ? 0 : 1;
+    }
+    return Result::Done;
+}
+
+}  // namespace
+
+Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* where, const wchar_t* programsKey,
+                    SettingsValues settingsValues) {
     Problem local;
     Problem& at = where ? *where : local;
     at = Problem();
     // Everything is checked before anything is written.
-    Result checked = CheckValues(snapshot, false, at);
+    Result checked = settingsValues == SettingsValues::Checked ? CheckValues(snapshot, false, at) : Result::Done;
     if (checked != Result::Done) {
         return checked;
     }
     if (!snapshot.programs.empty() && (!programsKey || !programsKey[0])) {
-        return Result::OtherKey;
-    }
-    // Only the keys that stay count: a write may also remove others.
-    int kept = 0;
-    for (const ProgramValues& program : snapshot.programs) {
-        kept += program.write != ProgramValues::Write::Remove ? 1 : 0;
-    }
-    if (kept > kMaxProgramKeys) {
         return Result::OtherKey;
     }
     for (size_t i = 0; i < snapshot.programs.size(); ++i) {
@@ -762,6 +869,16 @@ Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* wher
     }
     if (snapshot.Count() == 0 && snapshot.programs.empty()) {
         return Result::NoSettings;
+    }
+    if (!snapshot.programs.empty()) {
+        size_t after = 0;
+        const Result counted = CountProgramsAfter(programsKey, snapshot.programs, after);
+        if (counted != Result::Done) {
+            return counted;
+        }
+        if (after > static_cast<size_t>(kMaxProgramKeys)) {
+            return Result::TooManyPrograms;
+        }
     }
 
     // The keys in the order they are written: the settings key, the programs key (unless every program's
@@ -833,8 +950,9 @@ Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* wher
             return undo();
         }
         for (int index = 0; index < kValueCount; ++index) {
-            const bool writes = key.values->present[index] && !removes;
-            const bool deletes = !writes && key.RemovesMissing(index) && key.before[index].exists;
+            const bool present = key.values->present[index] && !removes;
+            const bool writes = present && !key.values->IsRemovedWhenEmpty(index);
+            const bool deletes = !writes && (present || key.RemovesMissing(index)) && key.before[index].exists;
             if (!writes && !deletes) continue;
             ValueName(index, name);
             touched.emplace_back(k, index);
@@ -885,6 +1003,8 @@ const wchar_t* MessageKey(Result result) {
     case Result::RestoreFailed: return textkey::kMsgTransferRestoreFailed;
     case Result::SettingsOpen: return textkey::kMsgTransferSettingsOpen;
     case Result::BadKeyCombination: return textkey::kMsgTransferBadKeyCombination;
+    case Result::TooManyPrograms: return textkey::kMsgTransferTooManyPrograms;
+    case Result::TooManyStoredPrograms: return textkey::kMsgTransferTooManyStoredPrograms;
     }
     return nullptr;
 }

@@ -32,7 +32,7 @@ enum class Result : int {
     Malformed = 6,           // a line that is not a key, a value, a comment or blank; deletions; bad escapes;
                              // a key twice
     OtherKey = 7,            // a key other than the settings key and the programs' keys (another hive, another
-                             // path, a program key whose name is no file name), or more than 100 programs' keys
+                             // path, a program key whose name is no file name of at most 255 characters)
     UnknownValue = 8,        // a value name that is not one of the key's settings (the default value "@" too; in a
                              // program's key also "SoundModeSet" and "Btn<n>ViewStyle")
     WrongType = 9,           // a known value of another type than the store's
@@ -46,8 +46,12 @@ enum class Result : int {
     RestoreFailed = 17,      // import: a write failed and putting back failed too: the key may be changed
     SettingsOpen = 18,       // import: a settings window is open, and its OK would write its older values back
     BadKeyCombination = 19,  // a button's key combination that is neither empty nor a combination
+    TooManyPrograms = 20,    // import, OK: the programs' keys would then be more than kMaxProgramKeys; nothing
+                             // was written
+    TooManyStoredPrograms = 21,  // the programs key holds more than kMaxProgramKeys programs' keys (put there
+                                 // by hand): neither exported nor written to, rather than some left out
 };
-inline constexpr int kResultCount = 20;
+inline constexpr int kResultCount = 22;
 
 // Files larger than this are refused before a byte is read. An export of the settings key's 46 values and
 // 100 programs' keys of 40 values each, every text at its longest and written as bytes (hex(1), about 13
@@ -100,7 +104,14 @@ struct Values {
     bool present[kValueCount] = {};
     DWORD number[kValueCount] = {};
     std::wstring text[kValueCount];
+    // A present text that, when empty, the write removes from the key in place of writing "": a Keys
+    // value that means "no combination" (a file's button whose key it sets without one, the dialog's
+    // record without one), so that a key without combinations stays as it was written before them.
+    // Such a value is not exported either.
+    bool removedWhenEmpty[kValueCount] = {};
     int Count() const;
+    // Whether a write removes the present value `index` rather than writing it.
+    bool IsRemovedWhenEmpty(int index) const;
 };
 
 // A program's own key: the file name it is named by and its values (IsProgramValue only). A key without
@@ -144,7 +155,10 @@ std::vector<BYTE> Serialize(const Snapshot& snapshot);
 
 // Pure: reads a whole file. Done with `out` filled, or the first problem found with `where` saying where;
 // `out` is then empty. A button whose ScanCode the file sets without its Keys gets an empty Keys (no
-// combination), as a file written before combinations means.
+// combination) that the write removes (removedWhenEmpty), as a file written before combinations means.
+// The header is checked before any other line is looked at, and the lines are walked one at a time:
+// what Parse holds besides `out` stays a line's worth, whatever the file holds. More than
+// kMaxProgramKeys programs' keys are TooManyPrograms.
 Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where = nullptr);
 
 // The file at `path`, at most kMaxFileBytes, checked by Parse. Refuses anything but a plain file.
@@ -155,31 +169,50 @@ Result WriteScript(const wchar_t* path, const Snapshot& snapshot);
 
 // The settings as the dialog holds them: the five records and the sound switch.
 void FromRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, Snapshot& out);
+// What the settings dialog's OK writes to the settings key, exactly as CButtonStore::SaveButtonConfigs
+// writes it: each record's values as the dialog holds them (texts cut to 259 characters; a key
+// combination in its canonical form with ScanCode 0, and without one a Keys value that the write removes)
+// and the sound switch; the working folder ("CurrentDir") only of the buttons in `folderButtons` (bit
+// n-1 for button n), those whose folder was set in the dialog. For WriteToStore with
+// SettingsValues::AsTheDialogHoldsThem.
+void FromSavedRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, unsigned folderButtons,
+                      Snapshot& out);
 // Copies the present values into the records; `soundMode` gets "SoundModeSet" when present, else stays.
 void ToRecords(const Snapshot& snapshot, ButtonConfig (&records)[kButtonCount], int& soundMode);
 
 // The known values as the key holds them, read without marking or seeding anything, and with
 // `programsKey` the programs' keys below it (ListProgramKeys). A value that is missing, of another type
 // or that an import would refuse (a text too long, a number out of range) is left out. ReadFailed when a
-// key exists but cannot be read, NoSettings when there is neither a known value nor a program's key.
+// key exists but cannot be read or listed, TooManyStoredPrograms when the programs key holds more than
+// kMaxProgramKeys programs' keys, NoSettings when there is neither a known value nor a program's key.
 Result FromStore(CButtonStore& store, Snapshot& out, const wchar_t* programsKey = nullptr);
-// Only the programs' keys below `programsKey`, read as FromStore reads them: Done (also for none) or
-// ReadFailed.
+// Only the programs' keys below `programsKey`, read as FromStore reads them: Done (also for none),
+// ReadFailed or TooManyStoredPrograms, with `out` empty unless Done.
 Result ProgramsFromStore(CButtonStore& store, const wchar_t* programsKey, std::vector<ProgramValues>& out);
 // Lays `from` over `into`: a program of `from` that `into` has gets the values `from` holds in place of
 // its own (the others stay, as an import leaves them); one it lacks is added. Names compare without case.
 void MergePrograms(std::vector<ProgramValues>& into, const std::vector<ProgramValues>& from);
+
+// Whose values the snapshot's settings-key values are. Checked: a file's, which must pass CheckValue as
+// Parse checks them. AsTheDialogHoldsThem: the settings dialog's records (FromSavedRecords), written as
+// its OK has always written them, also what it read from the store and the import would refuse; the
+// programs' keys are checked either way.
+enum class SettingsValues { Checked, AsTheDialogHoldsThem };
 
 // Writes the snapshot's present values through the store, and its programs' keys below `programsKey`
 // through stores for them (CButtonStore::StoreFor) as each one's `write` says, all or nothing across the
 // keys: each value it replaces or removes is read first (ReadStoredValue); when a write fails, every
 // value written or removed so far, the failed one included, is put back (RestoreStoredValue), and every
 // key that the write made is removed again (the programs key too when it made it). Done, RegistryWriteFailed (restored) or RestoreFailed. The
-// snapshot must have passed Parse or CheckValue: it is checked again and refused as a whole otherwise
-// (OtherKey for programs without `programsKey`). ReadFailed, with nothing written, when a value it would
-// replace cannot be read or is too large to be put back.
+// snapshot must have passed Parse or CheckValue (its settings-key values need not with
+// AsTheDialogHoldsThem): it is checked again and refused as a whole otherwise (OtherKey for programs
+// without `programsKey`). With programs, the programs' keys that would then be below `programsKey` (those
+// stored, those the snapshot adds, less those it removes) count: TooManyPrograms for more than
+// kMaxProgramKeys, TooManyStoredPrograms when more than that are stored already, each with nothing
+// written. ReadFailed, with nothing written, when a value it would replace cannot be read or is too large
+// to be put back, or when the programs key cannot be listed.
 Result WriteToStore(CButtonStore& store, const Snapshot& snapshot, Problem* where = nullptr,
-                    const wchar_t* programsKey = nullptr);
+                    const wchar_t* programsKey = nullptr, SettingsValues settingsValues = SettingsValues::Checked);
 
 // The text key of the message for a result (textkey::kMsgTransfer...); null for Done.
 const wchar_t* MessageKey(Result result);

@@ -88,6 +88,8 @@ inline constexpr int kButtonCount = 5;
     X(kMsgTransferRestoreFailed, L"MSG_TRANSFER_RESTORE_FAILED")                       \
     X(kMsgTransferSettingsOpen, L"MSG_TRANSFER_SETTINGS_OPEN")                         \
     X(kMsgTransferBadKeyCombination, L"MSG_TRANSFER_BAD_KEY_COMBINATION")              \
+    X(kMsgTransferTooManyPrograms, L"MSG_TRANSFER_TOO_MANY_PROGRAMS")                  \
+    X(kMsgTransferTooManyStoredPrograms, L"MSG_TRANSFER_TOO_MANY_STORED_PROGRAMS")     \
     /* button assignment dialog */                                                     \
     X(kButtonDialogTitle1, L"IDD_BTNXXDLG_TITLE1")                                     \
     X(kButtonDialogTitle2, L"IDD_BTNXXDLG_TITLE2")                                     \
@@ -215,6 +217,8 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kMsgTransferRestoreFailed, nullptr},
     {kMsgTransferSettingsOpen, nullptr},
     {kMsgTransferBadKeyCombination, nullptr},
+    {kMsgTransferTooManyPrograms, nullptr},
+    {kMsgTransferTooManyStoredPrograms, nullptr},
     {kButtonDialogKeyboardEventLabel, nullptr},
     {kButtonDialogProgramsLabel, nullptr},
     {kButtonDialogOtherKeys, nullptr},

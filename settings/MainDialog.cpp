@@ -504,24 +504,23 @@ void CMainDialog::OnRestoreDefaults() {
 void CMainDialog::OnOk() {
     const int sound =
         SendDlgItemMessageW(GetWindow(), IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
-    CButtonStore& store = m_program.GetStore();
-    bool saved = store.SaveButtonConfigs(m_program.Records, sound) != 0;
-    // SaveButtonConfigs keeps every stored working folder; one set here is saved here.
-    for (int index = 0; saved && index < kButtonCount; ++index) {
-        if (m_changedDir[index]) {
-            wchar_t name[kTextChars];
-            ButtonValueName(index + 1, ButtonValue::CurrentDir, name);
-            saved = store.WriteButtonString(name, m_program.Records[index].CurrentDir) != 0;
-        }
+    // What SaveButtonConfigs writes, and the working folders set here (it keeps every stored one)...
+    unsigned folderButtons = 0;
+    for (int index = 0; index < kButtonCount; ++index) {
+        folderButtons |= m_changedDir[index] ? 1u << index : 0u;
     }
-    // The programs' own settings: all of them or none (a failure puts back what it had written and
-    // removes the keys it made).
-    if (saved) {
-        saved = m_program.Programs.Save(store, m_program.GetProgramsKey()) == transfer::Result::Done;
-    }
-    if (!saved) {
+    transfer::Snapshot general;
+    transfer::FromSavedRecords(m_program.Records, sound, folderButtons, general);
+    // ...and the programs' own settings, all in one write: all of it or none (a failure puts back what it
+    // had written and removes the keys it made), so that "Cancel to close without saving" stays true.
+    const transfer::Result result = m_program.Programs.Save(m_program.GetStore(), m_program.GetProgramsKey(), general);
+    if (result != transfer::Result::Done) {
         // Closing now would lose the user's choices without a word: say so and stay open.
-        ShowMessage(textkey::kMsgSaveFailed, MB_ICONWARNING);
+        if (result == transfer::Result::TooManyPrograms || result == transfer::Result::TooManyStoredPrograms) {
+            ShowTransferProblem(result, transfer::Problem());
+        } else {
+            ShowMessage(textkey::kMsgSaveFailed, MB_ICONWARNING);
+        }
         return;
     }
     End(IDOK);
@@ -813,9 +812,13 @@ transfer::Result CMainDialog::ExportSettingsTo(const wchar_t* path) {
         SendDlgItemMessageW(GetWindow(), IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     transfer::Snapshot snapshot;
     transfer::FromRecords(m_program.Records, sound, snapshot);
-    // The programs' own settings as the working copies hold them: what OK would leave in the registry.
-    snapshot.programs = m_program.Programs.Shown();
-    const transfer::Result result = transfer::WriteScript(path, snapshot);
+    // The programs' own settings as the working copies hold them: what OK would leave in the registry;
+    // when they could not all be read, no file rather than one without them.
+    transfer::Result result = m_program.Programs.LoadResult();
+    if (result == transfer::Result::Done) {
+        snapshot.programs = m_program.Programs.Shown();
+        result = transfer::WriteScript(path, snapshot);
+    }
     if (result != transfer::Result::Done) {
         ShowTransferProblem(result, transfer::Problem());
     }

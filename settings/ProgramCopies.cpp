@@ -21,7 +21,8 @@ using Write = transfer::ProgramValues::Write;
 bool CProgramCopies::Load(CButtonStore& store, const wchar_t* programsKey) {
     m_copies.clear();
     std::vector<transfer::ProgramValues> stored;
-    if (transfer::ProgramsFromStore(store, programsKey, stored) != transfer::Result::Done) {
+    m_loadResult = transfer::ProgramsFromStore(store, programsKey, stored);
+    if (m_loadResult != transfer::Result::Done) {
         return false;
     }
     for (transfer::ProgramValues& key : stored) {
@@ -169,6 +170,7 @@ void CProgramCopies::SetRecord(const std::wstring& name, int button, const Butto
         values.present[index] = record && from.present[index];
         values.number[index] = from.number[index];
         values.text[index] = from.text[index];
+        values.removedWhenEmpty[index] = false;
     }
     // A combination replaces the single key, as the settings key stores it.
     const int keys = transfer::ValueIndex(button, ButtonValue::Keys);
@@ -222,16 +224,22 @@ std::vector<transfer::ProgramValues> CProgramCopies::Shown() const {
 }
 
 transfer::Result CProgramCopies::Save(CButtonStore& store, const wchar_t* programsKey) {
+    return Save(store, programsKey, transfer::Values());
+}
+
+transfer::Result CProgramCopies::Save(CButtonStore& store, const wchar_t* programsKey, const transfer::Values& general) {
     transfer::Snapshot snapshot;
+    static_cast<transfer::Values&>(snapshot) = general;
     for (const Copy& copy : m_copies) {
         if (copy.changed) {
             snapshot.programs.push_back(copy.key);
         }
     }
-    if (snapshot.programs.empty()) {
+    if (snapshot.programs.empty() && snapshot.Count() == 0) {
         return transfer::Result::Done;
     }
-    const transfer::Result result = transfer::WriteToStore(store, snapshot, nullptr, programsKey);
+    const transfer::Result result = transfer::WriteToStore(store, snapshot, nullptr, programsKey,
+                                                           transfer::SettingsValues::AsTheDialogHoldsThem);
     if (result == transfer::Result::Done) {
         for (Copy& copy : m_copies) {
             copy.changed = false;

@@ -18,9 +18,15 @@ namespace settings {
 // the key; a button without it follows the general setting.
 class CProgramCopies {
 public:
-    // The stored programs' keys below `programsKey` (the first kMaxProgramKeys); false, with no copies,
-    // when a key exists but cannot be read.
+    // The stored programs' keys below `programsKey`; false, with no copies, when a key exists but cannot
+    // be read, and when more than kMaxProgramKeys are stored (put there by hand): the dialog then offers
+    // no program rather than some of them, and a save that would write a program is refused
+    // (transfer::Result::TooManyStoredPrograms), so that none is lost unseen.
     bool Load(CButtonStore& store, const wchar_t* programsKey);
+    // Done when the last Load took every stored program (or before any); otherwise why it took none
+    // (transfer::Result::ReadFailed or TooManyStoredPrograms), so that an export fails rather than leave
+    // them out.
+    transfer::Result LoadResult() const { return m_loadResult; }
 
     // The programs shown, in their order (removed ones left out): their file names.
     std::vector<std::wstring> Names() const;
@@ -46,7 +52,8 @@ public:
 
     // Lays the programs of a file over the copies, as an import does: a value the file holds replaces the
     // copy's, the others stay; a program removed here comes back with only the file's values. Programs
-    // beyond kMaxProgramKeys are taken too, and Save then refuses to write (transfer::Result::OtherKey).
+    // beyond kMaxProgramKeys are taken too, and Save then refuses to write
+    // (transfer::Result::TooManyPrograms).
     void Merge(const std::vector<transfer::ProgramValues>& imported);
     // What the copies would leave below the programs key: for an export.
     std::vector<transfer::ProgramValues> Shown() const;
@@ -55,6 +62,10 @@ public:
     // the values of the others are written as read or imported and otherwise left alone. Done when there
     // was nothing to write.
     transfer::Result Save(CButtonStore& store, const wchar_t* programsKey);
+    // The same, and in the same all-or-nothing write the settings key's values `general` (what the
+    // dialog's OK writes there, transfer::FromSavedRecords) through `store`: a program's key that cannot
+    // be written leaves the settings key as it was, and the other way round.
+    transfer::Result Save(CButtonStore& store, const wchar_t* programsKey, const transfer::Values& general);
 
 private:
     struct Copy {
@@ -68,6 +79,7 @@ private:
     int ShownCount() const;
 
     std::vector<Copy> m_copies;
+    transfer::Result m_loadResult = transfer::Result::Done;
 };
 
 }  // namespace settings

@@ -284,7 +284,13 @@ std::vector<Hostile> HostileFiles() {
     for (int i = 0; i <= kMaxProgramKeys; ++i) {
         many += ProgramLine(Format(L"p%03d.exe", i)) + good;
     }
-    files.push_back({"101 programs' keys", Utf16(many), Result::OtherKey});
+    files.push_back({"101 programs' keys", Utf16(many), Result::TooManyPrograms});
+    // The registry's limit for a key's name is 255 characters: a longer one is no program's name.
+    files.push_back({"a program's key of 256 characters",
+                     Utf16(kHead + good + ProgramLine(std::wstring(252, L'a') + L".exe") + good), Result::OtherKey});
+    files.push_back({"a NUL in a hex(1) text's continued line",
+                     Utf16(kHead + L"\"Btn1Explanation\"=hex(1):41,00,\\\r\n" + std::wstring(L"  42,\0,00,00\r\n", 15)),
+                     Result::EmbeddedNul});
     const std::string utf8 = "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n";
     files[2].bytes.assign(utf8.begin(), utf8.end());
     std::vector<BYTE> bigEndian = {0xFE, 0xFF};
@@ -368,7 +374,7 @@ TEST_F(TransferStore, AFileThatSetsAButtonsKeyWithoutItsCombinationClearsTheComb
     ASSERT_EQ(transfer::Parse(bytes.data(), bytes.size(), read), Result::Done);
     CButtonStore store(m_texts, m_key.SubKey().c_str());
     ASSERT_EQ(transfer::WriteToStore(store, read), Result::Done);
-    EXPECT_EQ(m_key.Get(L"Btn1Keys").AsString(), L"");
+    EXPECT_FALSE(m_key.Get(L"Btn1Keys").exists) << "no combination is no value, as OK leaves it";
     EXPECT_EQ(m_key.Get(L"Btn1ScanCode").AsDword(), 0x21u);
     EXPECT_EQ(m_key.Get(L"Btn2Keys").AsString(), L"Alt+F4");
     EXPECT_EQ(m_key.Get(L"Btn3Keys").AsString(), L"Ctrl+Z") << "a file without the button's key leaves it";
@@ -833,4 +839,231 @@ TEST_F(TransferPrograms, ProgramsKeysAreRefusedWithoutAPlaceForThemAndWhenTheyBr
         EXPECT_EQ(transfer::WriteToStore(store, bad, nullptr, m_programsKey.c_str()), c.expected);
         EXPECT_FALSE(ReadProgramsTree(m_programsKey).exists) << "nothing written";
     }
+}
+
+namespace {
+
+// `count` programs' keys "<prefix>000.exe" ... below `programsKey`, each with one value of its own.
+void MakeProgramKeys(const std::wstring& programsKey, int count, const wchar_t* prefix = L"p") {
+    for (int i = 0; i < count; ++i) {
+        testsupport::SetKeyDword(programsKey + L"\\" + prefix + Format(L"%03d.exe", i), L"Btn1EnableButton", 0);
+    }
+}
+
+transfer::ProgramValues ProgramWithButton1(const std::wstring& name,
+                                           transfer::ProgramValues::Write write = transfer::ProgramValues::Write::Merge) {
+    transfer::ProgramValues program{name, transfer::Values()};
+    program.write = write;
+    if (write != transfer::ProgramValues::Write::Remove) {
+        program.values.present[transfer::ValueIndex(1, ButtonValue::EnableButton)] = true;
+        program.values.number[transfer::ValueIndex(1, ButtonValue::EnableButton)] = 1;
+    }
+    return program;
+}
+
+}  // namespace
+
+// The store holds at most 100 programs' keys: a write that would leave more, counting those stored, is
+// refused with nothing written; one that finds more stored already (put there by hand) too. Keys whose
+// names are no programs' do not count.
+TEST_F(TransferPrograms, AWriteThatWouldLeaveMoreThanAHundredProgramsKeysIsRefusedWithNothingWritten) {
+    using Write = transfer::ProgramValues::Write;
+    const struct {
+        const char* what;
+        int stored;
+        int otherNames;  // keys with a slash in their names beside them
+        std::vector<transfer::ProgramValues> written;
+        Result expected;
+    } cases[] = {
+        {"99 stored, one added", 99, 0, {ProgramWithButton1(L"New.exe")}, Result::Done},
+        {"100 stored, one of them changed", 100, 0, {ProgramWithButton1(L"P050.EXE")}, Result::Done},
+        {"100 stored beside other names, one changed", 100, 3, {ProgramWithButton1(L"p000.exe")}, Result::Done},
+        {"100 stored, one added", 100, 0, {ProgramWithButton1(L"New.exe")}, Result::TooManyPrograms},
+        {"100 stored, one removed and one added", 100, 0,
+         {ProgramWithButton1(L"p007.exe", Write::Remove), ProgramWithButton1(L"New.exe")}, Result::Done},
+        {"100 stored, a missing one removed and one added", 100, 0,
+         {ProgramWithButton1(L"Missing.exe", Write::Remove), ProgramWithButton1(L"New.exe")},
+         Result::TooManyPrograms},
+        {"50 stored, 51 added", 50, 0, {}, Result::TooManyPrograms},
+        {"101 stored, one of them changed", 101, 0, {ProgramWithButton1(L"p000.exe")},
+         Result::TooManyStoredPrograms},
+        {"101 stored, one removed", 101, 0, {ProgramWithButton1(L"p000.exe", Write::Remove)},
+         Result::TooManyStoredPrograms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_programsKey.c_str());
+        MakeProgramKeys(m_programsKey, c.stored);
+        for (int i = 0; i < c.otherNames; ++i) {
+            testsupport::SetKeyDword(m_programsKey + Format(L"\\a/%d.exe", i), L"Btn1EnableButton", 0);
+        }
+        transfer::Snapshot snapshot;
+        snapshot.present[transfer::kSoundModeIndex] = true;
+        snapshot.number[transfer::kSoundModeIndex] = 1;
+        snapshot.programs = c.written;
+        if (snapshot.programs.empty()) {
+            for (int i = 0; i < 51; ++i) {
+                snapshot.programs.push_back(ProgramWithButton1(Format(L"new%03d.exe", i)));
+            }
+        }
+        const auto settingsBefore = testsupport::ReadAllValues(m_key.SubKey());
+        const ProgramsTree before = ReadProgramsTree(m_programsKey);
+        CButtonStore store(m_texts, m_key.SubKey().c_str());
+        transfer::Problem problem;
+        EXPECT_EQ(transfer::WriteToStore(store, snapshot, &problem, m_programsKey.c_str()), c.expected);
+        if (c.expected == Result::Done) {
+            EXPECT_EQ(m_key.Get(L"SoundModeSet").AsDword(), 1u);
+            EXPECT_FALSE(ReadProgramsTree(m_programsKey) == before);
+        } else {
+            EXPECT_EQ(testsupport::ReadAllValues(m_key.SubKey()), settingsBefore) << "nothing written";
+            EXPECT_TRUE(ReadProgramsTree(m_programsKey) == before) << "nothing written";
+        }
+    }
+    // With more than 100 stored, a write of the settings key alone makes no program's key.
+    RegDeleteTreeW(HKEY_CURRENT_USER, m_programsKey.c_str());
+    MakeProgramKeys(m_programsKey, 101);
+    transfer::Snapshot settingsOnly;
+    settingsOnly.present[transfer::kSoundModeIndex] = true;
+    settingsOnly.number[transfer::kSoundModeIndex] = 0;
+    CButtonStore store(m_texts, m_key.SubKey().c_str());
+    EXPECT_EQ(transfer::WriteToStore(store, settingsOnly, nullptr, m_programsKey.c_str()), Result::Done);
+    EXPECT_EQ(m_key.Get(L"SoundModeSet").AsDword(), 0u);
+}
+
+// An export takes every program's key or, when more than 100 are stored, none: it fails rather than
+// leave some out. Keys whose names are no programs' are passed over and do not count.
+TEST_F(TransferPrograms, AnExportTakesEveryProgramsKeyOrFailsWhenMoreThanAHundredAreStored) {
+    m_key.SetDword(L"SoundModeSet", 1);
+    CButtonStore store(m_texts, m_key.SubKey().c_str());
+    const struct {
+        int stored;
+        int otherNames;
+        Result expected;
+    } cases[] = {
+        {100, 0, Result::Done},
+        {100, 4, Result::Done},
+        {101, 0, Result::TooManyStoredPrograms},
+        {130, 4, Result::TooManyStoredPrograms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " stored, " << c.otherNames << " other names");
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_programsKey.c_str());
+        // The other names first in the registry's order, where they once used up the listing's places.
+        for (int i = 0; i < c.otherNames; ++i) {
+            testsupport::SetKeyDword(m_programsKey + Format(L"\\a/%d.exe", i), L"Btn1EnableButton", 0);
+        }
+        MakeProgramKeys(m_programsKey, c.stored);
+        transfer::Snapshot exported;
+        EXPECT_EQ(transfer::FromStore(store, exported, m_programsKey.c_str()), c.expected);
+        if (c.expected == Result::Done) {
+            ASSERT_EQ(exported.programs.size(), static_cast<size_t>(c.stored));
+            EXPECT_EQ(exported.programs.back().name, Format(L"p%03d.exe", c.stored - 1));
+        } else {
+            EXPECT_EQ(exported.Count(), 0);
+            EXPECT_TRUE(exported.programs.empty());
+        }
+    }
+}
+
+// A key that never had a combination (written before them) stays so: an import of its export into an
+// empty key gives exactly its values back, no empty "Btn<n>Keys" beside them, in a program's key too.
+TEST_F(TransferPrograms, AKeyWithoutCombinationsComesBackFromItsExportWithoutAnyKeysValue) {
+    for (int button = 1; button <= kButtonCount; ++button) {
+        const auto name = [&](const wchar_t* suffix) { return Format(L"Btn%d", button) + suffix; };
+        m_key.SetDword(name(L"EnableButton").c_str(), 1);
+        m_key.SetDword(name(L"EnableAction").c_str(), 1);
+        m_key.SetDword(name(L"ScanCode").c_str(), 0x20 + button);
+        m_key.SetString(name(L"Program").c_str(), L"");
+        m_key.SetString(name(L"Explanation").c_str(), Format(L"Key %d", button));
+    }
+    m_key.SetDword(L"SoundModeSet", 1);
+    testsupport::SetKeyDword(m_programsKey + L"\\Slides.exe", L"Btn2EnableButton", 1);
+    testsupport::SetKeyDword(m_programsKey + L"\\Slides.exe", L"Btn2EnableAction", 1);
+    testsupport::SetKeyDword(m_programsKey + L"\\Slides.exe", L"Btn2ScanCode", 0x22);
+    CButtonStore source(m_texts, m_key.SubKey().c_str());
+    transfer::Snapshot exported;
+    ASSERT_EQ(transfer::FromStore(source, exported, m_programsKey.c_str()), Result::Done);
+    testsupport::TempDir folder;
+    const std::wstring path = folder.File(L"settings.reg");
+    ASSERT_EQ(transfer::WriteScript(path.c_str(), exported), Result::Done);
+
+    TestRegistryKey target;
+    const std::wstring targetPrograms = target.SubKey() + L"\\Programs";
+    CButtonStore targetStore(m_texts, target.SubKey().c_str());
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::ReadScript(path.c_str(), read), Result::Done);
+    ASSERT_EQ(transfer::WriteToStore(targetStore, read, nullptr, targetPrograms.c_str()), Result::Done);
+    EXPECT_EQ(testsupport::ReadAllValues(target.SubKey()), testsupport::ReadAllValues(m_key.SubKey()));
+    EXPECT_TRUE(ReadProgramsTree(targetPrograms) == ReadProgramsTree(m_programsKey));
+    // And exported again, the file is the same.
+    transfer::Snapshot again;
+    ASSERT_EQ(transfer::FromStore(targetStore, again, targetPrograms.c_str()), Result::Done);
+    EXPECT_EQ(transfer::Serialize(again), transfer::Serialize(exported));
+}
+
+// OK's values for the settings key, written in the all-or-nothing write, leave the key exactly as the
+// store's own save of the same records does: the same values, the combination canonical with ScanCode 0,
+// an empty combination removed, texts cut to 259 characters, values an import would refuse written as
+// they are, and the working folder of the buttons set in the dialog only.
+TEST_F(TransferStore, OksValuesWriteWhatTheStoresSaveWrites) {
+    const auto record = [](int enable, int action, const wchar_t* program, const wchar_t* keys, int scanCode) {
+        ButtonConfig config = {};
+        config.EnableButton = enable;
+        config.EnableAction = action;
+        wcscpy(config.Program, program);
+        wcscpy(config.Explanation, L"Explained");
+        wcscpy(config.CmdLine, L"--x \"y\"");
+        wcscpy(config.CurrentDir, L"C:\\Dialog");
+        wcscpy(config.Keys, keys);
+        config.ScanCode = scanCode;
+        config.ViewStyle = 1;
+        return config;
+    };
+    const struct {
+        const char* what;
+        ButtonConfig config;
+        bool folderSet;
+    } cases[] = {
+        {"a program", record(1, 0, L"C:\\Apps\\Tool.exe", L"", 0), false},
+        {"a program with its folder", record(1, 0, L"C:\\Apps\\Tool.exe", L"", 0), true},
+        {"a single key", record(1, 1, L"", L"", 0x41), false},
+        {"a combination written loosely", record(1, 1, L"", L"alt + f4", 0x41), false},
+        {"no combination", record(1, 1, L"", L"Ctrl+Hyper", 0x42), false},
+        {"numbers out of the dialog's range", record(7, -1, L"", L"", 255), false},
+        {"a program with a hidden character", record(1, 0, L"C:\\gpj.\u202Eexe", L"", 0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRegistryKey saved;
+        TestRegistryKey written;
+        for (const TestRegistryKey* key : {&saved, &written}) {
+            key->SetString(L"Btn1CurrentDir", L"C:\\Stored");
+            key->SetString(L"Btn1Keys", L"Ctrl+C");
+            key->SetString(L"Btn1Unrelated", L"stays");
+        }
+        ButtonConfig records[kButtonCount];
+        for (ButtonConfig& each : records) {
+            each = record(0, 0, L"", L"", 0);
+        }
+        records[0] = c.config;
+        records[0].Program[kTextChars - 1] = L'\0';
+        CButtonStore savingStore(m_texts, saved.SubKey().c_str());
+        ASSERT_TRUE(savingStore.SaveButtonConfigs(records, 1));
+        if (c.folderSet) {
+            ASSERT_TRUE(savingStore.WriteButtonString(L"Btn1CurrentDir", records[0].CurrentDir));
+        }
+        transfer::Snapshot snapshot;
+        transfer::FromSavedRecords(records, 1, c.folderSet ? 1u : 0u, snapshot);
+        CButtonStore writingStore(m_texts, written.SubKey().c_str());
+        ASSERT_EQ(transfer::WriteToStore(writingStore, snapshot, nullptr, nullptr,
+                                         transfer::SettingsValues::AsTheDialogHoldsThem),
+                  Result::Done);
+        EXPECT_EQ(testsupport::ReadAllValues(written.SubKey()), testsupport::ReadAllValues(saved.SubKey()));
+    }
+    // A text as long as a record holds, unterminated in its array.
+    ButtonConfig records[kButtonCount] = {};
+    wmemset(records[2].Program, L'x', kTextChars);
+    transfer::Snapshot snapshot;
+    transfer::FromSavedRecords(records, 0, 0, snapshot);
+    EXPECT_EQ(snapshot.text[transfer::ValueIndex(3, ButtonValue::Program)], std::wstring(kTextChars - 1, L'x'));
 }

@@ -440,7 +440,7 @@ TEST_F(ProgramCopiesTest, AddingChecksTheNameAndTheLimitAndAnImportBringsBackARe
     EXPECT_TRUE(copies.Has(L"P7.exe"));
     EXPECT_TRUE(copies.IsOwn(L"P7.exe", 1));
     EXPECT_EQ(copies.Names().size(), static_cast<size_t>(kMaxProgramKeys) + 1);
-    EXPECT_EQ(copies.Save(store_, programsKey_.c_str()), transfer::Result::OtherKey);
+    EXPECT_EQ(copies.Save(store_, programsKey_.c_str()), transfer::Result::TooManyPrograms);
     EXPECT_TRUE(ReadAllValues(programsKey_).empty());
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, programsKey_.c_str(), 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND)
@@ -448,6 +448,122 @@ TEST_F(ProgramCopiesTest, AddingChecksTheNameAndTheLimitAndAnImportBringsBackARe
     copies.Remove(L"P8.exe");
     EXPECT_EQ(copies.Save(store_, programsKey_.c_str()), transfer::Result::Done);
     EXPECT_EQ(testsupport::ReadAllValues(programsKey_ + L"\\P7.exe").at(L"Btn1EnableButton").AsDword(), 0u);
+}
+
+// More than 100 programs' keys, put there by hand: the copies take none rather than some, and a save that
+// would write a program is refused whole, the settings key's values with it; without programs it writes.
+TEST_F(ProgramCopiesTest, MoreThanAHundredStoredProgramsAreNeitherTakenNorWrittenTo) {
+    for (int i = 0; i <= kMaxProgramKeys; ++i) {
+        testsupport::SetKeyDword(programsKey_ + testsupport::Format(L"\\p%03d.exe", i), L"Btn1EnableButton", 0);
+    }
+    settings::CProgramCopies copies;
+    EXPECT_FALSE(copies.Load(store_, programsKey_.c_str()));
+    EXPECT_TRUE(copies.Names().empty());
+    transfer::Snapshot general;
+    general.present[transfer::kSoundModeIndex] = true;
+    general.number[transfer::kSoundModeIndex] = 1;
+    EXPECT_EQ(copies.Save(store_, programsKey_.c_str(), general), transfer::Result::Done);
+    EXPECT_EQ(ReadAllValues(key_.SubKey()).at(L"SoundModeSet").AsDword(), 1u);
+    // An import's program, here where none could be read.
+    transfer::ProgramValues imported{L"p000.exe", transfer::Values()};
+    const int enable = transfer::ValueIndex(2, ButtonValue::EnableButton);
+    imported.values.present[enable] = true;
+    imported.values.number[enable] = 1;
+    copies.Merge({imported});
+    general.number[transfer::kSoundModeIndex] = 0;
+    EXPECT_EQ(copies.Save(store_, programsKey_.c_str(), general), transfer::Result::TooManyStoredPrograms);
+    EXPECT_EQ(ReadAllValues(key_.SubKey()).at(L"SoundModeSet").AsDword(), 1u) << "nothing written";
+    EXPECT_EQ(ReadAllValues(programsKey_ + L"\\p000.exe").size(), 1u) << "nothing written";
+}
+
+// OK writes the general settings and the programs' in one write: a program's key that cannot be written
+// leaves the settings key exactly as it was, as the message's "Cancel to close without saving" says.
+TEST_F(ProgramButtons, ASaveThatCannotWriteAProgramLeavesTheGeneralSettingsAsTheyWere) {
+    const std::wstring slides = programsKey_ + L"\\Slides.exe";
+    testsupport::SetKeyDword(slides, L"Btn2EnableButton", 0);
+    key_.SetDword(L"SoundModeSet", 0);
+    const auto slidesBefore = ReadAllValues(slides);
+    settingstest::ReadOnlyKey readOnly(slides);
+    ASSERT_TRUE(readOnly.Applied());
+    Open();
+    // What the opening seeded is the state to keep.
+    const auto before = Registry();
+    Click(IDC_CHECK1);
+    Click(IDC_CHECK_SOUND_MODE_SET);
+    ASSERT_TRUE(dialog_->ShowProgram(L"Slides.exe"));
+    Click(IDC_OWN1);
+    {
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDOK);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(answer.text, TextFor(L"MSG_SAVE_FAILED"));
+    }
+    ASSERT_TRUE(IsWindow(window_));
+    EXPECT_EQ(Registry(), before) << "the general settings were written before the program's failed";
+    EXPECT_EQ(ReadAllValues(slides), slidesBefore);
+    Close(IDCANCEL);
+}
+
+// The programs key holds more than 100 programs' keys (put there by hand): the dialog offers no program
+// rather than some, so that none is dropped unseen, and OK saves the general settings, leaving every
+// program's key as it is.
+TEST_F(ProgramButtons, MoreThanAHundredStoredProgramsGreyTheChoiceAndOkLeavesThemAsTheyAre) {
+    for (int i = 0; i <= kMaxProgramKeys; ++i) {
+        testsupport::SetKeyDword(programsKey_ + testsupport::Format(L"\\p%03d.exe", i), L"Btn1EnableButton", 1);
+    }
+    key_.SetDword(L"SoundModeSet", 0);
+    const auto first = ReadAllValues(programsKey_ + L"\\p000.exe");
+    const auto last = ReadAllValues(programsKey_ + L"\\p100.exe");
+    Open();
+    EXPECT_FALSE(Enabled(IDC_PROGRAMS));
+    EXPECT_FALSE(Enabled(IDC_ADD_PROGRAM));
+    // Nor does its export leave them out: it writes no file and says why.
+    const std::wstring exported = folder_.File(L"exported.reg");
+    {
+        MessageBoxAnswer answer(window_, IDOK);
+        EXPECT_EQ(dialog_->ExportSettingsTo(exported.c_str()), transfer::Result::TooManyStoredPrograms);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(answer.text, TextFor(L"MSG_TRANSFER_TOO_MANY_STORED_PROGRAMS"));
+    }
+    EXPECT_FALSE(testsupport::FileExists(exported));
+    Click(IDC_CHECK_SOUND_MODE_SET);
+    Close(IDOK);
+    EXPECT_EQ(key_.Get(L"SoundModeSet").AsDword(), 1u);
+    EXPECT_EQ(ReadAllValues(programsKey_ + L"\\p000.exe"), first);
+    EXPECT_EQ(ReadAllValues(programsKey_ + L"\\p100.exe"), last);
+}
+
+// An import in the dialog that brings a 101st program: OK says why it cannot save, writes nothing, not
+// the general settings either, and stays open.
+TEST_F(ProgramButtons, AnOkThatWouldMakeMoreThanAHundredProgramsSaysSoAndWritesNothing) {
+    for (int i = 0; i < kMaxProgramKeys; ++i) {
+        testsupport::SetKeyDword(programsKey_ + testsupport::Format(L"\\p%03d.exe", i), L"Btn1EnableButton", 0);
+    }
+    key_.SetDword(L"SoundModeSet", 0);
+    transfer::Snapshot file;
+    transfer::ProgramValues added{L"OneMore.exe", transfer::Values()};
+    const int enable = transfer::ValueIndex(3, ButtonValue::EnableButton);
+    added.values.present[enable] = true;
+    added.values.number[enable] = 0;
+    file.programs.push_back(added);
+    const std::wstring path = folder_.File(L"more.reg");
+    ASSERT_EQ(transfer::WriteScript(path.c_str(), file), transfer::Result::Done);
+    Open();
+    const auto before = Registry();
+    ASSERT_TRUE(dialog_->ImportSettingsFrom(path.c_str()));
+    Click(IDC_CHECK_SOUND_MODE_SET);
+    {
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDOK);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_NE(answer.text.find(TextFor(L"MSG_TRANSFER_TOO_MANY_PROGRAMS")), std::wstring::npos) << answer.text;
+    }
+    ASSERT_TRUE(IsWindow(window_));
+    EXPECT_EQ(Registry(), before);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (programsKey_ + L"\\OneMore.exe").c_str(), 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    Close(IDCANCEL);
 }
 
 }  // namespace

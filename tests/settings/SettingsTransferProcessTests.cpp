@@ -282,4 +282,52 @@ TEST_F(SettingsTransferProcess, TheImportWaitsForAnOpenSettingsWindowToCloseAndT
     EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored);
 }
 
+// The store holds at most 100 programs' keys: an import that would make more fails with its own code and
+// writes nothing; an export that finds more (put there by hand) fails with its own, and writes no file
+// rather than leave some out.
+TEST_F(SettingsTransferProcess, BeyondAHundredProgramsKeysTheImportAndTheExportFailWithTheirOwnCodes) {
+    StoreAllValues();
+    const DWORD zero = 0;
+    for (int i = 0; i < kMaxProgramKeys; ++i) {
+        SetProgramValue(Format(L"p%03d.exe", i), L"Btn1EnableButton", REG_DWORD, &zero, sizeof zero);
+    }
+    const auto stored = settingstest::ReadAllValues(kButtonSettingsKey);
+    const std::wstring added = folder_.File(L"added.reg");
+    testsupport::WriteUtf16File(added, L"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\"
+                                       L"Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Settings]\r\n"
+                                       L"\"SoundModeSet\"=dword:00000000\r\n[HKEY_CURRENT_USER\\Software\\Norvane\\"
+                                       L"SentrelBtnCtrl\\Component\\ShortcutButton\\Programs\\OneMore.exe]\r\n"
+                                       L"\"Btn1EnableButton\"=dword:00000000\r\n");
+    const std::wstring all = folder_.File(L"all.reg");
+    const testsupport::ProgramRun exported = Run(L"/export \"" + all + L"\"");
+    EXPECT_EQ(exported.exitCode, 0u) << exported.output;
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::ReadScript(all.c_str(), read), Result::Done);
+    EXPECT_EQ(read.programs.size(), static_cast<size_t>(kMaxProgramKeys)) << "every program's key";
+
+    const auto lineOf = [](const wchar_t* key) {
+        std::wstring text = ProgramText(key);
+        for (wchar_t& ch : text) {
+            if (ch == L'\r' || ch == L'\n') ch = L' ';
+        }
+        return Utf8(text) + "\r\n";
+    };
+    const testsupport::ProgramRun imported = Run(L"/import \"" + added + L"\"");
+    EXPECT_EQ(imported.exitCode, static_cast<DWORD>(Result::TooManyPrograms));
+    EXPECT_EQ(imported.output, lineOf(textkey::kMsgTransferTooManyPrograms));
+    EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored) << "nothing written";
+    EXPECT_TRUE(settingstest::ReadAllValues(ProgramKeyPath(kProgramSettingsKey, L"OneMore.exe").c_str()).empty());
+
+    // A 101st put there by hand.
+    SetProgramValue(L"p100.exe", L"Btn1EnableButton", REG_DWORD, &zero, sizeof zero);
+    const std::wstring more = folder_.File(L"more.reg");
+    const testsupport::ProgramRun refused = Run(L"/export \"" + more + L"\"");
+    EXPECT_EQ(refused.exitCode, static_cast<DWORD>(Result::TooManyStoredPrograms));
+    EXPECT_EQ(refused.output, lineOf(textkey::kMsgTransferTooManyStoredPrograms));
+    EXPECT_FALSE(testsupport::FileExists(more));
+    const testsupport::ProgramRun intoMany = Run(L"/import \"" + all + L"\"");
+    EXPECT_EQ(intoMany.exitCode, static_cast<DWORD>(Result::TooManyStoredPrograms));
+    EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored) << "nothing written";
+}
+
 }  // namespace
