@@ -1,7 +1,7 @@
 // The user guide against the code: every INI key the programs read stands in its INI section, every
-// exit code of the settings' export and import and every command-line switch or word of the four programs
-// in the guide, and every picture it names lies beside it. A key, code or switch added to the code
-// without its line in the guide fails here.
+// exit code of the settings' export and import and of KeyPulse and every command-line switch or word of
+// the four programs in the guide, and every picture it names lies beside it. A key, code or switch added
+// to the code without its line in the guide fails here, and so does a row for a code the code lacks.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -12,6 +12,8 @@
 #include "AgentNames.h"
 #include "GlowAdjust.h"
 #include "KeyCombination.h"
+// The exit codes are constants of the header alone; keypulse_core itself is not linked.
+#include "../../keypulse/KeyPulse.h"
 #include "SettingsProgram.h"
 #include "SettingsTransfer.h"
 #include "TestSupport.h"
@@ -49,16 +51,35 @@ protected:
         const std::vector<unsigned char> bytes = testsupport::ReadFileBytes(DosPath(SUITE_USER_GUIDE));
         s_guide.assign(bytes.begin(), bytes.end());
     }
-    // The text from the heading `heading` (a line of its own) to the next heading of its level.
+    // The text from the heading `heading` (a line of its own) to the next heading of its level or a
+    // higher one (fewer "#"): a section ends where the guide's next part begins.
     static std::string Section(const std::string& heading) {
         const size_t start = s_guide.find("\n" + heading + "\n");
         if (start == std::string::npos) {
             ADD_FAILURE() << "no section " << heading;
             return std::string();
         }
-        const std::string level = heading.substr(0, heading.find(' ') + 1);
-        const size_t end = s_guide.find("\n" + level, start + heading.size() + 2);
+        const size_t level = heading.find(' ');
+        size_t end = s_guide.find("\n#", start + 1);
+        for (; end != std::string::npos; end = s_guide.find("\n#", end + 1)) {
+            const size_t text = s_guide.find_first_not_of('#', end + 1);
+            if (text != std::string::npos && text - (end + 1) <= level && s_guide[text] == ' ') {
+                break;
+            }
+        }
         return s_guide.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    // The numbers of a section's table rows that begin with a number ("| 18 | ...").
+    static std::set<int> RowCodes(const std::string& text) {
+        std::set<int> codes;
+        for (size_t at = text.find("\n| "); at != std::string::npos; at = text.find("\n| ", at + 1)) {
+            const size_t digits = at + 3;
+            const size_t after = text.find_first_not_of("0123456789", digits);
+            if (after != digits && after != std::string::npos && text.compare(after, 2, " |") == 0) {
+                codes.insert(std::stoi(text.substr(digits, after - digits)));
+            }
+        }
+        return codes;
     }
     static bool InCode(const std::string& text, const std::string& name) {
         return text.find("`" + name + "`") != std::string::npos;
@@ -86,7 +107,7 @@ TEST_F(UserGuide, ItsIniSectionNamesEveryKeyThatTheProgramsRead) {
 
 TEST_F(UserGuide, ItsExitCodeTableHasEveryCodeOfExportAndImportWithItsMessage) {
     ASSERT_FALSE(s_guide.empty());
-    const std::string lines = Section("## Command lines");
+    const std::string lines = Section("### Exit codes of `/export` and `/import`");
     for (int code = 0; code < transfer::kResultCount; ++code) {
         SCOPED_TRACE(code);
         EXPECT_NE(lines.find("\n| " + std::to_string(code) + " |"), std::string::npos) << "no row of its own";
@@ -97,6 +118,30 @@ TEST_F(UserGuide, ItsExitCodeTableHasEveryCodeOfExportAndImportWithItsMessage) {
     }
     EXPECT_EQ(lines.find("\n| " + std::to_string(transfer::kResultCount) + " |"), std::string::npos)
         << "a code the programs do not have";
+}
+
+// KeyPulse's codes in a table of their own: each one the program returns has its row, and no row names
+// a code it does not return.
+TEST_F(UserGuide, ItsKeyPulseTableHasEveryExitCodeAndNoOther) {
+    ASSERT_FALSE(s_guide.empty());
+    const std::string table = Section("### Exit codes of `KeyPulse.exe`");
+    const struct {
+        int code;
+        const char* what;
+    } cases[] = {
+        {keypulse::kExitDone, "done, or dropped"},
+        {keypulse::kExitNotACombination, "neither a number nor a combination"},
+        {keypulse::kExitNotSent, "a combination not taken whole"},
+    };
+    std::set<int> returned;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        returned.insert(each.code);
+        EXPECT_NE(table.find("\n| " + std::to_string(each.code) + " |"), std::string::npos) << "no row of its own";
+    }
+    for (int row : RowCodes(table)) {
+        EXPECT_EQ(returned.count(row), 1u) << "a row for " << row << ", a code KeyPulse does not return";
+    }
 }
 
 TEST_F(UserGuide, ItsCommandLinesNameEverySwitchAndWordOfTheFourPrograms) {
