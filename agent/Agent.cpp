@@ -220,7 +220,11 @@ void CAgent::RunAction(int button, bool firstOfHold, const ForegroundProgram& pr
     if (program.fileName[0]) {
         ReadProgramButtonAction(m_programsKey.c_str(), program.fileName, button, settings);
     }
-    PlaySoundOncePerHold(firstOfHold, settings);
+    // A button that does nothing here (off in the settings key, or in the program's own key) makes no
+    // sound either: the sound tells the user that the press did something.
+    if (ButtonActs(settings)) {
+        PlaySoundOncePerHold(firstOfHold, settings);
+    }
     m_launcher.RunButtonAction(button, settings);
 }
 

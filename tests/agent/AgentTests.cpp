@@ -406,6 +406,31 @@ TEST_F(AgentTest, TheSoundPlaysOncePerHoldOnlyWhenSwitchedOnAndNotForTheSecondDi
     }
 }
 
+// The sound says that a press did something: a button that is off where it is pressed (in the settings
+// key, or in the front program's own key) is silent, and one that a program's key turns on sounds there.
+TEST_F(AgentTest, TheSoundPlaysOnlyForAButtonThatActsWhereItIsPressed) {
+    SetProgramDword(L"Quiet.exe", L"Btn1EnableButton", 0);
+    SetProgramString(L"Quiet.exe", L"Btn1Program", L"C:\\Other\\Slides.exe");
+    SetProgramStart(L"Own.exe", L"C:\\Other\\Own.exe");
+    StartAgent();
+    const struct {
+        DWORD enabled;  // the settings key's Btn1EnableButton
+        const wchar_t* foreground;
+        size_t starts;
+    } cases[] = {
+        {1, L"", 1},           {0, L"", 0},         {1, L"Quiet.exe", 0}, {0, L"Quiet.exe", 0},
+        {0, L"Own.exe", 1},    {1, L"Own.exe", 1},  {0, L"Another.exe", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Btn1EnableButton " << c.enabled << " in front of "
+                                        << testing::PrintToString(std::wstring(c.foreground)));
+        m_key.SetDword(L"Btn1EnableButton", c.enabled);
+        g_foreground = c.foreground;
+        EXPECT_EQ(TapOne().size(), c.starts);
+        EXPECT_EQ(m_recorder.Sounds().size(), c.starts) << "one sound for a press that starts something, else none";
+    }
+}
+
 // Taps come faster than their action threads get to the sound: a thread may run after its own release
 // and after the next press. Each tap is one hold with one action, so each sounds exactly once.
 TEST_F(AgentTest, QuickTapsSoundOnceEachWhenTheirActionsRunLate) {
