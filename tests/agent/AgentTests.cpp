@@ -801,6 +801,118 @@ TEST_F(AgentTest, AMissingOrIncompleteLibraryEndsTheAgentsLoop) {
     }
 }
 
+// RunAgent's start through its platform seam: what the elevation answers make it do. An elevated start
+// hands itself to the desktop shell before it takes the single-instance mutex, so that the shell's start
+// does not find it; no start that ends for its rights makes the window that binds the library.
+struct ShellStartCall {
+    std::wstring program, folder, arguments;
+    bool mutexFree;
+};
+TOKEN_ELEVATION_TYPE g_ownElevation = TokenElevationTypeDefault;
+bool g_shellKnown = false;
+TOKEN_ELEVATION_TYPE g_shellElevation = TokenElevationTypeDefault;
+bool g_shellStartWorks = false;
+std::vector<ShellStartCall> g_shellStarts;
+std::vector<HWND> g_agentWindows;
+
+TOKEN_ELEVATION_TYPE OwnElevation() { return g_ownElevation; }
+bool ShellElevation(TOKEN_ELEVATION_TYPE* type) {
+    *type = g_shellElevation;
+    return g_shellKnown;
+}
+bool StartThroughShell(const wchar_t* program, const wchar_t* folder, const wchar_t* arguments) {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, agent::kMutexName);
+    const bool mutexFree = !mutex && GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (mutex) {
+        CloseHandle(mutex);
+    }
+    g_shellStarts.push_back({program ? program : L"(null)", folder ? folder : L"(null)",
+                             arguments ? arguments : L"(null)", mutexFree});
+    return g_shellStartWorks;
+}
+// Sees every window made on this thread; keeps those of the agent's class.
+LRESULT CALLBACK WatchWindowCreation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        wchar_t name[128] = L"";
+        GetClassNameW(reinterpret_cast<HWND>(wParam), name, 128);
+        if (wcscmp(name, agent::kWindowClassName) == 0) {
+            g_agentWindows.push_back(reinterpret_cast<HWND>(wParam));
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(AgentTest, AnElevatedStartHandsItselfToTheDesktopShellOrEndsWithoutTheLibrary) {
+    // Without the library a start that runs ends as soon as its loop starts: no case waits for a stop.
+    m_library.reset();
+    wchar_t self[MAX_PATH] = L"";
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    const std::wstring selfPath = self;
+    const std::wstring selfFolder = selfPath.substr(0, selfPath.find_last_of(L'\\') + 1);
+    constexpr TOKEN_ELEVATION_TYPE kDefault = TokenElevationTypeDefault;
+    constexpr TOKEN_ELEVATION_TYPE kFull = TokenElevationTypeFull;
+    constexpr TOKEN_ELEVATION_TYPE kLimited = TokenElevationTypeLimited;
+    const struct {
+        const char* what;
+        const wchar_t* arguments;
+        TOKEN_ELEVATION_TYPE own;
+        bool shellKnown;
+        TOKEN_ELEVATION_TYPE shell;
+        bool shellStartWorks;
+        int exitCode;
+        bool shellStart;
+        bool runs;
+    } cases[] = {
+        {"elevated, the desktop limited", L"", kFull, true, kLimited, true, 0, true, false},
+        {"elevated, the shell's start fails", L"", kFull, true, kLimited, false, agent::kExitElevatedNotRestarted, true,
+         false},
+        {"elevated, no shell to ask", L"", kFull, false, kDefault, false, agent::kExitElevatedNotRestarted, true, false},
+        {"elevated after the shell's start", L"/FromDesktopShell", kFull, true, kLimited, true,
+         agent::kExitElevatedNotRestarted, false, false},
+        {"elevated, a stop", L"/E", kFull, true, kLimited, true, 0, false, false},
+        {"elevated, the desktop elevated too", L"", kFull, true, kFull, true, 0, false, true},
+        {"the limited half", L"", kLimited, true, kLimited, true, 0, false, true},
+        {"no linked token", L"", kDefault, true, kDefault, true, 0, false, true},
+    };
+    HHOOK hook = SetWindowsHookExW(WH_CBT, WatchWindowCreation, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ownElevation = c.own;
+        g_shellKnown = c.shellKnown;
+        g_shellElevation = c.shell;
+        g_shellStartWorks = c.shellStartWorks;
+        g_shellStarts.clear();
+        g_agentWindows.clear();
+        agent::AgentPlatform platform;
+        platform.launch = RecordLaunch;
+        platform.playSound = RecordSound;
+        platform.processElevationType = OwnElevation;
+        platform.desktopShellElevationType = ShellElevation;
+        platform.startThroughDesktopShell = StartThroughShell;
+        const std::wstring commandLine = std::wstring(L"\"D:/Extras/SentrelBtnCtrlHideWindow.exe\" ") + c.arguments;
+        EXPECT_EQ(agent::RunAgent(GetModuleHandleW(nullptr), commandLine.c_str(), platform), c.exitCode);
+        ASSERT_EQ(g_shellStarts.size(), c.shellStart ? 1u : 0u);
+        if (c.shellStart) {
+            // The program itself, from its own file's path, not from the command line.
+            EXPECT_EQ(g_shellStarts[0].program, selfPath);
+            EXPECT_EQ(g_shellStarts[0].folder, selfFolder);
+            EXPECT_EQ(g_shellStarts[0].arguments, agent::kFromDesktopShellSwitch);
+            EXPECT_TRUE(g_shellStarts[0].mutexFree) << "the elevated start held the mutex while the shell started";
+        }
+        EXPECT_EQ(g_agentWindows.size(), c.runs ? 1u : 0u) << "a window binds the library";
+        for (HWND window : g_agentWindows) {
+            if (IsWindow(window)) {
+                DestroyWindow(window);
+            }
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    UnhookWindowsHookEx(hook);
+}
+
 // Bursts of presses and releases, and many lock/unlock cycles: every press acts once, and the agent's
 // threads and handles return to where they were.
 TEST_F(AgentTest, TenThousandButtonMessagesAndAThousandLocksLoseNothingAndLeakNothing) {
