@@ -16,6 +16,7 @@
 
 #include "Agent.h"
 #include "AgentNames.h"
+#include "ProbeLog.h"
 #include "ProcessCounts.h"
 #include "TestSupport.h"
 #include "TpadApiMonitor.h"
@@ -911,6 +912,34 @@ TEST_F(AgentTest, AnElevatedStartHandsItselfToTheDesktopShellOrEndsWithoutTheLib
         }
     }
     UnhookWindowsHookEx(hook);
+}
+
+// The real start through the desktop shell, which an elevated agent makes of itself: the program starts
+// in the shell's process, in the folder given, with the arguments given (none when there are none).
+TEST(DesktopShellStart, StartsTheProgramWithItsFolderAndArguments) {
+    testsupport::TempDir temp;
+    const std::wstring folder = temp.MakeDir(L"Sentrel Agent");
+    const std::wstring program = testsupport::InstallProbe(folder, L"Shell Started.exe");
+    const struct {
+        const wchar_t* arguments;
+        std::wstring seen;
+    } cases[] = {
+        {agent::kFromDesktopShellSwitch, L"/FromDesktopShell"},
+        {L"/E \"two words\"", L"/E \"two words\""},
+        {nullptr, L""},
+        {L"", L""},
+    };
+    testsupport::ProbeLog log(program);
+    size_t records = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.arguments ? c.arguments : L"(null)")));
+        ASSERT_TRUE(elevation::StartThroughDesktopShell(program.c_str(), folder.c_str(), c.arguments));
+        std::vector<testsupport::ProbeRecord> starts;
+        ASSERT_TRUE(log.WaitForRecords(++records, 15000, &starts));
+        EXPECT_EQ(starts.back().arguments, c.seen);
+        EXPECT_EQ(_wcsicmp(starts.back().currentDirectory.c_str(), folder.c_str()), 0)
+            << testing::PrintToString(starts.back().currentDirectory);
+    }
 }
 
 // Bursts of presses and releases, and many lock/unlock cycles: every press acts once, and the agent's
