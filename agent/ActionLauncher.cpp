@@ -18,6 +18,8 @@ constexpr int kKeyboardEvent = 1;
 
 }  // namespace
 
+bool ButtonActs(const ButtonActionSettings& settings) { return settings.EnableButton != 0; }
+
 CActionLauncher::CActionLauncher(CButtonStore& store, const wchar_t* programFolder, LaunchFunction launch)
     : m_store(store), m_launch(launch) {
     m_programFolder[0] = L'\0';
@@ -38,7 +40,7 @@ void CActionLauncher::RunButtonAction(int button) {
 }
 
 void CActionLauncher::RunButtonAction(int button, const ButtonActionSettings& settings) {
-    if (button < 1 || button > kButtonCount || settings.EnableButton == 0) {
+    if (button < 1 || button > kButtonCount || !ButtonActs(settings)) {
         return;
     }
     const auto isUnset = [](const wchar_t* text) { return wcscmp(text, kUnsetText) == 0; };
@@ -130,7 +132,19 @@ void CActionLauncher::LaunchProgram(const wchar_t* path, const wchar_t* paramete
 }
 
 void CActionLauncher::ShellLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory) {
-    ShellExecuteW(nullptr, nullptr, path, parameters, directory, SW_SHOWNORMAL);
+    ShellLaunchWith(ShellExecuteExW, path, parameters, directory);
+}
+
+void CActionLauncher::ShellLaunchWith(ShellExecuteFunction execute, const wchar_t* path, const wchar_t* parameters,
+                                      const wchar_t* directory) {
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpFile = path;
+    info.lpParameters = parameters;
+    info.lpDirectory = directory;
+    info.nShow = SW_SHOWNORMAL;
+    execute(&info);
 }
 
 }  // namespace agent

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include "ButtonStore.h"
 #include "KeyCombination.h"
@@ -9,6 +10,13 @@ namespace agent {
 
 // Starts a file through the shell: the path, its parameters and the working folder, each possibly empty.
 using LaunchFunction = void (*)(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory);
+
+// The shell's start of a file as ShellExecuteExW does it (the launcher's seam for tests).
+using ShellExecuteFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW* info);
+
+// Whether the button does anything with these settings: the one test both the launcher and the
+// confirmation sound make.
+bool ButtonActs(const ButtonActionSettings& settings);
 
 // KeyPulse's command line for a combination: its canonical text, or the key's number where the text
 // would read as a number.
@@ -37,8 +45,13 @@ public:
     // Quotes the path unless it already is, and hands it to the launch function.
     void LaunchProgram(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory);
 
-    // The shell's own start: ShellExecuteW with the default verb, shown normally.
+    // The shell's own start: ShellExecuteExW with the default verb, shown normally.
     static void ShellLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory);
+    // The same through `execute`. SEE_MASK_NOASYNC: the start is complete when the call returns (DDE
+    // conversations and starts that the shell would finish on a thread of its own included), since a
+    // worker may end right after it; SEE_MASK_FLAG_NO_UI: no error box from a hidden agent.
+    static void ShellLaunchWith(ShellExecuteFunction execute, const wchar_t* path, const wchar_t* parameters,
+                                const wchar_t* directory);
 
 private:
     // `stored`, or the button's default working folder when that is empty.

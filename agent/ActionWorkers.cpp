@@ -147,18 +147,23 @@ bool CActionWorkers::StartWorkerLocked(bool stays) {
     return true;
 }
 
-bool CActionWorkers::WaitForWorkLocked(DWORD timeoutMs, bool* failed) {
+CActionWorkers::WorkWait CActionWorkers::WaitForWorkLocked(DWORD timeoutMs) {
     ++m_waiting;
     LeaveCriticalSection(&m_lock);
     const DWORD wait = WaitPumpingMessages(m_workArrived.Get(), timeoutMs);
     EnterCriticalSection(&m_lock);
     --m_waiting;
-    *failed = wait == WAIT_FAILED;
-    if (wait != WAIT_OBJECT_0) {
-        return false;
+    switch (wait) {
+    case WAIT_OBJECT_0:
+        --m_wakes;
+        return WorkWait::Woken;
+    case WAIT_TIMEOUT:
+        return WorkWait::TimedOut;
+    case kWaitEndedByQuit:
+        return WorkWait::Quit;
+    default:
+        return WorkWait::Failed;
     }
-    --m_wakes;
-    return true;
 }
 
 void CActionWorkers::WorkLoop(bool stays) {
@@ -171,14 +176,17 @@ void CActionWorkers::WorkLoop(bool stays) {
         SetEvent(m_stayingReady.Get());
     }
     EnterCriticalSection(&m_lock);
+    bool quit = false;
     for (;;) {
         bool retire = false;
         while (m_queue.empty() && !m_closed) {
-            bool failed = false;
-            const bool woken = WaitForWorkLocked(stays ? INFINITE : m_idleMs, &failed);
-            if (failed || (!woken && m_queue.empty() && !m_closed)) {
+            const WorkWait wait = WaitForWorkLocked(stays ? INFINITE : m_idleMs);
+            quit = wait == WorkWait::Quit;
+            if (quit || wait == WorkWait::Failed || (wait == WorkWait::TimedOut && m_queue.empty() && !m_closed)) {
                 // Idle long enough: the next flood starts workers again. A wait that fails ends the worker
-                // too (the next action starts another) rather than turning the wait into a busy loop.
+                // too (the next action starts another) rather than turning the wait into a busy loop. A
+                // WM_QUIT asks the thread to end: waiting on would take it again at every wait, and a
+                // wait that ignored messages instead would leave the apartment unanswered.
                 retire = true;
                 break;
             }
@@ -200,6 +208,15 @@ void CActionWorkers::WorkLoop(bool stays) {
     --m_workers;
     if (stays) {
         m_stayingWorker = false;
+    }
+    // The thread that a WM_QUIT ended is replaced, unless the workers are closing: the staying one at
+    // once; another when actions wait that no waiting worker is there to take.
+    if (quit && !m_closed) {
+        if (stays) {
+            StartWorkerLocked(true);
+        } else if (!m_queue.empty() && m_waiting == 0) {
+            StartWorkerLocked(false);
+        }
     }
     LeaveCriticalSection(&m_lock);
     if (SUCCEEDED(com)) {

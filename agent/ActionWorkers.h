@@ -21,8 +21,10 @@ namespace agent {
 // a waiting repeat when there is one.
 //
 // Every worker initialises COM once (apartment-threaded, OLE1 DDE off) before its first action, so that
-// verbs which a shell extension carries out work through ShellExecuteW. A single-threaded apartment must
-// answer its messages, so a worker waiting for work dispatches them meanwhile (WaitPumpingMessages).
+// verbs which a shell extension carries out work through ShellExecuteExW. A single-threaded apartment must
+// answer its messages, so a worker waiting for work dispatches them meanwhile (WaitPumpingMessages). A
+// WM_QUIT that reaches a worker (an action's code posted it) ends that worker; a new one takes its place
+// (for the staying worker at once, for another when actions wait that no waiting worker takes).
 class CActionWorkers {
 public:
     class Runner {
@@ -88,9 +90,10 @@ private:
     const int m_maxWorkers;
     const DWORD m_idleMs;
 
+    enum class WorkWait { Woken, TimedOut, Failed, Quit };
     // Waits for an action or the close, dispatching messages meanwhile. Called and returns with the lock
-    // held; false when the wait ended without a wake (the time ran out, or the wait failed).
-    bool WaitForWorkLocked(DWORD timeoutMs, bool* failed);
+    // held. Quit: a WM_QUIT reached the worker's thread.
+    WorkWait WaitForWorkLocked(DWORD timeoutMs);
 
     CRITICAL_SECTION m_lock;
     std::deque<Action> m_queue;  // under m_lock

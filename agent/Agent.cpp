@@ -220,7 +220,11 @@ void CAgent::RunAction(int button, bool firstOfHold, const ForegroundProgram& pr
     if (program.fileName[0]) {
         ReadProgramButtonAction(m_programsKey.c_str(), program.fileName, button, settings);
     }
-    PlaySoundOncePerHold(firstOfHold, settings);
+    // A button that does nothing here (off in the settings key, or in the program's own key) makes no
+    // sound either: the sound tells the user that the press did something.
+    if (ButtonActs(settings)) {
+        PlaySoundOncePerHold(firstOfHold, settings);
+    }
     m_launcher.RunButtonAction(button, settings);
 }
 
@@ -260,14 +264,38 @@ void StopRunningAgent() {
 
 }  // namespace
 
-int RunAgent(HINSTANCE instance, const wchar_t* commandLine) {
+int RunAgent(HINSTANCE instance, const wchar_t* commandLine, const AgentPlatform& platform) {
+    const AgentArguments arguments = ReadAgentArguments(commandLine);
+    // The rights are settled before the mutex: the start through the shell must not find this
+    // process's mutex, and an agent that ends for its rights never counted as running.
+    TOKEN_ELEVATION_TYPE shell = TokenElevationTypeDefault;
+    const TOKEN_ELEVATION_TYPE own = arguments.stop ? TokenElevationTypeDefault : platform.processElevationType();
+    const bool shellKnown = own == TokenElevationTypeFull && platform.desktopShellElevationType(&shell);
+    switch (ChooseStartRoute(arguments, own, shellKnown, shell)) {
+    case StartRoute::StartThroughShell: {
+        wchar_t program[kTextChars] = L"";
+        wchar_t folder[kTextChars] = L"";
+        const DWORD chars = GetModuleFileNameW(nullptr, program, kTextChars);
+        if (chars == 0 || chars >= static_cast<DWORD>(kTextChars) || !MakeModulePath(folder, L"") ||
+            !platform.startThroughDesktopShell(program, folder, kFromDesktopShellSwitch)) {
+            return kExitElevatedNotRestarted;
+        }
+        return 0;
+    }
+    case StartRoute::EndElevated:
+        return kExitElevatedNotRestarted;
+    case StartRoute::StopRunningAgent:
+    case StartRoute::Run:
+        break;
+    }
+
     SetLastError(ERROR_SUCCESS);
     CcScopedHandle mutex(CreateMutexW(nullptr, FALSE, kMutexName));
     if (!mutex) {
         return 0;
     }
     const bool agentRuns = GetLastError() == ERROR_ALREADY_EXISTS;
-    if (commandLine && wcsstr(commandLine, kStopSwitch)) {
+    if (arguments.stop) {
         if (agentRuns) {
             StopRunningAgent();
         }
@@ -283,7 +311,7 @@ int RunAgent(HINSTANCE instance, const wchar_t* commandLine) {
     FindLanguageFile(settingsPath);
     wchar_t programFolder[kTextChars] = L"";
     MakeModulePath(programFolder, L"");
-    std::unique_ptr<CAgent> agent(new CAgent(settingsPath, programFolder));
+    std::unique_ptr<CAgent> agent(new CAgent(settingsPath, programFolder, platform));
     if (!agent->CreateHiddenWindow(instance)) {
         return 0;
     }

@@ -6,6 +6,7 @@
 
 #include "ActionLauncher.h"
 #include "ActionWorkers.h"
+#include "AgentStart.h"
 #include "ButtonEvents.h"
 #include "ButtonStore.h"
 #include "CcHandles.h"
@@ -13,6 +14,7 @@
 #include "ProgramSettings.h"
 #include "TextMgr.h"
 #include "TouchPanelDriver.h"
+#include "UnelevatedStart.h"
 
 namespace agent {
 
@@ -27,6 +29,12 @@ struct AgentPlatform {
     bool (*resumeNeedsNoPassword)() = ResumeNeedsNoPassword;
     // The program in the foreground at a press; its own settings, if it has any, apply to the hold.
     ForegroundProgram (*foregroundProgram)() = FindForegroundProgram;
+    // The start's rights (RunAgent): this process's elevation type, the desktop shell's, and the start
+    // of the agent through the shell.
+    TOKEN_ELEVATION_TYPE (*processElevationType)() = elevation::ProcessElevationType;
+    bool (*desktopShellElevationType)(TOKEN_ELEVATION_TYPE* type) = elevation::DesktopShellElevationType;
+    bool (*startThroughDesktopShell)(const wchar_t* program, const wchar_t* folder,
+                                     const wchar_t* arguments) = elevation::StartThroughDesktopShell;
 
     // Hands the file to the process's sound player (PlaySoundW, asynchronously, on a thread of its
     // own); never waits for it.
@@ -102,7 +110,9 @@ private:
     CActionWorkers m_workers;
 };
 
-// The program: single instance, "/E" to stop a running agent, the hidden window and its message loop.
-int RunAgent(HINSTANCE instance, const wchar_t* commandLine);
+// The program: "/E" to stop a running agent; an elevated start handed to the desktop shell
+// (ChooseStartRoute); single instance, the hidden window and its message loop. `commandLine` is the whole
+// line, the program name first. Returns the exit code: 0, or kExitElevatedNotRestarted.
+int RunAgent(HINSTANCE instance, const wchar_t* commandLine, const AgentPlatform& platform = AgentPlatform());
 
 }  // namespace agent

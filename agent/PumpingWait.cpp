@@ -11,44 +11,30 @@ DWORD WaitPumpingMessages(HANDLE handle, DWORD timeoutMs) {
         const ULONGLONG now = GetTickCount64();
         return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
     };
-    bool quit = false;
-    WPARAM quitCode = 0;
-    DWORD result = WAIT_TIMEOUT;
     for (;;) {
-        if (quit) {
-            result = WaitForSingleObject(handle, remaining());
-            break;
-        }
         // MWMO_INPUTAVAILABLE: messages that were already in the queue, seen but not taken by an earlier
         // look, wake the wait too.
-        result = MsgWaitForMultipleObjectsEx(1, &handle, remaining(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        const DWORD result = MsgWaitForMultipleObjectsEx(1, &handle, remaining(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (result != WAIT_OBJECT_0 + 1) {
-            break;
+            return result;
         }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
-                quit = true;
-                quitCode = message.wParam;
-                break;
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return kWaitEndedByQuit;
             }
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
         // The handle may have been set while messages were dispatched; a wait of 0 says so at once.
         if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) {
-            result = WAIT_OBJECT_0;
-            break;
+            return WAIT_OBJECT_0;
         }
         if (remaining() == 0) {
-            result = WAIT_TIMEOUT;
-            break;
+            return WAIT_TIMEOUT;
         }
     }
-    if (quit) {
-        PostQuitMessage(static_cast<int>(quitCode));
-    }
-    return result;
 }
 
 }  // namespace agent

@@ -234,7 +234,10 @@ Section "-Install"
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 
-    ; Start the agent now, as the next logon would; Exec, because the agent never ends by itself.
+    ; Start the agent now, as the next logon would; Exec, because the agent never ends by itself. An
+    ; installer run as administrator gives the agent its full token: the agent itself then has the
+    ; desktop shell start it again with the user's own rights and ends (or ends without binding the
+    ; touch panel): this start and those after a failed install or uninstall all go that one way.
     DetailPrint "$(StartingAgent)"
     Exec '"$INSTDIR\${AGENT}"'
 SectionEnd

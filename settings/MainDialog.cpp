@@ -781,10 +781,10 @@ bool CMainDialog::StartAgent() {
     return true;
 }
 
-bool CMainDialog::RunsElevated() { return ProcessRunsElevated(); }
+bool CMainDialog::RunsElevated() { return elevation::ProcessRunsElevated(); }
 
 bool CMainDialog::StartThroughShell(const wchar_t* program, const wchar_t* folder) {
-    return StartThroughDesktopShell(program, folder);
+    return elevation::StartThroughDesktopShell(program, folder);
 }
 
 void CMainDialog::ShowMessage(const wchar_t* key, UINT icon) { m_program.ShowMessage(GetWindow(), key, icon); }

@@ -235,4 +235,46 @@ TEST_F(ActionLauncherTest, ButtonsOutsideOneToFiveDoNothing) {
     }
 }
 
+// The shell's start itself: complete when the call returns (a worker may end right after it, and a DDE
+// conversation or a start the shell would finish on a thread of its own must not go with it), without an
+// error box from the hidden agent, with the default verb, shown normally.
+struct ShellStart {
+    SHELLEXECUTEINFOW info;
+    std::wstring file, parameters, directory;
+};
+std::vector<ShellStart> g_shellStarts;
+
+BOOL WINAPI RecordShellExecute(SHELLEXECUTEINFOW* info) {
+    g_shellStarts.push_back({*info, info->lpFile ? info->lpFile : L"(null)",
+                             info->lpParameters ? info->lpParameters : L"(null)",
+                             info->lpDirectory ? info->lpDirectory : L"(null)"});
+    return TRUE;
+}
+
+TEST(ShellLaunch, StartsWholeBeforeItReturnsAndShowsNoErrorBox) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* parameters;
+        const wchar_t* directory;
+    } cases[] = {
+        {L"\"C:\\My Tools\\Tool.exe\"", L"--from the settings", L"C:\\My Tools"},
+        {L"\"C:\\Letters\\Letter.docx\"", L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
+        g_shellStarts.clear();
+        CActionLauncher::ShellLaunchWith(RecordShellExecute, c.path, c.parameters, c.directory);
+        ASSERT_EQ(g_shellStarts.size(), 1u);
+        const ShellStart& start = g_shellStarts[0];
+        EXPECT_EQ(start.info.cbSize, sizeof(SHELLEXECUTEINFOW));
+        EXPECT_EQ(start.info.fMask, static_cast<ULONG>(SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI));
+        EXPECT_EQ(start.info.lpVerb, nullptr);
+        EXPECT_EQ(start.info.hwnd, nullptr);
+        EXPECT_EQ(start.info.nShow, SW_SHOWNORMAL);
+        EXPECT_EQ(start.file, c.path);
+        EXPECT_EQ(start.parameters, c.parameters);
+        EXPECT_EQ(start.directory, c.directory);
+    }
+}
+
 }  // namespace

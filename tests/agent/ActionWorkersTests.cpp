@@ -15,6 +15,7 @@
 
 #include "ActionWorkers.h"
 #include "ProcessCounts.h"
+#include "PumpingWait.h"
 #include "SoundPlayer.h"
 #include "TextMgr.h"
 
@@ -366,6 +367,129 @@ TEST(ActionWorkers, AWaitingWorkerAnswersTheMessagesOfWhatItsActionsLeftBehind) 
         ASSERT_TRUE(workers.Queue(2, true, false));
         EXPECT_NE(runner.WaitForWindow(), nullptr);
         EXPECT_TRUE(workers.Stop(kWait));
+    }
+}
+
+// Posts a WM_QUIT to the thread of its worker for button 1, as code that ran a message loop of its own on
+// the thread and ended it may leave behind; leaves a message-only window there for any other button.
+// Records each action's thread.
+class QuitPostingRunner : public CActionWorkers::Runner {
+public:
+    QuitPostingRunner() { InitializeCriticalSection(&m_lock); }
+    ~QuitPostingRunner() {
+        for (HANDLE thread : m_threads) {
+            CloseHandle(thread);
+        }
+        DeleteCriticalSection(&m_lock);
+    }
+
+    void RunAction(int button, bool, const agent::ForegroundProgram&) override {
+        HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
+        HWND window = nullptr;
+        if (button == 1) {
+            PostQuitMessage(3);
+        } else {
+            window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        }
+        EnterCriticalSection(&m_lock);
+        m_threads.push_back(thread);
+        m_threadIds.push_back(GetCurrentThreadId());
+        if (window) {
+            m_window = window;
+        }
+        LeaveCriticalSection(&m_lock);
+    }
+    // The thread of action `index` (in the order run) as a handle to wait on, and its id.
+    HANDLE Thread(size_t index) {
+        EnterCriticalSection(&m_lock);
+        HANDLE thread = index < m_threads.size() ? m_threads[index] : nullptr;
+        LeaveCriticalSection(&m_lock);
+        return thread;
+    }
+    DWORD ThreadId(size_t index) {
+        EnterCriticalSection(&m_lock);
+        const DWORD id = index < m_threadIds.size() ? m_threadIds[index] : 0;
+        LeaveCriticalSection(&m_lock);
+        return id;
+    }
+    HWND Window() {
+        EnterCriticalSection(&m_lock);
+        HWND window = m_window;
+        LeaveCriticalSection(&m_lock);
+        return window;
+    }
+
+private:
+    CRITICAL_SECTION m_lock;
+    std::vector<HANDLE> m_threads;
+    std::vector<DWORD> m_threadIds;
+    HWND m_window = nullptr;
+};
+
+// A WM_QUIT that reaches a waiting worker ends that worker: waiting on would take the WM_QUIT again at
+// every wait, or wait without answering the apartment's messages. Another worker takes the next action
+// and answers the messages of what it leaves behind.
+TEST(ActionWorkers, AWmQuitOnAWorkersThreadEndsThatWorkerAndAnotherTakesOver) {
+    for (const bool stays : {true, false}) {
+        SCOPED_TRACE(stays ? "the worker that stays" : "a worker that ends once idle");
+        QuitPostingRunner runner;
+        // The idle time of the other worker is far longer than the waits here: only the WM_QUIT ends it.
+        CActionWorkers workers(runner, 1, stays ? 50 : 600000);
+        if (stays) {
+            ASSERT_TRUE(workers.Start());
+        }
+        ASSERT_TRUE(workers.Queue(1, true, false));
+        ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+        HANDLE quitThread = runner.Thread(0);
+        ASSERT_NE(quitThread, nullptr);
+        EXPECT_EQ(WaitForSingleObject(quitThread, kWait), WAIT_OBJECT_0) << "the worker that got the WM_QUIT waits on";
+
+        ASSERT_TRUE(workers.Queue(2, true, false));
+        ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+        EXPECT_NE(runner.ThreadId(1), 0u);
+        EXPECT_NE(runner.ThreadId(1), runner.ThreadId(0)) << "the next action ran on the thread that was to end";
+        const HWND window = runner.Window();
+        ASSERT_NE(window, nullptr);
+        DWORD_PTR answer = 0;
+        EXPECT_NE(SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &answer), 0)
+            << "the worker after the WM_QUIT does not answer its window's messages";
+        EXPECT_EQ(workers.GetLiveThreads(), 1);
+        EXPECT_TRUE(workers.Stop(kWait));
+    }
+}
+
+// The wait itself: a WM_QUIT ends it at once and is left for the thread's own loop; a handle that is set
+// already wins over the messages.
+TEST(PumpingWait, AWmQuitEndsTheWaitAndIsLeftForTheThreadsOwnLoop) {
+    const struct {
+        bool signalled;
+        DWORD result;
+    } cases[] = {{false, agent::kWaitEndedByQuit}, {true, WAIT_OBJECT_0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signalled ? "the handle is set" : "the handle is not set");
+        HANDLE event = CreateEventW(nullptr, TRUE, c.signalled ? TRUE : FALSE, nullptr);
+        ASSERT_NE(event, nullptr);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        // A message before the WM_QUIT is dispatched as usual.
+        const HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+        PostQuitMessage(9);
+        // Without the WM_QUIT's end, an unset handle would keep the wait to its time limit.
+        EXPECT_EQ(agent::WaitPumpingMessages(event, 5000), c.result);
+        if (!c.signalled) {
+            EXPECT_FALSE(IsWindow(window)) << "the message before the WM_QUIT was not dispatched";
+        }
+        ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the WM_QUIT is gone";
+        EXPECT_EQ(message.wParam, 9u);
+        if (IsWindow(window)) {
+            DestroyWindow(window);
+        }
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        CloseHandle(event);
     }
 }
 

@@ -369,7 +369,7 @@ TEST_F(AgentProcess, ASecondStartLeavesTheRunningAgentAlone) {
 }
 
 TEST_F(AgentProcess, TheStopSwitchEndsTheRunningAgentInOrder) {
-    for (const wchar_t* arguments : {L"/E", L"--x/Ey"}) {
+    for (const wchar_t* arguments : {L"/E", L"--x /E"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(arguments)));
         const testsupport::TpadApiRecord before = m_monitor.Read();
         StartAgent();
@@ -396,14 +396,37 @@ TEST_F(AgentProcess, StartsThatDoNotStopAnAgent) {
     EXPECT_EQ(stop.exitCode, 0u);
     EXPECT_EQ(stop.processesStarted, 1u);
     EXPECT_EQ(m_monitor.Read().loads, 0);
-    // The switch in lower case, or after another sign, is an ordinary start.
-    for (const wchar_t* arguments : {L"/e", L"-E"}) {
+    // The switch in lower case, after another sign, or as a part of an argument, is an ordinary start;
+    // so is the shell's start of an elevated agent (under Wine the desktop runs elevated too).
+    for (const wchar_t* arguments : {L"/e", L"-E", L"--x/Ey", L"/Extras", L"/FromDesktopShell"}) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(arguments)));
         m_agent.reset(new AgentInstance(m_agentPath, arguments));
         EXPECT_NE(m_agent->WaitForWindow(), nullptr);
         ASSERT_EQ(testsupport::RunProgram(m_agentPath, L"/E").exitCode, 0u);
         DWORD exitCode = 1;
         EXPECT_TRUE(m_agent->WaitForEnd(&exitCode));
+    }
+}
+
+// The program's own name is no argument: a folder such as "D:/Extras" in the name that the command line
+// gives (a caller may write it with forward slashes, quoted or not) makes no stop.
+TEST_F(AgentProcess, AProgramNameWithTheSwitchInItIsAnOrdinaryStart) {
+    StartAgent();
+    for (const wchar_t* name : {L"\"D:/Extras/SentrelBtnCtrlHideWindow.exe\"", L"D:/Extras/SentrelBtnCtrlHideWindow.exe"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+        std::wstring commandLine = name;
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        ASSERT_TRUE(testsupport::CreateTestProcess(m_agentPath.c_str(), commandLine, FALSE, 0, startup, process));
+        CloseHandle(process.hThread);
+        EXPECT_TRUE(testsupport::PumpUntilSignalled(process.hProcess, kWait));
+        DWORD exitCode = 1;
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        CloseHandle(process.hProcess);
+        EXPECT_EQ(exitCode, 0u);
+        EXPECT_TRUE(m_agent->IsRunning()) << "the second start stopped the running agent";
+        EXPECT_EQ(FindWindowW(agent::kWindowClassName, nullptr), m_window);
     }
 }
 

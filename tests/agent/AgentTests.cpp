@@ -16,6 +16,7 @@
 
 #include "Agent.h"
 #include "AgentNames.h"
+#include "ProbeLog.h"
 #include "ProcessCounts.h"
 #include "TestSupport.h"
 #include "TpadApiMonitor.h"
@@ -406,6 +407,31 @@ TEST_F(AgentTest, TheSoundPlaysOncePerHoldOnlyWhenSwitchedOnAndNotForTheSecondDi
     }
 }
 
+// The sound says that a press did something: a button that is off where it is pressed (in the settings
+// key, or in the front program's own key) is silent, and one that a program's key turns on sounds there.
+TEST_F(AgentTest, TheSoundPlaysOnlyForAButtonThatActsWhereItIsPressed) {
+    SetProgramDword(L"Quiet.exe", L"Btn1EnableButton", 0);
+    SetProgramString(L"Quiet.exe", L"Btn1Program", L"C:\\Other\\Slides.exe");
+    SetProgramStart(L"Own.exe", L"C:\\Other\\Own.exe");
+    StartAgent();
+    const struct {
+        DWORD enabled;  // the settings key's Btn1EnableButton
+        const wchar_t* foreground;
+        size_t starts;
+    } cases[] = {
+        {1, L"", 1},           {0, L"", 0},         {1, L"Quiet.exe", 0}, {0, L"Quiet.exe", 0},
+        {0, L"Own.exe", 1},    {1, L"Own.exe", 1},  {0, L"Another.exe", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Btn1EnableButton " << c.enabled << " in front of "
+                                        << testing::PrintToString(std::wstring(c.foreground)));
+        m_key.SetDword(L"Btn1EnableButton", c.enabled);
+        g_foreground = c.foreground;
+        EXPECT_EQ(TapOne().size(), c.starts);
+        EXPECT_EQ(m_recorder.Sounds().size(), c.starts) << "one sound for a press that starts something, else none";
+    }
+}
+
 // Taps come faster than their action threads get to the sound: a thread may run after its own release
 // and after the next press. Each tap is one hold with one action, so each sounds exactly once.
 TEST_F(AgentTest, QuickTapsSoundOnceEachWhenTheirActionsRunLate) {
@@ -773,6 +799,146 @@ TEST_F(AgentTest, AMissingOrIncompleteLibraryEndsTheAgentsLoop) {
         EXPECT_EQ(record.loads - before.loads, incomplete ? 1 : 0);
         EXPECT_EQ(record.unloads - before.unloads, incomplete ? 1 : 0) << "the incomplete library was kept";
         EndAgent();
+    }
+}
+
+// RunAgent's start through its platform seam: what the elevation answers make it do. An elevated start
+// hands itself to the desktop shell before it takes the single-instance mutex, so that the shell's start
+// does not find it; no start that ends for its rights makes the window that binds the library.
+struct ShellStartCall {
+    std::wstring program, folder, arguments;
+    bool mutexFree;
+};
+TOKEN_ELEVATION_TYPE g_ownElevation = TokenElevationTypeDefault;
+bool g_shellKnown = false;
+TOKEN_ELEVATION_TYPE g_shellElevation = TokenElevationTypeDefault;
+bool g_shellStartWorks = false;
+std::vector<ShellStartCall> g_shellStarts;
+std::vector<HWND> g_agentWindows;
+
+TOKEN_ELEVATION_TYPE OwnElevation() { return g_ownElevation; }
+bool ShellElevation(TOKEN_ELEVATION_TYPE* type) {
+    *type = g_shellElevation;
+    return g_shellKnown;
+}
+bool StartThroughShell(const wchar_t* program, const wchar_t* folder, const wchar_t* arguments) {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, agent::kMutexName);
+    const bool mutexFree = !mutex && GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (mutex) {
+        CloseHandle(mutex);
+    }
+    g_shellStarts.push_back({program ? program : L"(null)", folder ? folder : L"(null)",
+                             arguments ? arguments : L"(null)", mutexFree});
+    return g_shellStartWorks;
+}
+// Sees every window made on this thread; keeps those of the agent's class.
+LRESULT CALLBACK WatchWindowCreation(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+        wchar_t name[128] = L"";
+        GetClassNameW(reinterpret_cast<HWND>(wParam), name, 128);
+        if (wcscmp(name, agent::kWindowClassName) == 0) {
+            g_agentWindows.push_back(reinterpret_cast<HWND>(wParam));
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(AgentTest, AnElevatedStartHandsItselfToTheDesktopShellOrEndsWithoutTheLibrary) {
+    // Without the library a start that runs ends as soon as its loop starts: no case waits for a stop.
+    m_library.reset();
+    wchar_t self[MAX_PATH] = L"";
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    const std::wstring selfPath = self;
+    const std::wstring selfFolder = selfPath.substr(0, selfPath.find_last_of(L'\\') + 1);
+    constexpr TOKEN_ELEVATION_TYPE kDefault = TokenElevationTypeDefault;
+    constexpr TOKEN_ELEVATION_TYPE kFull = TokenElevationTypeFull;
+    constexpr TOKEN_ELEVATION_TYPE kLimited = TokenElevationTypeLimited;
+    const struct {
+        const char* what;
+        const wchar_t* arguments;
+        TOKEN_ELEVATION_TYPE own;
+        bool shellKnown;
+        TOKEN_ELEVATION_TYPE shell;
+        bool shellStartWorks;
+        int exitCode;
+        bool shellStart;
+        bool runs;
+    } cases[] = {
+        {"elevated, the desktop limited", L"", kFull, true, kLimited, true, 0, true, false},
+        {"elevated, the shell's start fails", L"", kFull, true, kLimited, false, agent::kExitElevatedNotRestarted, true,
+         false},
+        {"elevated, no shell to ask", L"", kFull, false, kDefault, false, agent::kExitElevatedNotRestarted, true, false},
+        {"elevated after the shell's start", L"/FromDesktopShell", kFull, true, kLimited, true,
+         agent::kExitElevatedNotRestarted, false, false},
+        {"elevated, a stop", L"/E", kFull, true, kLimited, true, 0, false, false},
+        {"elevated, the desktop elevated too", L"", kFull, true, kFull, true, 0, false, true},
+        {"the limited half", L"", kLimited, true, kLimited, true, 0, false, true},
+        {"no linked token", L"", kDefault, true, kDefault, true, 0, false, true},
+    };
+    HHOOK hook = SetWindowsHookExW(WH_CBT, WatchWindowCreation, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ownElevation = c.own;
+        g_shellKnown = c.shellKnown;
+        g_shellElevation = c.shell;
+        g_shellStartWorks = c.shellStartWorks;
+        g_shellStarts.clear();
+        g_agentWindows.clear();
+        agent::AgentPlatform platform;
+        platform.launch = RecordLaunch;
+        platform.playSound = RecordSound;
+        platform.processElevationType = OwnElevation;
+        platform.desktopShellElevationType = ShellElevation;
+        platform.startThroughDesktopShell = StartThroughShell;
+        const std::wstring commandLine = std::wstring(L"\"D:/Extras/SentrelBtnCtrlHideWindow.exe\" ") + c.arguments;
+        EXPECT_EQ(agent::RunAgent(GetModuleHandleW(nullptr), commandLine.c_str(), platform), c.exitCode);
+        ASSERT_EQ(g_shellStarts.size(), c.shellStart ? 1u : 0u);
+        if (c.shellStart) {
+            // The program itself, from its own file's path, not from the command line.
+            EXPECT_EQ(g_shellStarts[0].program, selfPath);
+            EXPECT_EQ(g_shellStarts[0].folder, selfFolder);
+            EXPECT_EQ(g_shellStarts[0].arguments, agent::kFromDesktopShellSwitch);
+            EXPECT_TRUE(g_shellStarts[0].mutexFree) << "the elevated start held the mutex while the shell started";
+        }
+        EXPECT_EQ(g_agentWindows.size(), c.runs ? 1u : 0u) << "a window binds the library";
+        for (HWND window : g_agentWindows) {
+            if (IsWindow(window)) {
+                DestroyWindow(window);
+            }
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    UnhookWindowsHookEx(hook);
+}
+
+// The real start through the desktop shell, which an elevated agent makes of itself: the program starts
+// in the shell's process, in the folder given, with the arguments given (none when there are none).
+TEST(DesktopShellStart, StartsTheProgramWithItsFolderAndArguments) {
+    testsupport::TempDir temp;
+    const std::wstring folder = temp.MakeDir(L"Sentrel Agent");
+    const std::wstring program = testsupport::InstallProbe(folder, L"Shell Started.exe");
+    const struct {
+        const wchar_t* arguments;
+        std::wstring seen;
+    } cases[] = {
+        {agent::kFromDesktopShellSwitch, L"/FromDesktopShell"},
+        {L"/E \"two words\"", L"/E \"two words\""},
+        {nullptr, L""},
+        {L"", L""},
+    };
+    testsupport::ProbeLog log(program);
+    size_t records = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.arguments ? c.arguments : L"(null)")));
+        ASSERT_TRUE(elevation::StartThroughDesktopShell(program.c_str(), folder.c_str(), c.arguments));
+        std::vector<testsupport::ProbeRecord> starts;
+        ASSERT_TRUE(log.WaitForRecords(++records, 15000, &starts));
+        EXPECT_EQ(starts.back().arguments, c.seen);
+        EXPECT_EQ(_wcsicmp(starts.back().currentDirectory.c_str(), folder.c_str()), 0)
+            << testing::PrintToString(starts.back().currentDirectory);
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "CcHandles.h"
 
-namespace settings {
+namespace elevation {
 
 bool ProcessRunsElevated() {
     HANDLE token = nullptr;
@@ -21,6 +21,26 @@ bool ProcessRunsElevated() {
         return true;
     }
     return elevation.TokenIsElevated != 0;
+}
+
+namespace {
+
+// The elevation type of `token`; false when it cannot be read.
+bool ReadElevationType(HANDLE token, TOKEN_ELEVATION_TYPE* type) {
+    DWORD size = 0;
+    return GetTokenInformation(token, TokenElevationType, type, sizeof *type, &size) != 0;
+}
+
+}  // namespace
+
+TOKEN_ELEVATION_TYPE ProcessElevationType() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return TokenElevationTypeFull;
+    }
+    CcScopedHandle owned(token);
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeFull;
+    return ReadElevationType(token, &type) ? type : TokenElevationTypeFull;
 }
 
 namespace {
@@ -61,7 +81,29 @@ bool DesktopShellDispatch(CcComPtr<IShellDispatch2>& shell) {
 
 }  // namespace
 
-bool StartThroughDesktopShell(const wchar_t* program, const wchar_t* folder) {
+bool DesktopShellElevationType(TOKEN_ELEVATION_TYPE* type) {
+    // The shell's own desktop window (GetShellWindow's, in the shell's process). Wine's desktop process
+    // (explorer.exe /desktop) registers none; there the desktop window itself belongs to it. Without a
+    // shell on Windows the desktop window is the system's, whose token is no split one. Asked without
+    // COM, which would leave a thread of its own in the process.
+    HWND window = GetShellWindow();
+    if (!window) {
+        window = GetDesktopWindow();
+    }
+    DWORD processId = 0;
+    if (!window || !GetWindowThreadProcessId(window, &processId) || !processId) {
+        return false;
+    }
+    CcScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    HANDLE token = nullptr;
+    if (!process || !OpenProcessToken(process.Get(), TOKEN_QUERY, &token)) {
+        return false;
+    }
+    CcScopedHandle owned(token);
+    return ReadElevationType(token, type);
+}
+
+bool StartThroughDesktopShell(const wchar_t* program, const wchar_t* folder, const wchar_t* arguments) {
     if (!program || !program[0]) {
         return false;
     }
@@ -78,16 +120,26 @@ bool StartThroughDesktopShell(const wchar_t* program, const wchar_t* folder) {
     if (!file) {
         return false;
     }
+    CcBstr parameters(arguments ? arguments : L"");
     VARIANT none;
     VariantInit(&none);
+    VARIANT parametersArgument;
+    VariantInit(&parametersArgument);
+    if (arguments && arguments[0]) {
+        if (!parameters) {
+            return false;
+        }
+        parametersArgument.vt = VT_BSTR;
+        parametersArgument.bstrVal = parameters.Get();  // borrowed: `parameters` frees it
+    }
     VARIANT directoryArgument;
     VariantInit(&directoryArgument);
     if (folder && folder[0] && directory) {
         directoryArgument.vt = VT_BSTR;
         directoryArgument.bstrVal = directory.Get();  // borrowed: `directory` frees it
     }
-    // No arguments and the default verb: the program by its full path, as CreateProcess would.
-    return SUCCEEDED(shell->ShellExecute(file.Get(), none, directoryArgument, none, none));
+    // The default verb: the program by its full path, as CreateProcess would.
+    return SUCCEEDED(shell->ShellExecute(file.Get(), parametersArgument, directoryArgument, none, none));
 }
 
-}  // namespace settings
+}  // namespace elevation
