@@ -278,12 +278,12 @@ int RunAgent(HINSTANCE instance, const wchar_t* commandLine, const AgentPlatform
         const DWORD chars = GetModuleFileNameW(nullptr, program, kTextChars);
         if (chars == 0 || chars >= static_cast<DWORD>(kTextChars) || !MakeModulePath(folder, L"") ||
             !platform.startThroughDesktopShell(program, folder, kFromDesktopShellSwitch)) {
-            return kExitElevatedNotRestarted;
+            return 0;  // as every early end: nothing was bound, nothing is said
         }
         return 0;
     }
     case StartRoute::EndElevated:
-        return kExitElevatedNotRestarted;
+        return 0;
     case StartRoute::StopRunningAgent:
     case StartRoute::Run:
         break;

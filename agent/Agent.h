@@ -112,7 +112,7 @@ private:
 
 // The program: "/E" to stop a running agent; an elevated start handed to the desktop shell
 // (ChooseStartRoute); single instance, the hidden window and its message loop. `commandLine` is the whole
-// line, the program name first. Returns the exit code: 0, or kExitElevatedNotRestarted.
+// line, the program name first. Returns the exit code, 0 for every end.
 int RunAgent(HINSTANCE instance, const wchar_t* commandLine, const AgentPlatform& platform = AgentPlatform());
 
 }  // namespace agent

@@ -18,9 +18,6 @@ inline constexpr wchar_t kStopSwitch[] = L"/E";
 // The argument of the start that an elevated agent has the desktop shell make: if that start is still
 // elevated, it ends instead of asking the shell again.
 inline constexpr wchar_t kFromDesktopShellSwitch[] = L"/FromDesktopShell";
-// The exit code of an agent that ends because it runs with an administrator's full rights and could not
-// be started with the user's own through the desktop shell. Every other end is 0.
-inline constexpr int kExitElevatedNotRestarted = 1;
 
 inline constexpr int kIconResource = 107;
 // Button b repeats on timer kFirstTimerId + b - 1.

@@ -860,20 +860,17 @@ TEST_F(AgentTest, AnElevatedStartHandsItselfToTheDesktopShellOrEndsWithoutTheLib
         bool shellKnown;
         TOKEN_ELEVATION_TYPE shell;
         bool shellStartWorks;
-        int exitCode;
         bool shellStart;
         bool runs;
     } cases[] = {
-        {"elevated, the desktop limited", L"", kFull, true, kLimited, true, 0, true, false},
-        {"elevated, the shell's start fails", L"", kFull, true, kLimited, false, agent::kExitElevatedNotRestarted, true,
-         false},
-        {"elevated, no shell to ask", L"", kFull, false, kDefault, false, agent::kExitElevatedNotRestarted, true, false},
-        {"elevated after the shell's start", L"/FromDesktopShell", kFull, true, kLimited, true,
-         agent::kExitElevatedNotRestarted, false, false},
-        {"elevated, a stop", L"/E", kFull, true, kLimited, true, 0, false, false},
-        {"elevated, the desktop elevated too", L"", kFull, true, kFull, true, 0, false, true},
-        {"the limited half", L"", kLimited, true, kLimited, true, 0, false, true},
-        {"no linked token", L"", kDefault, true, kDefault, true, 0, false, true},
+        {"elevated, the desktop limited", L"", kFull, true, kLimited, true, true, false},
+        {"elevated, the shell's start fails", L"", kFull, true, kLimited, false, true, false},
+        {"elevated, no shell to ask", L"", kFull, false, kDefault, false, true, false},
+        {"elevated after the shell's start", L"/FromDesktopShell", kFull, true, kLimited, true, false, false},
+        {"elevated, a stop", L"/E", kFull, true, kLimited, true, false, false},
+        {"elevated, the desktop elevated too", L"", kFull, true, kFull, true, false, true},
+        {"the limited half", L"", kLimited, true, kLimited, true, false, true},
+        {"no linked token", L"", kDefault, true, kDefault, true, false, true},
     };
     HHOOK hook = SetWindowsHookExW(WH_CBT, WatchWindowCreation, nullptr, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
@@ -892,7 +889,8 @@ TEST_F(AgentTest, AnElevatedStartHandsItselfToTheDesktopShellOrEndsWithoutTheLib
         platform.desktopShellElevationType = ShellElevation;
         platform.startThroughDesktopShell = StartThroughShell;
         const std::wstring commandLine = std::wstring(L"\"D:/Extras/SentrelBtnCtrlHideWindow.exe\" ") + c.arguments;
-        EXPECT_EQ(agent::RunAgent(GetModuleHandleW(nullptr), commandLine.c_str(), platform), c.exitCode);
+        // Every end is 0, an end for the rights too: nothing reads an agent's exit code.
+        EXPECT_EQ(agent::RunAgent(GetModuleHandleW(nullptr), commandLine.c_str(), platform), 0);
         ASSERT_EQ(g_shellStarts.size(), c.shellStart ? 1u : 0u);
         if (c.shellStart) {
             // The program itself, from its own file's path, not from the command line.
