@@ -283,12 +283,13 @@ void CMainDialog::ApplyButtonCheck(int index) {
     } else if (!follows) {
         ButtonConfig own = m_program.Programs.RecordOf(m_shownProgram, index + 1, m_program.Records[index]);
         // A button that acts keeps the number it had when that was not 0: the key says so either way.
-        if (state != BST_CHECKED) {
-            own.EnableButton = 0;
-        } else if (own.EnableButton == 0) {
-            own.EnableButton = 1;
+        const int enable = state != BST_CHECKED ? 0 : own.EnableButton == 0 ? 1 : own.EnableButton;
+        // Only a change of the box changes the copy: a row shown afresh (the program chosen, an assignment
+        // cancelled) leaves the button's values as they were read, also those the dialog cannot show.
+        if (enable != own.EnableButton) {
+            own.EnableButton = enable;
+            m_program.Programs.SetRecord(m_shownProgram, index + 1, &own);
         }
-        m_program.Programs.SetRecord(m_shownProgram, index + 1, &own);
     }
 }
 
