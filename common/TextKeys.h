@@ -68,6 +68,7 @@ inline constexpr int kButtonCount = 5;
     X(kMsgFileDialogFailed, L"MSG_FILE_DIALOG_FAILED")                                 \
     X(kMsgImportStarts, L"MSG_IMPORT_STARTS")                                          \
     X(kMsgImportStartsQuestion, L"MSG_IMPORT_STARTS_QUESTION")                         \
+    X(kImportStartsFolder, L"IDS_IMPORT_STARTS_FOLDER")                                \
     X(kTransferFilter, L"IDS_TRANSFER_FILTER")                                         \
     X(kMsgTransferUsage, L"MSG_TRANSFER_USAGE")                                        \
     X(kMsgTransferFileNotFound, L"MSG_TRANSFER_FILE_NOT_FOUND")                        \
@@ -249,6 +250,7 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kAddProgramBrowse, nullptr},
     {kAddProgramBrowseTitle, nullptr},
     {kAddProgramFilter, nullptr},
+    {kImportStartsFolder, nullptr},
 };
 
 // The keyboard-event list: entries numbered from 0, at most kKeyboardEventLimit of them, ending at the

@@ -41,6 +41,13 @@ struct AgentFiles {
     wchar_t LogonRunKey[kTextChars] = L"";
 };
 
+// Whether taking an import changes what a button starts, from its record `before` (the working copy as it
+// stands) to `after` (what OK would save with the import): true when `after` starts a program (enabled, a
+// program start, a program named) and its enabling, kind, program, command line or working folder differ
+// from `before`'s. A button switched to a key, or off, starts nothing that needs asking about. The
+// import's question lists exactly these buttons, in the settings key and in every program's own setting.
+bool ImportChangesStart(const ButtonConfig& before, const ButtonConfig& after);
+
 // The main dialog (template IDD_DIALOG1): the five buttons with their check boxes and labels, the device
 // picture, the sound switch, Default, OK (saves) and Cancel (discards); with `agentFiles` also the run-time
 // controls: the agent's status line and the settings' export and import.
