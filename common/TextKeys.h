@@ -54,6 +54,7 @@ inline constexpr int kButtonCount = 5;
     /* main dialog: the agent's status line, back up and restore */                    \
     X(kAgentRunning, L"IDS_AGENT_RUNNING")                                             \
     X(kAgentNotRunning, L"IDS_AGENT_NOT_RUNNING")                                      \
+    X(kAgentDidNotStart, L"IDS_AGENT_DID_NOT_START")                                   \
     X(kAgentNoLibrary, L"IDS_AGENT_NO_LIBRARY")                                        \
     X(kAgentNoLogonStart, L"IDS_AGENT_NO_LOGON_START")                                 \
     X(kStartAgent, L"IDB_START_AGENT")                                                 \
@@ -251,6 +252,7 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kAddProgramBrowseTitle, nullptr},
     {kAddProgramFilter, nullptr},
     {kImportStartsFolder, nullptr},
+    {kAgentDidNotStart, nullptr},
 };
 
 // The keyboard-event list: entries numbered from 0, at most kKeyboardEventLimit of them, ending at the

@@ -613,6 +613,10 @@ BOOL CMainDialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
         RefreshAgentStatus();
         return TRUE;
     }
+    if (message == WM_TIMER && wParam == kAgentStartTimer) {
+        OnAgentStartBound();
+        return TRUE;
+    }
     if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
         // The user comes back: the driver library or the logon start may have changed meanwhile.
         RefreshAgentStatus();
@@ -703,7 +707,10 @@ void CMainDialog::RefreshAgentStatus() {
     if (runs || !m_agentWatch.StartedProcessRuns()) {
         m_agentStarting = false;
     }
-
+    if (runs) {
+        m_shellStartPending = false;
+        m_agentDidNotStart = false;
+    }
     // The Run value is read only while the agent runs: until then the state does not depend on it.
     const bool logonStart = runs && IsLogonStartInPlace(m_agentFiles.LogonRunKey, m_agentFiles.AgentProgram);
     m_agentState = AgentStateFor(runs, logonStart, m_agentFiles.DriverLibrary);
@@ -713,7 +720,7 @@ void CMainDialog::RefreshAgentStatus() {
         key = textkey::kAgentRunning;
         break;
     case AgentState::NotRunning:
-        key = textkey::kAgentNotRunning;
+        key = m_agentDidNotStart ? textkey::kAgentDidNotStart : textkey::kAgentNotRunning;
         break;
     case AgentState::NoLogonStart:
         key = textkey::kAgentNoLogonStart;
@@ -764,11 +771,17 @@ bool CMainDialog::StartAgent() {
             ShowMessage(textkey::kMsgAgentStartElevated, MB_ICONWARNING);
             return false;
         }
-        // No process handle comes back: the watch's hook sees the agent's window appear. The button
-        // stays offered meanwhile; a second agent started by a second click ends at once on its mutex.
+        // No process handle comes back: the watch's hook sees the agent's window appear, and a timer
+        // bounds the wait for it (a shell that took the start and lost it, an agent that ended at once).
+        // The button stays offered meanwhile; a second agent started by a second click ends at once on
+        // its mutex, and the click starts the bound afresh.
+        m_agentDidNotStart = false;
+        m_shellStartPending = true;
+        SetTimer(GetWindow(), kAgentStartTimer, AgentStartBound(), nullptr);
         RefreshAgentStatus();
         return true;
     }
+    m_agentDidNotStart = false;
     std::wstring commandLine = L"\"" + std::wstring(m_agentFiles.AgentProgram) + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -787,6 +800,19 @@ bool CMainDialog::StartAgent() {
 }
 
 bool CMainDialog::RunsElevated() { return ProcessRunsElevated(); }
+
+UINT CMainDialog::AgentStartBound() { return kAgentStartBound; }
+
+void CMainDialog::OnAgentStartBound() {
+    KillTimer(GetWindow(), kAgentStartTimer);
+    if (!m_shellStartPending) {
+        return;
+    }
+    m_shellStartPending = false;
+    // Looked at afresh: the agent may have appeared without its event having been taken yet.
+    m_agentDidNotStart = !m_agentWatch.Follow(FindAgentWindow());
+    RefreshAgentStatus();
+}
 
 bool CMainDialog::StartThroughShell(const wchar_t* program, const wchar_t* folder) {
     return StartThroughDesktopShell(program, folder);
@@ -968,6 +994,7 @@ bool CMainDialog::RunFileDialog(OPENFILENAMEW& choice, bool save, DWORD& error) 
 }
 
 void CMainDialog::OnDestroy() {
+    KillTimer(GetWindow(), kAgentStartTimer);
     m_agentWatch.Stop();
     m_program.GetCatalogue().ClearProgramCatalogue();
     DestroyIcons();
