@@ -809,8 +809,9 @@ void CMainDialog::OnAgentStartBound() {
         return;
     }
     m_shellStartPending = false;
-    // Looked at afresh: the agent may have appeared without its event having been taken yet.
-    m_agentDidNotStart = !m_agentWatch.Follow(FindAgentWindow());
+    // Looked at afresh, which takes the report back when an agent runs after all (its window may have
+    // appeared without its event having been taken yet).
+    m_agentDidNotStart = true;
     RefreshAgentStatus();
 }
 
@@ -898,8 +899,8 @@ std::wstring ImportedStarts(const ButtonConfig (&before)[kButtonCount], const Bu
             lines.push_back(StartLine(std::wstring(), button, after[button - 1], folderLabel));
         }
     }
-    ButtonConfig none = {};
-    none.EnableButton = 0;
+    // A button that follows the general setting starts nothing of its own.
+    const ButtonConfig none = {};
     for (const std::wstring& name : afterPrograms.Names()) {
         for (int button = 1; button <= kButtonCount; ++button) {
             if (!afterPrograms.IsOwn(name, button)) {
