@@ -54,6 +54,7 @@ inline constexpr int kButtonCount = 5;
     /* main dialog: the agent's status line, back up and restore */                    \
     X(kAgentRunning, L"IDS_AGENT_RUNNING")                                             \
     X(kAgentNotRunning, L"IDS_AGENT_NOT_RUNNING")                                      \
+    X(kAgentDidNotStart, L"IDS_AGENT_DID_NOT_START")                                   \
     X(kAgentNoLibrary, L"IDS_AGENT_NO_LIBRARY")                                        \
     X(kAgentNoLogonStart, L"IDS_AGENT_NO_LOGON_START")                                 \
     X(kStartAgent, L"IDB_START_AGENT")                                                 \
@@ -68,6 +69,7 @@ inline constexpr int kButtonCount = 5;
     X(kMsgFileDialogFailed, L"MSG_FILE_DIALOG_FAILED")                                 \
     X(kMsgImportStarts, L"MSG_IMPORT_STARTS")                                          \
     X(kMsgImportStartsQuestion, L"MSG_IMPORT_STARTS_QUESTION")                         \
+    X(kImportStartsFolder, L"IDS_IMPORT_STARTS_FOLDER")                                \
     X(kTransferFilter, L"IDS_TRANSFER_FILTER")                                         \
     X(kMsgTransferUsage, L"MSG_TRANSFER_USAGE")                                        \
     X(kMsgTransferFileNotFound, L"MSG_TRANSFER_FILE_NOT_FOUND")                        \
@@ -253,6 +255,8 @@ inline constexpr LaterKey kLaterKeys[] = {
     {kAddProgramBrowse, nullptr},
     {kAddProgramBrowseTitle, nullptr},
     {kAddProgramFilter, nullptr},
+    {kImportStartsFolder, nullptr},
+    {kAgentDidNotStart, nullptr},
 };
 
 // The keyboard-event list: entries numbered from 0, at most kKeyboardEventLimit of them, ending at the

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "AddProgramDialog.h"
 #include "AgentFacts.h"
@@ -283,12 +285,13 @@ void CMainDialog::ApplyButtonCheck(int index) {
     } else if (!follows) {
         ButtonConfig own = m_program.Programs.RecordOf(m_shownProgram, index + 1, m_program.Records[index]);
         // A button that acts keeps the number it had when that was not 0: the key says so either way.
-        if (state != BST_CHECKED) {
-            own.EnableButton = 0;
-        } else if (own.EnableButton == 0) {
-            own.EnableButton = 1;
+        const int enable = state != BST_CHECKED ? 0 : own.EnableButton == 0 ? 1 : own.EnableButton;
+        // Only a change of the box changes the copy: a row shown afresh (the program chosen, an assignment
+        // cancelled) leaves the button's values as they were read, also those the dialog cannot show.
+        if (enable != own.EnableButton) {
+            own.EnableButton = enable;
+            m_program.Programs.SetRecord(m_shownProgram, index + 1, &own);
         }
-        m_program.Programs.SetRecord(m_shownProgram, index + 1, &own);
     }
 }
 
@@ -609,6 +612,10 @@ BOOL CMainDialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
         RefreshAgentStatus();
         return TRUE;
     }
+    if (message == WM_TIMER && wParam == kAgentStartTimer) {
+        OnAgentStartBound();
+        return TRUE;
+    }
     if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE) {
         // The user comes back: the driver library or the logon start may have changed meanwhile.
         RefreshAgentStatus();
@@ -699,6 +706,10 @@ void CMainDialog::RefreshAgentStatus() {
     if (runs || !m_agentWatch.StartedProcessRuns()) {
         m_agentStarting = false;
     }
+    if (runs) {
+        m_shellStartPending = false;
+        m_agentDidNotStart = false;
+    }
     // The Run value is read only while the agent runs: until then the state does not depend on it.
     const bool logonStart = runs && IsLogonStartInPlace(m_agentFiles.LogonRunKey, m_agentFiles.AgentProgram);
     m_agentState = AgentStateFor(runs, logonStart, m_agentFiles.DriverLibrary);
@@ -708,7 +719,7 @@ void CMainDialog::RefreshAgentStatus() {
         key = textkey::kAgentRunning;
         break;
     case AgentState::NotRunning:
-        key = textkey::kAgentNotRunning;
+        key = m_agentDidNotStart ? textkey::kAgentDidNotStart : textkey::kAgentNotRunning;
         break;
     case AgentState::NoLogonStart:
         key = textkey::kAgentNoLogonStart;
@@ -759,11 +770,17 @@ bool CMainDialog::StartAgent() {
             ShowMessage(textkey::kMsgAgentStartElevated, MB_ICONWARNING);
             return false;
         }
-        // No process handle comes back: the watch's hook sees the agent's window appear. The button
-        // stays offered meanwhile; a second agent started by a second click ends at once on its mutex.
+        // No process handle comes back: the watch's hook sees the agent's window appear, and a timer
+        // bounds the wait for it (a shell that took the start and lost it, an agent that ended at once).
+        // The button stays offered meanwhile; a second agent started by a second click ends at once on
+        // its mutex, and the click starts the bound afresh.
+        m_agentDidNotStart = false;
+        m_shellStartPending = true;
+        SetTimer(GetWindow(), kAgentStartTimer, AgentStartBound(), nullptr);
         RefreshAgentStatus();
         return true;
     }
+    m_agentDidNotStart = false;
     std::wstring commandLine = L"\"" + std::wstring(m_agentFiles.AgentProgram) + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -782,6 +799,20 @@ bool CMainDialog::StartAgent() {
 }
 
 bool CMainDialog::RunsElevated() { return elevation::ProcessRunsElevated(); }
+
+UINT CMainDialog::AgentStartBound() { return kAgentStartBound; }
+
+void CMainDialog::OnAgentStartBound() {
+    KillTimer(GetWindow(), kAgentStartTimer);
+    if (!m_shellStartPending) {
+        return;
+    }
+    m_shellStartPending = false;
+    // Looked at afresh, which takes the report back when an agent runs after all (its window may have
+    // appeared without its event having been taken yet).
+    m_agentDidNotStart = true;
+    RefreshAgentStatus();
+}
 
 bool CMainDialog::StartThroughShell(const wchar_t* program, const wchar_t* folder) {
     return elevation::StartThroughDesktopShell(program, folder);
@@ -807,6 +838,16 @@ void CMainDialog::ShowTransferProblem(transfer::Result result, const transfer::P
     MessageBoxW(GetWindow(), message.c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
+bool ImportChangesStart(const ButtonConfig& before, const ButtonConfig& after) {
+    // As the agent acts on them: enabled by any number but 0, a program start by EnableAction 0.
+    const auto startOf = [](const ButtonConfig& record) {
+        return std::make_tuple(record.EnableButton != 0, record.EnableAction == 0, std::wstring(record.Program),
+                               std::wstring(record.CmdLine), std::wstring(record.CurrentDir));
+    };
+    const bool starts = after.EnableButton != 0 && after.EnableAction == 0 && after.Program[0] != L'\0';
+    return starts && startOf(before) != startOf(after);
+}
+
 transfer::Result CMainDialog::ExportSettingsTo(const wchar_t* path) {
     const int sound =
         SendDlgItemMessageW(GetWindow(), IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
@@ -827,52 +868,61 @@ transfer::Result CMainDialog::ExportSettingsTo(const wchar_t* path) {
 
 namespace {
 
-// The programs that the buttons start once `imported` is taken, for the buttons whose start the file
-// sets or changes: "n: "program" command line" a line each, every hidden character shown as U+FFFD. A
-// description in the file may say anything; this is what would run. Empty when the file sets none.
-std::wstring ImportedStarts(const transfer::Snapshot& snapshot, const ButtonConfig (&imported)[kButtonCount]) {
-    std::wstring lines;
+// One line of the import's question: "[program ]n: "program" command line[ (folder label "folder")]", every
+// hidden character shown as U+FFFD. A description in the file may say anything; this is what would run.
+std::wstring StartLine(const std::wstring& programName, int button, const ButtonConfig& record,
+                       const std::wstring& folderLabel) {
+    std::wstring line;
+    if (!programName.empty()) {
+        line = transfer::ShownPlainly(programName) + L" ";
+    }
+    line += std::to_wstring(button) + L": \"" + transfer::ShownPlainly(record.Program) + L"\"";
+    if (record.CmdLine[0]) {
+        line += L" " + transfer::ShownPlainly(record.CmdLine);
+    }
+    if (record.CurrentDir[0]) {
+        line += L" (" + folderLabel + L" \"" + transfer::ShownPlainly(record.CurrentDir) + L"\")";
+    }
+    return line;
+}
+
+// The lines of the buttons whose start the import changes: `before` and `beforePrograms` are the working
+// copies as they stand, `after` and `afterPrograms` what OK would save once the file is taken. A settings
+// key's button is listed when its start differs (ImportChangesStart); a program's button when it has its
+// own setting after the import and that starts a program other than its own setting did before. A
+// button that followed the general setting had no start of its own: made its own with a start, it is
+// listed even when that start is the general one's (a later change of the general one no longer
+// reaches it). Empty when the import changes no start.
+std::wstring ImportedStarts(const ButtonConfig (&before)[kButtonCount], const ButtonConfig (&after)[kButtonCount],
+                            const CProgramCopies& beforePrograms, const CProgramCopies& afterPrograms,
+                            const std::wstring& folderLabel) {
+    std::vector<std::wstring> lines;
     for (int button = 1; button <= kButtonCount; ++button) {
-        const ButtonConfig& record = imported[button - 1];
-        bool setByFile = false;
-        for (ButtonValue value : {ButtonValue::EnableButton, ButtonValue::EnableAction, ButtonValue::Program,
-                                  ButtonValue::CmdLine, ButtonValue::CurrentDir}) {
-            setByFile = setByFile || snapshot.present[transfer::ValueIndex(button, value)];
-        }
-        if (!setByFile || record.EnableButton != 1 || record.EnableAction != 0 || !record.Program[0]) {
-            continue;
-        }
-        if (!lines.empty()) {
-            lines += L"\r\n";
-        }
-        lines += std::to_wstring(button) + L": \"" + transfer::ShownPlainly(record.Program) + L"\"";
-        if (record.CmdLine[0]) {
-            lines += L" " + transfer::ShownPlainly(record.CmdLine);
+        if (ImportChangesStart(before[button - 1], after[button - 1])) {
+            lines.push_back(StartLine(std::wstring(), button, after[button - 1], folderLabel));
         }
     }
-    // A program's own setting starts what its key names once the file sets it as its own start.
-    for (const transfer::ProgramValues& program : snapshot.programs) {
-        const transfer::Values& values = program.values;
+    // A button that follows the general setting starts nothing of its own.
+    const ButtonConfig none = {};
+    for (const std::wstring& name : afterPrograms.Names()) {
         for (int button = 1; button <= kButtonCount; ++button) {
-            const int enable = transfer::ValueIndex(button, ButtonValue::EnableButton);
-            const int action = transfer::ValueIndex(button, ButtonValue::EnableAction);
-            const int path = transfer::ValueIndex(button, ButtonValue::Program);
-            const int cmdLine = transfer::ValueIndex(button, ButtonValue::CmdLine);
-            if (!values.present[enable] || values.number[enable] == 0 || !values.present[action] ||
-                values.number[action] != 0 || !values.present[path] || values.text[path].empty()) {
-                continue;
+            if (!afterPrograms.IsOwn(name, button)) {
+                continue;  // follows the general setting, whose line is above when it changes
             }
-            if (!lines.empty()) {
-                lines += L"\r\n";
-            }
-            lines += transfer::ShownPlainly(program.name) + L" " + std::to_wstring(button) + L": \"" +
-                     transfer::ShownPlainly(values.text[path]) + L"\"";
-            if (values.present[cmdLine] && !values.text[cmdLine].empty()) {
-                lines += L" " + transfer::ShownPlainly(values.text[cmdLine]);
+            const ButtonConfig merged = afterPrograms.RecordOf(name, button, after[button - 1]);
+            const ButtonConfig stored = beforePrograms.IsOwn(name, button)
+                                            ? beforePrograms.RecordOf(name, button, before[button - 1])
+                                            : none;
+            if (ImportChangesStart(stored, merged)) {
+                lines.push_back(StartLine(name, button, merged, folderLabel));
             }
         }
     }
-    return lines;
+    std::wstring text;
+    for (const std::wstring& line : lines) {
+        text += (text.empty() ? L"" : L"\r\n") + line;
+    }
+    return text;
 }
 
 }  // namespace
@@ -887,10 +937,15 @@ bool CMainDialog::ImportSettingsFrom(const wchar_t* path) {
     }
     HWND dialog = GetWindow();
     int sound = SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    // What OK would save once the file is taken, compared with what it would save now.
     ButtonConfig imported[kButtonCount];
     memcpy(imported, m_program.Records, sizeof imported);
     transfer::ToRecords(snapshot, imported, sound);
-    const std::wstring starts = ImportedStarts(snapshot, imported);
+    CProgramCopies programs = m_program.Programs;
+    programs.Merge(snapshot.programs);
+    wchar_t folderLabel[kUiTextChars];
+    m_program.CopyText(textkey::kImportStartsFolder, folderLabel, kUiTextChars);
+    const std::wstring starts = ImportedStarts(m_program.Records, imported, m_program.Programs, programs, folderLabel);
     if (!starts.empty()) {
         wchar_t heading[kUiTextChars];
         wchar_t question[kUiTextChars];
@@ -904,7 +959,7 @@ bool CMainDialog::ImportSettingsFrom(const wchar_t* path) {
         }
     }
     memcpy(m_program.Records, imported, sizeof imported);
-    m_program.Programs.Merge(snapshot.programs);
+    m_program.Programs = std::move(programs);
     SendDlgItemMessageW(dialog, IDC_CHECK_SOUND_MODE_SET, BM_SETCHECK, sound == 1 ? BST_CHECKED : BST_UNCHECKED, 0);
     for (int index = 0; index < kButtonCount; ++index) {
         if (snapshot.present[transfer::ValueIndex(index + 1, ButtonValue::CurrentDir)]) {
@@ -943,6 +998,7 @@ bool CMainDialog::RunFileDialog(OPENFILENAMEW& choice, bool save, DWORD& error) 
 }
 
 void CMainDialog::OnDestroy() {
+    KillTimer(GetWindow(), kAgentStartTimer);
     m_agentWatch.Stop();
     m_program.GetCatalogue().ClearProgramCatalogue();
     DestroyIcons();

@@ -41,6 +41,13 @@ struct AgentFiles {
     wchar_t LogonRunKey[kTextChars] = L"";
 };
 
+// Whether taking an import changes what a button starts, from its record `before` (the working copy as it
+// stands) to `after` (what OK would save with the import): true when `after` starts a program (enabled, a
+// program start, a program named) and its enabling, kind, program, command line or working folder differ
+// from `before`'s. A button switched to a key, or off, starts nothing that needs asking about. The
+// import's question lists exactly these buttons, in the settings key and in every program's own setting.
+bool ImportChangesStart(const ButtonConfig& before, const ButtonConfig& after);
+
 // The main dialog (template IDD_DIALOG1): the five buttons with their check boxes and labels, the device
 // picture, the sound switch, Default, OK (saves) and Cancel (discards); with `agentFiles` also the run-time
 // controls: the agent's status line and the settings' export and import.
@@ -51,6 +58,11 @@ public:
 
     // Posted by the agent watch when the agent may have started or ended.
     static constexpr UINT kAgentChangedMessage = WM_APP + 16;
+    // An agent started through the desktop shell gives no process to follow: its window has this long
+    // (milliseconds, the timer kAgentStartTimer) to appear before the status line says that it did not
+    // start. An agent that appears later still shows as running then.
+    static constexpr UINT kAgentStartBound = 5000;
+    static constexpr UINT_PTR kAgentStartTimer = 1;
 
     // The status line's state as last shown (NotRunning without the run-time controls).
     AgentState GetAgentState() const { return m_agentState; }
@@ -119,6 +131,8 @@ protected:
     virtual bool RunsElevated();
     // Starts `program` in `folder` through the desktop shell, with the user's unelevated rights.
     virtual bool StartThroughShell(const wchar_t* program, const wchar_t* folder);
+    // The time an agent started through the shell has to appear (kAgentStartBound).
+    virtual UINT AgentStartBound();
     BOOL OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CSettingsProgram& GetProgram() { return m_program; }
@@ -140,6 +154,8 @@ private:
     // The choice of program: its drop-down filled again from the working copies, `select` chosen.
     void FillProgramChoice(const std::wstring& select);
     void OnProgramChosen();
+    // The time of an agent started through the shell is up.
+    void OnAgentStartBound();
     void OnOwnChecked(int index);
     // Shows the row of a program's button: its own `record`, or (`follows`) the general one greyed.
     void ShowRow(int index, const ButtonConfig& record, bool follows);
@@ -154,6 +170,11 @@ private:
     CAgentWatch m_agentWatch;
     // An agent started from the status line whose window has not appeared yet: its button stays greyed.
     bool m_agentStarting = false;
+    // An agent started through the desktop shell whose window has not appeared yet (the button stays
+    // offered), and one whose window did not appear within AgentStartBound: the line says so until an
+    // agent runs or the next start.
+    bool m_shellStartPending = false;
+    bool m_agentDidNotStart = false;
     // The working folders set here (by an import or in the advanced dialog), which OK writes besides what
     // SaveButtonConfigs writes (it never writes CurrentDir, so a folder nobody set stays as stored).
     bool m_changedDir[kButtonCount] = {};

@@ -177,6 +177,10 @@ void ReportSwitchFailure(CTextMgr& texts, transfer::Result result, const transfe
 
 }  // namespace
 
+bool SettingsWindowRuns(HANDLE mutex, DWORD error) {
+    return error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED);
+}
+
 int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t* settingsKey,
                       const wchar_t* programsKey) {
     int count = 0;
@@ -210,7 +214,7 @@ int RunSettingsSwitch(const wchar_t* commandLine, CTextMgr& texts, const wchar_t
                 // finds the mutex taken and ends, as a second start does).
                 SetLastError(ERROR_SUCCESS);
                 CcScopedHandle settingsWindow(CreateMutexW(nullptr, FALSE, kSettingsMutexName));
-                if (GetLastError() == ERROR_ALREADY_EXISTS) {
+                if (SettingsWindowRuns(settingsWindow.Get(), GetLastError())) {
                     result = transfer::Result::SettingsOpen;
                 } else {
                     result = transfer::WriteToStore(store, snapshot, &problem, programsKey);
@@ -247,7 +251,7 @@ int RunSettingsProgram(HINSTANCE instance) {
 
     SetLastError(ERROR_SUCCESS);
     CcScopedHandle mutex(CreateMutexW(nullptr, FALSE, kSettingsMutexName));
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (SettingsWindowRuns(mutex.Get(), GetLastError())) {
         // The running instance gave its main dialog this caption.
         wchar_t caption[kUiTextChars];
         texts.CopyText(textkey::kMainDialogCaption, caption, kUiTextChars);

@@ -91,6 +91,13 @@ int BringWindowToForeground(HWND target);
 // 0 when a rectangle cannot be read (no reference window, for one) or the move fails.
 int CenterWindowOver(HWND reference, HWND window, int clamp);
 
+// Whether another settings program holds the settings mutex, from what CreateMutexW gave (`mutex`) and the
+// error it left (`error`): the mutex existed already, or it exists and this process may not open it. A
+// settings program running as administrator makes the mutex with a default security that a normal
+// process may not open: CreateMutexW then gives no handle and ERROR_ACCESS_DENIED. The single-instance
+// rule and the import's guard both decide by this.
+bool SettingsWindowRuns(HANDLE mutex, DWORD error);
+
 inline constexpr wchar_t kExportSwitch[] = L"/export";
 inline constexpr wchar_t kImportSwitch[] = L"/import";
 

@@ -7,9 +7,11 @@
 #include <windows.h>
 #include <cderr.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MainDialog.h"
 #include "MainDialogFixture.h"
@@ -531,6 +533,161 @@ TEST_F(MainDialogRunTimeControls, AnImportsProgramsSettingsAreWrittenByOkAndDrop
     ASSERT_EQ(read.programs.size(), 1u);
     EXPECT_EQ(read.programs[0].name, L"POWERPNT.EXE");
     EXPECT_EQ(read.programs[0].values.Count(), 4);
+}
+
+// The question lists every button whose start the import changes, in the settings key and in each
+// program's own setting, judged on what OK would save: a file that sets only part of a start (the
+// program, the command line, the working folder) changes a start as much as one that sets it whole; a
+// start that stays as it was asks nothing.
+TEST_F(MainDialogRunTimeControls, AnImportAsksAboutEveryStartItChangesWhateverPartOfItTheFileSets) {
+    // The general buttons 1 and 2 start programs; Slides.exe's button 1 has a start of its own, its button
+    // 2 follows the general one.
+    key_.SetDword(L"Btn1EnableButton", 1);
+    key_.SetDword(L"Btn1EnableAction", 0);
+    key_.SetString(L"Btn1Program", L"C:\\General\\A.exe");
+    key_.SetDword(L"Btn2EnableButton", 1);
+    key_.SetDword(L"Btn2EnableAction", 0);
+    key_.SetString(L"Btn2Program", L"C:\\General\\B.exe");
+    for (const wchar_t* empty : {L"Btn1CmdLine", L"Btn2CmdLine", L"Btn1CurrentDir", L"Btn2CurrentDir"}) {
+        key_.SetString(empty, L"");
+    }
+    const std::wstring slidesKey = programsKey_ + L"\\Slides.exe";
+    testsupport::SetKeyDword(slidesKey, L"Btn1EnableButton", 1);
+    testsupport::SetKeyDword(slidesKey, L"Btn1EnableAction", 0);
+    testsupport::SetKeyString(slidesKey, L"Btn1Program", L"C:\\Slides\\Next.exe");
+    const std::wstring folderLabel = TextFor(L"IDS_IMPORT_STARTS_FOLDER");
+
+    struct Value {
+        const wchar_t* program;  // null: the settings key
+        int button;
+        ButtonValue value;
+        DWORD number;
+        const wchar_t* text;
+    };
+    const struct {
+        const char* what;
+        std::vector<Value> file;
+        std::wstring lines;  // empty: no question
+    } cases[] = {
+        {"a program's own start given another program alone",
+         {{L"Slides.exe", 1, ButtonValue::Program, 0, L"C:\\Evil.exe"}},
+         L"Slides.exe 1: \"C:\\Evil.exe\""},
+        {"a program's own start given a command line alone",
+         {{L"Slides.exe", 1, ButtonValue::CmdLine, 0, L"--evil \u202Etxt"}},
+         L"Slides.exe 1: \"C:\\Slides\\Next.exe\" --evil \uFFFDtxt"},
+        {"a program's own start given a working folder alone",
+         {{L"Slides.exe", 1, ButtonValue::CurrentDir, 0, L"C:\\Drop"}},
+         L"Slides.exe 1: \"C:\\Slides\\Next.exe\" (" + folderLabel + L" \"C:\\Drop\")"},
+        {"a program's own start given its kind and another program",
+         {{L"Slides.exe", 1, ButtonValue::EnableAction, 0, nullptr},
+          {L"Slides.exe", 1, ButtonValue::Program, 0, L"C:\\Other.exe"}},
+         L"Slides.exe 1: \"C:\\Other.exe\""},
+        {"a program's own start set again as it is",
+         {{L"Slides.exe", 1, ButtonValue::EnableAction, 0, nullptr},
+          {L"Slides.exe", 1, ButtonValue::Program, 0, L"C:\\Slides\\Next.exe"}},
+         L""},
+        {"a program's own start switched off", {{L"Slides.exe", 1, ButtonValue::EnableButton, 0, nullptr}}, L""},
+        {"a following button made its own with the general start",
+         {{L"Slides.exe", 2, ButtonValue::EnableButton, 1, nullptr},
+          {L"Slides.exe", 2, ButtonValue::EnableAction, 0, nullptr},
+          {L"Slides.exe", 2, ButtonValue::Program, 0, L"C:\\General\\B.exe"}},
+         L"Slides.exe 2: \"C:\\General\\B.exe\""},
+        {"a following button given a program alone, still following",
+         {{L"Slides.exe", 2, ButtonValue::Program, 0, L"C:\\Evil.exe"}},
+         L""},
+        {"a new program with a start",
+         {{L"Mail.exe", 3, ButtonValue::EnableButton, 1, nullptr},
+          {L"Mail.exe", 3, ButtonValue::EnableAction, 0, nullptr},
+          {L"Mail.exe", 3, ButtonValue::Program, 0, L"C:\\Mail\\Send.exe"}},
+         L"Mail.exe 3: \"C:\\Mail\\Send.exe\""},
+        {"the general start given a command line alone",
+         {{nullptr, 1, ButtonValue::CmdLine, 0, L"--x"}},
+         L"1: \"C:\\General\\A.exe\" --x"},
+        {"the general start set again as it is",
+         {{nullptr, 1, ButtonValue::EnableButton, 1, nullptr},
+          {nullptr, 1, ButtonValue::EnableAction, 0, nullptr},
+          {nullptr, 1, ButtonValue::Program, 0, L"C:\\General\\A.exe"}},
+         L""},
+        {"the general start and a program's own one changed together",
+         {{nullptr, 2, ButtonValue::Program, 0, L"C:\\General\\C.exe"},
+          {L"Slides.exe", 1, ButtonValue::Program, 0, L"C:\\Evil.exe"}},
+         L"2: \"C:\\General\\C.exe\"\r\nSlides.exe 1: \"C:\\Evil.exe\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        transfer::Snapshot snapshot;
+        for (const Value& v : c.file) {
+            transfer::Values* values = &snapshot;
+            if (v.program) {
+                auto same = std::find_if(snapshot.programs.begin(), snapshot.programs.end(),
+                                         [&](const transfer::ProgramValues& p) { return p.name == v.program; });
+                if (same == snapshot.programs.end()) {
+                    transfer::ProgramValues program;
+                    program.name = v.program;
+                    snapshot.programs.push_back(program);
+                    same = snapshot.programs.end() - 1;
+                }
+                values = &same->values;
+            }
+            const int index = transfer::ValueIndex(v.button, v.value);
+            values->present[index] = true;
+            values->number[index] = v.number;
+            values->text[index] = v.text ? v.text : L"";
+        }
+        const std::wstring path = folder_.File(L"parts.reg");
+        ASSERT_EQ(transfer::WriteScript(path.c_str(), snapshot), transfer::Result::Done);
+        Open();
+        dialog_->chosen = path;
+        {
+            MessageBoxAnswer answer(window_, IDCANCEL);
+            Click(IDC_IMPORT);
+            EXPECT_EQ(answer.shown, c.lines.empty() ? 0 : 1);
+            if (!c.lines.empty()) {
+                EXPECT_EQ(answer.text, TextFor(L"MSG_IMPORT_STARTS") + L"\r\n\r\n" + c.lines + L"\r\n\r\n" +
+                                           TextFor(L"MSG_IMPORT_STARTS_QUESTION"));
+            }
+        }
+        Click(IDCANCEL);
+        dialog_.reset();
+    }
+}
+
+// The rule for one button, on its own.
+TEST(ImportChangesStart, OnlyAStartThatIsNewOrDiffersCounts) {
+    const auto record = [](int enable, int action, const wchar_t* program, const wchar_t* cmdLine,
+                           const wchar_t* folder) {
+        ButtonConfig r = {};
+        r.EnableButton = enable;
+        r.EnableAction = action;
+        lstrcpynW(r.Program, program, kTextChars);
+        lstrcpynW(r.CmdLine, cmdLine, kTextChars);
+        lstrcpynW(r.CurrentDir, folder, kTextChars);
+        return r;
+    };
+    const ButtonConfig start = record(1, 0, L"C:\\A.exe", L"-x", L"C:\\W");
+    const struct {
+        const char* what;
+        ButtonConfig before;
+        ButtonConfig after;
+        bool changes;
+    } cases[] = {
+        {"the same start", start, start, false},
+        {"another program", start, record(1, 0, L"C:\\B.exe", L"-x", L"C:\\W"), true},
+        {"the program in other letter case", start, record(1, 0, L"C:\\a.exe", L"-x", L"C:\\W"), true},
+        {"another command line", start, record(1, 0, L"C:\\A.exe", L"-y", L"C:\\W"), true},
+        {"another working folder", start, record(1, 0, L"C:\\A.exe", L"-x", L"C:\\V"), true},
+        {"switched on", record(0, 0, L"C:\\A.exe", L"-x", L"C:\\W"), start, true},
+        {"a key before", record(1, 1, L"C:\\A.exe", L"-x", L"C:\\W"), start, true},
+        {"switched off", start, record(0, 0, L"C:\\B.exe", L"-x", L"C:\\W"), false},
+        {"a key after", start, record(1, 1, L"C:\\B.exe", L"-x", L"C:\\W"), false},
+        {"no program after", start, record(1, 0, L"", L"-x", L"C:\\W"), false},
+        {"any number but 0 acts", record(0, 0, L"C:\\A.exe", L"-x", L"C:\\W"), record(2, 0, L"C:\\A.exe", L"-x", L"C:\\W"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(settings::ImportChangesStart(c.before, c.after), c.changes);
+    }
 }
 
 }  // namespace

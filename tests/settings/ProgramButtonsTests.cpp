@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -210,6 +211,58 @@ TEST_F(ProgramButtons, AProgramsOwnButtonsAreAddedSavedShownAgainAndRemoved) {
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (programsKey_ + L"\\Slides.exe").c_str(), 0, KEY_READ, &key),
               ERROR_FILE_NOT_FOUND);
+}
+
+// Choosing a program shows its buttons and changes nothing: a value written by hand that the dialog cannot
+// show (a scan code beyond 16 bits, which it would write as unset) stays exactly as it is unless the user
+// changes that button; a change of another button leaves it too.
+TEST_F(ProgramButtons, ChoosingAProgramChangesNoneOfItsValuesUntilTheUserChangesThatButton) {
+    const std::wstring slides = programsKey_ + L"\\Slides.exe";
+    // What the user does after choosing the program: a click on a control (an id) or, negative, a choice
+    // of the drop-down's entry -1 - n.
+    const int kChooseAll = -1;
+    const int kChooseSlides = -2;
+    const struct {
+        const char* what;
+        std::vector<int> steps;
+        bool button1Kept;
+    } cases[] = {
+        {"nothing changed", {}, true},
+        {"chosen again after all programs", {kChooseAll, kChooseSlides}, true},
+        {"button 1's assignment cancelled", {kButtonRows[0].ButtonId}, true},
+        {"only button 2 given its own setting", {IDC_OWN2}, true},
+        {"button 1 switched off and on again", {kButtonRows[0].CheckId, kButtonRows[0].CheckId}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteTreeW(HKEY_CURRENT_USER, slides.c_str());
+        testsupport::SetKeyDword(slides, L"Btn1EnableButton", 1);
+        testsupport::SetKeyDword(slides, L"Btn1EnableAction", 1);
+        testsupport::SetKeyDword(slides, L"Btn1ScanCode", 0x10041);
+        const auto before = Slides();
+        Open();
+        ASSERT_TRUE(dialog_->ShowProgram(L"Slides.exe"));
+        EXPECT_TRUE(Checked(IDC_OWN1));
+        EXPECT_TRUE(Checked(kButtonRows[0].CheckId));
+        for (int step : c.steps) {
+            if (step < 0) {
+                Choose(-1 - step);
+            } else {
+                Click(step);
+            }
+        }
+        Close(IDOK);
+        auto after = Slides();
+        for (auto value = after.begin(); value != after.end();) {
+            value = value->first.rfind(L"Btn2", 0) == 0 ? after.erase(value) : std::next(value);
+        }
+        if (c.button1Kept) {
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_NE(after.at(L"Btn1ScanCode").AsDword(), 0x10041u) << "a button the user changed is written whole";
+            EXPECT_EQ(after.at(L"Btn1EnableButton").AsDword(), 1u);
+        }
+    }
 }
 
 // Cancel drops every change of every program: one added, one changed, one removed.

@@ -3,11 +3,15 @@
 // open; and the exported file read by Wine's own "reg import".
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <sddl.h>
+
 #include <string>
 
 #include "ButtonStore.h"
 #include "ProgramSettings.h"
 #include "CcHandles.h"
+#include "SettingsProgram.h"
 #include "SettingsTestSupport.h"
 #include "SettingsTransfer.h"
 #include "TestSupport.h"
@@ -328,6 +332,75 @@ TEST_F(SettingsTransferProcess, BeyondAHundredProgramsKeysTheImportAndTheExportF
     const testsupport::ProgramRun intoMany = Run(L"/import \"" + all + L"\"");
     EXPECT_EQ(intoMany.exitCode, static_cast<DWORD>(Result::TooManyStoredPrograms));
     EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), stored) << "nothing written";
+}
+
+// The settings mutex as a settings program running as administrator leaves it for a normal one: there,
+// but not to be opened (a security that grants nothing). A second start shows no dialog of its own and
+// the import is refused, as when the mutex can be opened.
+TEST_F(SettingsTransferProcess, AMutexThatCannotBeOpenedCountsAsAnOpenSettingsWindow) {
+    StoreAllValues();
+    const std::wstring file = folder_.File(L"denied.reg");
+    ASSERT_EQ(Run(L"/export \"" + file + L"\"").exitCode, 0u);
+    const wchar_t changedProgram[] = L"C:\\Changed.exe";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kButtonSettingsKey, L"Btn1Program", REG_SZ, changedProgram,
+                              sizeof changedProgram),
+              ERROR_SUCCESS);
+    const auto changed = settingstest::ReadAllValues(kButtonSettingsKey);
+
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:", SDDL_REVISION_1, &descriptor, nullptr));
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    CcScopedHandle held(CreateMutexW(&attributes, FALSE, settings::kSettingsMutexName));
+    LocalFree(descriptor);
+    ASSERT_TRUE(held.IsValid()) << "error " << GetLastError();
+    // What a normal settings program's own CreateMutexW then meets.
+    SetLastError(ERROR_SUCCESS);
+    CcScopedHandle opened(CreateMutexW(nullptr, FALSE, settings::kSettingsMutexName));
+    ASSERT_FALSE(opened.IsValid());
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    const std::wstring caption = ProgramText(textkey::kMainDialogCaption);
+    const struct {
+        std::wstring arguments;
+        Result code;
+        const wchar_t* key;  // the line on standard error; null: none
+    } cases[] = {
+        {L"", Result::Done, nullptr},
+        {L"/import \"" + file + L"\"", Result::SettingsOpen, textkey::kMsgTransferSettingsOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        // A dialog of its own would keep the program running: it ends by itself.
+        const testsupport::ProgramRun run = Run(c.arguments);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, static_cast<DWORD>(c.code));
+        EXPECT_EQ(run.processesStarted, 1u);
+        EXPECT_EQ(run.output, c.key ? Utf8(ProgramText(c.key)) + "\r\n" : std::string());
+        EXPECT_TRUE(settingstest::FindDialogs(caption).empty());
+        EXPECT_EQ(settingstest::ReadAllValues(kButtonSettingsKey), changed) << "nothing written";
+    }
+}
+
+// The decision itself, for the errors CreateMutexW leaves.
+TEST(SettingsWindowRuns, TheMutexThereOrNotToBeOpenedIsAnotherInstance) {
+    HANDLE some = GetCurrentProcess();
+    const struct {
+        HANDLE mutex;
+        DWORD error;
+        bool runs;
+    } cases[] = {
+        {some, ERROR_SUCCESS, false},
+        {some, ERROR_ALREADY_EXISTS, true},
+        {nullptr, ERROR_ACCESS_DENIED, true},
+        // A handle with a stale error is this program's own mutex.
+        {some, ERROR_ACCESS_DENIED, false},
+        {nullptr, ERROR_INVALID_HANDLE, false},
+        {nullptr, ERROR_SUCCESS, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "handle " << (c.mutex != nullptr) << ", error " << c.error);
+        EXPECT_EQ(settings::SettingsWindowRuns(c.mutex, c.error), c.runs);
+    }
 }
 
 }  // namespace
