@@ -7,7 +7,7 @@
 // Names that other processes use to find the agent, and the files it looks for.
 namespace agent {
 
-// Its existence is the single-instance test (common/AgentFacts.h, shared with the settings program).
+// Its existence is the single-instance test (common/model/AgentFacts.h, shared with the settings program).
 using agentfacts::kMutexName;
 // Class and title of the hidden window; the touch-panel driver and a stopping instance find it by class.
 using agentfacts::kWindowClassName;

@@ -16,7 +16,7 @@ bool CTouchPanelDriver::DriverLibraryPath(HWND window, CTextMgr& texts, wchar_t 
     if (!SHGetSpecialFolderPathW(window, programFiles, CSIDL_PROGRAM_FILES, TRUE)) {
         return false;
     }
-    // The same choice of folder as the settings program's status line makes (common/AgentFacts.h).
+    // The same choice of folder as the settings program's status line makes (common/model/AgentFacts.h).
     return agentfacts::DriverLibraryPathIn(programFiles, texts, out) == 1;
 }
 

@@ -18,7 +18,7 @@ endfunction()
 
 # suite_delay_import(TARGET DLL DEF)
 # TARGET imports the functions listed in DEF (a module definition file, LIBRARY DLL) with delayed
-# loading: DLL is loaded at the first call, through the hook in common/DelayLoad.cpp, from the system
+# loading: DLL is loaded at the first call, through the hook in common/win32/DelayLoad.cpp, from the system
 # folder only. A library that is not one of the system's known libraries would otherwise be looked for
 # in the program's own folder first, where anyone who can write there could place one of that name.
 # The import library made here goes on TARGET's link line after its own libraries and before the

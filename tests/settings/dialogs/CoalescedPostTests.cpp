@@ -1,4 +1,4 @@
-// The status line's refresh message (settings/CoalescedPost.h): however many events come before the
+// The status line's refresh message (settings/dialogs/CoalescedPost.h): however many events come before the
 // window takes it, one message waits in its queue.
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// The settings export and import (common/SettingsTransfer.h): the registry script they write, the table of
-// hostile files each refused with nothing changed, and the all-or-nothing write through the store against
-// a private registry key.
+// The settings export and import (settings/transfer/SettingsTransfer.h): the registry script they write,
+// the table of hostile files each refused with nothing changed, and the all-or-nothing write through the
+// store against a private registry key.
 #include <gtest/gtest.h>
 
 #include <map>

@@ -1,5 +1,6 @@
-// The touch-panel library check of the status line (settings/AgentStatus.h): the export table read from
-// the file's bytes, bounds-checked, never loaded. Against the built stand-in libraries and damaged copies.
+// The touch-panel library check of the status line (settings/agentlink/AgentStatus.h): the export table
+// read from the file's bytes, bounds-checked, never loaded. Against the built stand-in libraries and
+// damaged copies.
 #include <gtest/gtest.h>
 
 #include <algorithm>

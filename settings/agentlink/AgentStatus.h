@@ -32,7 +32,7 @@ WORD OwnMachine();
 // as data (at most kMaxLibraryBytes; only the parts the check needs); nothing of it is loaded or run. The
 // answer is kept until the file at `path` changes (another file, size or time of the last write).
 bool IsDriverLibraryComplete(const wchar_t* path);
-// The same folder choice as the agent's (common/AgentFacts.h): the Program Files folder, the settings
+// The same folder choice as the agent's (common/model/AgentFacts.h): the Program Files folder, the settings
 // file's "SECOND_DISP_FLAG". False when the path cannot be formed.
 bool AgentDriverLibraryPath(CTextMgr& texts, wchar_t (&out)[kTextChars]);
 

@@ -1,5 +1,5 @@
-// The agent's start at logon as the status line sees and restores it (settings/LogonStart.h), against a
-// key of the test's own in place of the user's Run key; and the status line's order of states.
+// The agent's start at logon as the status line sees and restores it (settings/agentlink/LogonStart.h),
+// against a key of the test's own in place of the user's Run key; and the status line's order of states.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,5 @@
-// Libraries named without a folder come from the system folder (common/SystemLibrary.h): the loader of
-// the delayed imports, and the process-wide search that every program restricts as it starts.
+// Libraries named without a folder come from the system folder (common/win32/SystemLibrary.h): the loader
+// of the delayed imports, and the process-wide search that every program restricts as it starts.
 #include <gtest/gtest.h>
 
 #include <windows.h>

@@ -1,5 +1,5 @@
-// Writing a file whole or not at all (common/WholeFileWrite.h): the target before and after each way a
-// write can end, and the folder left with no file of the writer's own.
+// Writing a file whole or not at all (common/win32/WholeFileWrite.h): the target before and after each way
+// a write can end, and the folder left with no file of the writer's own.
 #include <gtest/gtest.h>
 
 #include <windows.h>
