@@ -510,6 +510,11 @@ public:
         }
         m_hook = hook;
     }
+    HWINEVENTHOOK Detach() {
+        HWINEVENTHOOK hook = m_hook;
+        m_hook = nullptr;
+        return hook;
+    }
 
 private:
     HWINEVENTHOOK m_hook = nullptr;

@@ -195,14 +195,22 @@ HWINEVENTHOOK SetAnyHook() {
                            WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
 }
 
-TEST(CcWinEventHookOwner, UnhooksOnceAndKeepsAHookReplacedByItself) {
+TEST(CcWinEventHookOwner, UnhooksOnceAndKeepsAHookReplacedByItselfOrGivenUp) {
+    {
+        CcWinEventHook hook(SetAnyHook());
+        ASSERT_TRUE(hook);
+        const HWINEVENTHOOK kept = hook.Get();
+        hook.Reset(kept);
+        const HWINEVENTHOOK given = hook.Detach();
+        EXPECT_FALSE(hook);
+        ASSERT_EQ(given, kept);
+        EXPECT_TRUE(UnhookWinEvent(given)) << "a hook replaced by itself and then given up is still set";
+    }
     HWINEVENTHOOK raw = nullptr;
     {
         CcWinEventHook hook(SetAnyHook());
         ASSERT_TRUE(hook);
         raw = hook.Get();
-        hook.Reset(raw);
-        EXPECT_EQ(hook.Get(), raw);
         // Replaced by another: the first one goes at once.
         HWINEVENTHOOK second = SetAnyHook();
         ASSERT_NE(second, nullptr);
