@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "CcHandles.h"
 #include "CcRegistry.h"
 #include "KeyCombination.h"
 #include "TextKeys.h"
@@ -254,8 +255,8 @@ bool CButtonStore::RemoveEmptyKey() {
     if (m_subKey.empty()) {
         return false;
     }
-    HKEY key = nullptr;
-    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_subKey.c_str(), 0, KEY_QUERY_VALUE, &key);
+    CcRegKey key;
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, m_subKey.c_str(), 0, KEY_QUERY_VALUE, key.Receive());
     if (opened == ERROR_FILE_NOT_FOUND) {
         return true;
     }
@@ -264,8 +265,9 @@ bool CButtonStore::RemoveEmptyKey() {
     }
     DWORD keys = 0, values = 0;
     const LONG queried =
-        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(key);
+        RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &keys, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
+    // Closed before the delete, which would otherwise only mark the key.
+    key.Reset();
     // A key that something else filled meanwhile stays.
     if (queried != ERROR_SUCCESS || keys != 0 || values != 0) {
         return false;

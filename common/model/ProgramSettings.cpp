@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "CcHandles.h"
 #include "CcRegistry.h"
 
 namespace {
@@ -92,8 +93,8 @@ ProgramKeyListing ListProgramKeys(const wchar_t* programsKey, std::vector<std::w
     if (!programsKey || !programsKey[0]) {
         return ProgramKeyListing::Listed;
     }
-    HKEY key = nullptr;
-    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, programsKey, 0, KEY_ENUMERATE_SUB_KEYS, &key);
+    CcRegKey key;
+    const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, programsKey, 0, KEY_ENUMERATE_SUB_KEYS, key.Receive());
     if (opened == ERROR_FILE_NOT_FOUND) {
         return ProgramKeyListing::Listed;
     }
@@ -106,7 +107,7 @@ ProgramKeyListing ListProgramKeys(const wchar_t* programsKey, std::vector<std::w
     ProgramKeyListing listing = ProgramKeyListing::Listed;
     for (DWORD index = 0;; ++index) {
         DWORD length = kTextChars + 1;
-        const LONG result = RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        const LONG result = RegEnumKeyExW(key.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (result == ERROR_NO_MORE_ITEMS) {
             break;
         }
@@ -123,7 +124,7 @@ ProgramKeyListing ListProgramKeys(const wchar_t* programsKey, std::vector<std::w
         }
         out.emplace_back(name);
     }
-    RegCloseKey(key);
+    key.Reset();
     if (listing != ProgramKeyListing::Listed) {
         out.clear();
     }

@@ -50,12 +50,17 @@ public:
     CcMappedView(const CcMappedView&) = delete;
     CcMappedView& operator=(const CcMappedView&) = delete;
     ~CcMappedView() {
-        if (m_view) {
-            UnmapViewOfFile(m_view);
-        }
+        Reset();
     }
 
+    void* Get() const { return m_view; }
     const BYTE* Bytes() const { return static_cast<const BYTE*>(m_view); }
+    void Reset(void* view = nullptr) {
+        if (m_view && m_view != view) {
+            UnmapViewOfFile(m_view);
+        }
+        m_view = view;
+    }
     explicit operator bool() const { return m_view != nullptr; }
 
 private:
@@ -323,20 +328,35 @@ private:
 };
 using CcBitmapHandle = CcGdiObject<HBITMAP>;
 using CcBrushHandle = CcGdiObject<HBRUSH>;
+using CcPaletteHandle = CcGdiObject<HPALETTE>;
 
 // A memory device context of this program (CreateCompatibleDC), deleted when it goes.
 class CcMemoryDC {
 public:
+    // Makes a context compatible with `compatible` (null: the screen).
     explicit CcMemoryDC(HDC compatible = nullptr) : m_dc(CreateCompatibleDC(compatible)) {}
+    // Holds `dc`, a memory context of this program made elsewhere, or nothing when it is null.
+    static CcMemoryDC Adopting(HDC dc) { return CcMemoryDC(dc, Adopt{}); }
     CcMemoryDC(const CcMemoryDC&) = delete;
     CcMemoryDC& operator=(const CcMemoryDC&) = delete;
-    ~CcMemoryDC() {
-        if (m_dc) {
-            DeleteDC(m_dc);
+    CcMemoryDC(CcMemoryDC&& other) noexcept : m_dc(other.Detach()) {}
+    CcMemoryDC& operator=(CcMemoryDC&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_dc = other.Detach();
         }
+        return *this;
     }
+    ~CcMemoryDC() { Reset(); }
     HDC Get() const { return m_dc; }
     explicit operator bool() const { return m_dc != nullptr; }
+    // Deletes the context held, if any; afterwards it holds nothing.
+    void Reset() {
+        if (m_dc) {
+            DeleteDC(m_dc);
+            m_dc = nullptr;
+        }
+    }
     // Gives the context up without deleting it.
     HDC Detach() {
         HDC dc = m_dc;
@@ -345,6 +365,9 @@ public:
     }
 
 private:
+    struct Adopt {};
+    CcMemoryDC(HDC dc, Adopt) : m_dc(dc) {}
+
     HDC m_dc;
 };
 
@@ -365,6 +388,190 @@ public:
 private:
     HDC m_dc;
     HGDIOBJ m_previous;
+};
+
+// An open registry key of this program (RegOpenKeyExW, RegCreateKeyExW); never a predefined root
+// such as HKEY_CURRENT_USER, which is borrowed.
+class CcRegKey {
+public:
+    CcRegKey() = default;
+    explicit CcRegKey(HKEY key) : m_key(key) {}
+    CcRegKey(const CcRegKey&) = delete;
+    CcRegKey& operator=(const CcRegKey&) = delete;
+    CcRegKey(CcRegKey&& other) noexcept : m_key(other.Detach()) {}
+    CcRegKey& operator=(CcRegKey&& other) noexcept {
+        if (this != &other) {
+            Reset(other.Detach());
+        }
+        return *this;
+    }
+    ~CcRegKey() { Reset(); }
+
+    HKEY Get() const { return m_key; }
+    explicit operator bool() const { return m_key != nullptr; }
+    // For an out parameter; whatever was held is closed first.
+    HKEY* Receive() {
+        Reset();
+        return &m_key;
+    }
+    // Closes the key held, if any, and takes `key`. 1 when nothing was held or it closed cleanly.
+    int Reset(HKEY key = nullptr) {
+        int result = 1;
+        if (m_key && m_key != key) {
+            result = RegCloseKey(m_key) == ERROR_SUCCESS ? 1 : 0;
+        }
+        m_key = key;
+        return result;
+    }
+    HKEY Detach() {
+        HKEY key = m_key;
+        m_key = nullptr;
+        return key;
+    }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+// Memory a COM or shell function allocated for the caller (IShellItem::GetDisplayName's text,
+// SHGetKnownFolderPath's path): CoTaskMemFree when it goes.
+template <typename T>
+class CcCoTaskMemory {
+public:
+    CcCoTaskMemory() = default;
+    CcCoTaskMemory(const CcCoTaskMemory&) = delete;
+    CcCoTaskMemory& operator=(const CcCoTaskMemory&) = delete;
+    ~CcCoTaskMemory() { Reset(); }
+
+    T* Get() const { return m_memory; }
+    explicit operator bool() const { return m_memory != nullptr; }
+    // For an out parameter; whatever was held is freed first.
+    T** Receive() {
+        Reset();
+        return &m_memory;
+    }
+    void Reset() {
+        CoTaskMemFree(m_memory);
+        m_memory = nullptr;
+    }
+
+private:
+    T* m_memory = nullptr;
+};
+
+// A wait of the thread pool (RegisterWaitForSingleObject). Unregistering blocks until a callback that is
+// running has returned (UnregisterWaitEx with INVALID_HANDLE_VALUE), so that after Reset no callback of
+// this wait runs any more and the object its context names may go. Never reset from inside its own
+// callback: that wait would never end.
+class CcThreadPoolWait {
+public:
+    CcThreadPoolWait() = default;
+    CcThreadPoolWait(const CcThreadPoolWait&) = delete;
+    CcThreadPoolWait& operator=(const CcThreadPoolWait&) = delete;
+    ~CcThreadPoolWait() { Reset(); }
+
+    explicit operator bool() const { return m_wait != nullptr; }
+    HANDLE Get() const { return m_wait; }
+    // Registers a wait for `object`, replacing the one held. False when it could not be registered.
+    bool Register(HANDLE object, WAITORTIMERCALLBACK callback, void* context, ULONG milliseconds, ULONG flags) {
+        Reset();
+        HANDLE wait = nullptr;
+        if (!RegisterWaitForSingleObject(&wait, object, callback, context, milliseconds, flags)) {
+            return false;
+        }
+        m_wait = wait;
+        return true;
+    }
+    void Reset() {
+        if (m_wait) {
+            UnregisterWaitEx(m_wait, INVALID_HANDLE_VALUE);
+            m_wait = nullptr;
+        }
+    }
+
+private:
+    HANDLE m_wait = nullptr;
+};
+
+// A WinEvent hook of this program (SetWinEventHook), unhooked when it goes.
+class CcWinEventHook {
+public:
+    CcWinEventHook() = default;
+    explicit CcWinEventHook(HWINEVENTHOOK hook) : m_hook(hook) {}
+    CcWinEventHook(const CcWinEventHook&) = delete;
+    CcWinEventHook& operator=(const CcWinEventHook&) = delete;
+    ~CcWinEventHook() { Reset(); }
+
+    HWINEVENTHOOK Get() const { return m_hook; }
+    explicit operator bool() const { return m_hook != nullptr; }
+    void Reset(HWINEVENTHOOK hook = nullptr) {
+        if (m_hook && m_hook != hook) {
+            UnhookWinEvent(m_hook);
+        }
+        m_hook = hook;
+    }
+    HWINEVENTHOOK Detach() {
+        HWINEVENTHOOK hook = m_hook;
+        m_hook = nullptr;
+        return hook;
+    }
+
+private:
+    HWINEVENTHOOK m_hook = nullptr;
+};
+
+// A private heap (HeapCreate), destroyed with every block in it when it goes; never the process heap.
+class CcPrivateHeap {
+public:
+    CcPrivateHeap() = default;
+    explicit CcPrivateHeap(HANDLE heap) : m_heap(heap) {}
+    CcPrivateHeap(const CcPrivateHeap&) = delete;
+    CcPrivateHeap& operator=(const CcPrivateHeap&) = delete;
+    ~CcPrivateHeap() { Reset(); }
+
+    HANDLE Get() const { return m_heap; }
+    explicit operator bool() const { return m_heap != nullptr; }
+    void Reset(HANDLE heap = nullptr) {
+        if (m_heap && m_heap != heap) {
+            HeapDestroy(m_heap);
+        }
+        m_heap = heap;
+    }
+    HANDLE Detach() {
+        HANDLE heap = m_heap;
+        m_heap = nullptr;
+        return heap;
+    }
+
+private:
+    HANDLE m_heap = nullptr;
+};
+
+// Pages reserved and committed with VirtualAlloc, released whole when they go.
+class CcVirtualMemory {
+public:
+    CcVirtualMemory() = default;
+    explicit CcVirtualMemory(void* pages) : m_pages(pages) {}
+    CcVirtualMemory(const CcVirtualMemory&) = delete;
+    CcVirtualMemory& operator=(const CcVirtualMemory&) = delete;
+    ~CcVirtualMemory() { Reset(); }
+
+    void* Get() const { return m_pages; }
+    explicit operator bool() const { return m_pages != nullptr; }
+    void* Detach() {
+        void* pages = m_pages;
+        m_pages = nullptr;
+        return pages;
+    }
+    void Reset(void* pages = nullptr) {
+        if (m_pages && m_pages != pages) {
+            VirtualFree(m_pages, 0, MEM_RELEASE);
+        }
+        m_pages = pages;
+    }
+
+private:
+    void* m_pages = nullptr;
 };
 
 // What CreateProcessW fills in: both handles are closed when it goes.

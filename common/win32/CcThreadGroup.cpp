@@ -17,13 +17,13 @@ bool CcThreadGroup::Start(std::function<void()> body) {
     const LONG live = ++m_shared->live;
     for (LONG peak = m_shared->peak; live > peak && !m_shared->peak.compare_exchange_weak(peak, live);) {
     }
-    HANDLE thread = CreateThread(nullptr, 0, ThreadMain, launch, 0, nullptr);
+    // The group counts its threads instead of holding them: the handle is closed at once.
+    const CcScopedHandle thread(CreateThread(nullptr, 0, ThreadMain, launch, 0, nullptr));
     if (!thread) {
         --m_shared->live;
         delete launch;
         return false;
     }
-    CloseHandle(thread);
     return true;
 }
 

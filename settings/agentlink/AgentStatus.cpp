@@ -225,60 +225,55 @@ AgentState AgentStateFor(bool agentRuns, bool logonStartInPlace, const wchar_t* 
     return IsDriverLibraryComplete(libraryPath) ? AgentState::NotRunning : AgentState::LibraryMissing;
 }
 
-// The hook procedure has no context: the watches of this process, by hook (one per main dialog).
+// A WinEvent procedure gets no context pointer, only its hook, so the watch must be found by the hook.
+// An out-of-context hook's procedure runs on the thread that set the hook, from its message loop; so the
+// watches of each thread are a list of their own, linked through the watches themselves, and only its
+// head is per thread. Nothing else touches it: no lock, and nothing left behind when the last watch goes.
 namespace {
-struct HookEntry {
-    HWINEVENTHOOK hook;
-    CAgentWatch* watch;
-};
-std::vector<HookEntry> g_hooks;  // touched only by the threads that own the hooks, in their own entries
-CRITICAL_SECTION* HookLock() {
-    static CRITICAL_SECTION lock;
-    static const bool initialised = (InitializeCriticalSection(&lock), true);
-    (void)initialised;
-    return &lock;
-}
+thread_local CAgentWatch* t_firstWatch = nullptr;
 }  // namespace
 
 CAgentWatch::~CAgentWatch() { Stop(); }
+
+void CAgentWatch::LinkOnThread() {
+    m_nextOnThread = t_firstWatch;
+    t_firstWatch = this;
+}
+
+void CAgentWatch::UnlinkOnThread() {
+    for (CAgentWatch** link = &t_firstWatch; *link; link = &(*link)->m_nextOnThread) {
+        if (*link == this) {
+            *link = m_nextOnThread;
+            break;
+        }
+    }
+    m_nextOnThread = nullptr;
+}
 
 bool CAgentWatch::Start(HWND window, UINT message) {
     Stop();
     m_window = window;
     m_message = message;
     m_post.Taken();
-    m_hook = SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, &CAgentWatch::OnWinEvent, 0, 0,
-                             WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    m_hook.Reset(SetWinEventHook(EVENT_OBJECT_CREATE, EVENT_OBJECT_CREATE, nullptr, &CAgentWatch::OnWinEvent, 0, 0,
+                                 WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS));
     if (!m_hook) {
         return false;
     }
-    EnterCriticalSection(HookLock());
-    g_hooks.push_back({m_hook, this});
-    LeaveCriticalSection(HookLock());
+    LinkOnThread();
     return true;
 }
 
-void CAgentWatch::StopWait(HANDLE& wait, CcScopedHandle& process) {
-    if (wait) {
-        // Waits for a callback that is running: after this, none can post any more.
-        UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
-        wait = nullptr;
-    }
+void CAgentWatch::StopWait(CcThreadPoolWait& wait, CcScopedHandle& process) {
+    // Waits for a callback that is running: after this, none can post any more.
+    wait.Reset();
     process.Reset();
 }
 
 void CAgentWatch::Stop() {
     if (m_hook) {
-        UnhookWinEvent(m_hook);
-        EnterCriticalSection(HookLock());
-        for (size_t i = 0; i < g_hooks.size(); ++i) {
-            if (g_hooks[i].hook == m_hook) {
-                g_hooks.erase(g_hooks.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        }
-        LeaveCriticalSection(HookLock());
-        m_hook = nullptr;
+        m_hook.Reset();
+        UnlinkOnThread();
     }
     StopWait(m_agentWait, m_agentProcess);
     StopWait(m_startedWait, m_startedProcess);
@@ -296,16 +291,11 @@ void CALLBACK CAgentWatch::OnWinEvent(HWINEVENTHOOK hook, DWORD, HWND window, LO
     if (!GetClassNameW(window, className, 64) || lstrcmpW(className, agentfacts::kWindowClassName) != 0) {
         return;
     }
-    CAgentWatch* watch = nullptr;
-    EnterCriticalSection(HookLock());
-    for (const HookEntry& entry : g_hooks) {
-        if (entry.hook == hook) {
-            watch = entry.watch;
+    for (CAgentWatch* watch = t_firstWatch; watch; watch = watch->m_nextOnThread) {
+        if (watch->m_hook.Get() == hook) {
+            watch->Notify();
+            break;
         }
-    }
-    LeaveCriticalSection(HookLock());
-    if (watch) {
-        watch->Notify();
     }
 }
 
@@ -330,10 +320,7 @@ bool CAgentWatch::Follow(HWND agentWindow) {
         m_agentProcess.Reset();
         return false;
     }
-    if (!RegisterWaitForSingleObject(&m_agentWait, m_agentProcess.Get(), &CAgentWatch::OnProcessEnded, this, INFINITE,
-                                     WT_EXECUTEONLYONCE)) {
-        m_agentWait = nullptr;
-    }
+    m_agentWait.Register(m_agentProcess.Get(), &CAgentWatch::OnProcessEnded, this, INFINITE, WT_EXECUTEONLYONCE);
     return true;
 }
 
@@ -349,9 +336,8 @@ void CAgentWatch::FollowStartedProcess(HANDLE process) {
         return;
     }
     m_startedProcess.Reset(copy);
-    if (!RegisterWaitForSingleObject(&m_startedWait, m_startedProcess.Get(), &CAgentWatch::OnProcessEnded, this,
-                                     INFINITE, WT_EXECUTEONLYONCE)) {
-        m_startedWait = nullptr;
+    if (!m_startedWait.Register(m_startedProcess.Get(), &CAgentWatch::OnProcessEnded, this, INFINITE,
+                                WT_EXECUTEONLYONCE)) {
         m_startedProcess.Reset();
     }
 }

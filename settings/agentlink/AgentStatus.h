@@ -64,7 +64,8 @@ public:
     CAgentWatch& operator=(const CAgentWatch&) = delete;
 
     // Starts posting `message` to `window`; the hook belongs to the calling thread, which must pump
-    // messages (a dialog's thread does). False when the hook cannot be set.
+    // messages (a dialog's thread does) and which alone calls Stop and destroys the watch. False when the
+    // hook cannot be set.
     bool Start(HWND window, UINT message);
     void Stop();
 
@@ -86,17 +87,22 @@ private:
                                     DWORD thread, DWORD time);
     static void CALLBACK OnProcessEnded(void* context, BOOLEAN timedOut);
     void Notify();
-    void StopWait(HANDLE& wait, CcScopedHandle& process);
+    static void StopWait(CcThreadPoolWait& wait, CcScopedHandle& process);
+    void LinkOnThread();
+    void UnlinkOnThread();
 
     HWND m_window = nullptr;
     UINT m_message = 0;
     CCoalescedPost m_post;
-    HWINEVENTHOOK m_hook = nullptr;
+    CcWinEventHook m_hook;
+    // The next watch with a hook on this thread (see OnWinEvent).
+    CAgentWatch* m_nextOnThread = nullptr;
     HWND m_agentWindow = nullptr;
+    // Each wait is declared after its process: it goes first, so no callback runs on a closed handle.
     CcScopedHandle m_agentProcess;
-    HANDLE m_agentWait = nullptr;
+    CcThreadPoolWait m_agentWait;
     CcScopedHandle m_startedProcess;
-    HANDLE m_startedWait = nullptr;
+    CcThreadPoolWait m_startedWait;
 };
 
 }  // namespace settings

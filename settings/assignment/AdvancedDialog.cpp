@@ -149,14 +149,13 @@ bool CAdvancedDialog::ChooseFolder(std::wstring& folder, bool& failed) {
         return false;
     }
     CcComPtr<IShellItem> chosen;
-    wchar_t* path = nullptr;
+    CcCoTaskMemory<wchar_t> path;
     if (FAILED(shown) || FAILED(picker->GetResult(chosen.Receive())) ||
-        FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        FAILED(chosen->GetDisplayName(SIGDN_FILESYSPATH, path.Receive())) || !path) {
         return false;
     }
     failed = false;
-    folder = path;
-    CoTaskMemFree(path);
+    folder = path.Get();
     return true;
 }
 

@@ -182,7 +182,8 @@ private:
     // The keyboard-event list's entries as the language file gives them.
     std::vector<KeyboardEventEntry> m_events;
     CKeyCombinationControls m_combination;
-    HIMAGELIST m_largeImages = nullptr;  // owned by the list view once set on it
+    // Borrowed: the list view's own lists, which it destroys itself; never freed here.
+    HIMAGELIST m_largeImages = nullptr;
     HIMAGELIST m_smallImages = nullptr;
     // The tree's images after a change of scale (before it, the system's list): owned here.
     CcImageList m_treeImages;

@@ -415,7 +415,9 @@ int CButtonDialog::CreateProgramViews() {
     m_arrivals.clear();
     std::vector<char> settled;
     unsigned loaded = 0;
-    if (catalogue.CopyImageLists(&m_largeImages, &m_smallImages, &loaded, &m_arrivalPosition, &settled)) {
+    CcImageList large;
+    CcImageList small;
+    if (catalogue.CopyImageLists(large, small, &loaded, &m_arrivalPosition, &settled)) {
         for (unsigned i = 0; i < count && i < settled.size(); ++i) {
             if (settled[i]) {
                 m_iconShown[i] = 1;
@@ -425,11 +427,10 @@ int CButtonDialog::CreateProgramViews() {
         }
     } else {
         const UINT dpi = WindowDpi(dialog);
-        m_largeImages = ImageList_Create(MetricForDpi(SM_CXICON, dpi), MetricForDpi(SM_CYICON, dpi),
-                                         ILC_COLOR24, kImageListSize, kImageListGrowth);
-        m_smallImages = ImageList_Create(MetricForDpi(SM_CXSMICON, dpi),
-                                         MetricForDpi(SM_CYSMICON, dpi), ILC_COLOR24, kImageListSize,
-                                         kImageListGrowth);
+        large.Reset(ImageList_Create(MetricForDpi(SM_CXICON, dpi), MetricForDpi(SM_CYICON, dpi), ILC_COLOR24,
+                                     kImageListSize, kImageListGrowth));
+        small.Reset(ImageList_Create(MetricForDpi(SM_CXSMICON, dpi), MetricForDpi(SM_CYSMICON, dpi), ILC_COLOR24,
+                                     kImageListSize, kImageListGrowth));
         // Nothing will arrive.
         m_iconShown.assign(count, 1);
         m_iconsShown = count;
@@ -439,8 +440,11 @@ int CButtonDialog::CreateProgramViews() {
             m_entryImages[i] = static_cast<int>(i);
         }
     }
-    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(m_largeImages));
-    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_smallImages));
+    // The list view destroys the lists it holds when it goes: from here on they are borrowed.
+    m_largeImages = large.Get();
+    m_smallImages = small.Get();
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(large.Release()));
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(small.Release()));
     catalogue.Subscribe(dialog);
     m_subscribed = true;
     // What arrived between the copy and the subscription.

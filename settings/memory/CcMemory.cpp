@@ -3,6 +3,7 @@
 #include "CcHandles.h"
 
 #include <cstring>
+#include <utility>
 
 const CcAllocOptions kCcDefaultAllocOptions = {kCcAllocAutomatic, nullptr};
 
@@ -28,19 +29,18 @@ void* CcMemory::Allocate(const CcAllocOptions* options, DWORD size) {
     switch (kind) {
     case kCcAllocHeap: {
         // A heap of its own, so that Release can drop the block and its bookkeeping in one call.
-        HANDLE heap = HeapCreate(0, size, 0);
+        CcPrivateHeap heap(HeapCreate(0, size, 0));
         if (heap) {
-            block = HeapAlloc(heap, 0, size);
+            block = HeapAlloc(heap.Get(), 0, size);
             if (block) {
-                m_heap = heap;
-            } else {
-                HeapDestroy(heap);
+                m_heap.Reset(heap.Detach());
             }
         }
         break;
     }
     case kCcAllocVirtual:
         block = VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        m_pages.Reset(block);
         break;
     case kCcAllocMapping: {
         SetLastError(ERROR_SUCCESS);
@@ -52,7 +52,8 @@ void* CcMemory::Allocate(const CcAllocOptions* options, DWORD size) {
             }
             block = MapViewOfFile(mapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, 0);
             if (block) {
-                m_mapping = mapping.Detach();
+                m_view.Reset(block);
+                m_mapping.Reset(mapping.Detach());
             } else {
                 m_existed = 0;
             }
@@ -76,21 +77,14 @@ void* CcMemory::Allocate(const CcAllocOptions* options, DWORD size) {
 }
 
 void CcMemory::Release() {
-    if (m_block) {
-        if (m_heap) {
-            HeapDestroy(m_heap);
-        } else if (m_mapping) {
-            UnmapViewOfFile(m_block);
-            CloseHandle(m_mapping);
-        } else {
-            VirtualFree(m_block, 0, MEM_RELEASE);
-        }
-    }
+    // The heap goes with the block in it; a view is unmapped before its mapping's handle is closed.
+    m_heap.Reset();
+    m_view.Reset();
+    m_mapping.Reset();
+    m_pages.Reset();
     m_block = nullptr;
     m_size = 0;
     m_existed = 0;
-    m_heap = nullptr;
-    m_mapping = nullptr;
     m_status = kCcStatusOk;
 }
 
@@ -99,7 +93,7 @@ SIZE_T CcMemory::QuerySize() const {
         return 0;
     }
     if (m_heap) {
-        const SIZE_T size = HeapSize(m_heap, 0, m_block);
+        const SIZE_T size = HeapSize(m_heap.Get(), 0, m_block);
         return size == static_cast<SIZE_T>(-1) ? 0 : size;
     }
     MEMORY_BASIC_INFORMATION info = {};
@@ -240,10 +234,7 @@ CcBitmap::~CcBitmap() {
 }
 
 void CcBitmap::DeletePalette() {
-    if (m_palette) {
-        DeleteObject(m_palette);
-        m_palette = nullptr;
-    }
+    m_palette.Reset();
 }
 
 void CcBitmap::Reset() {
@@ -252,10 +243,11 @@ void CcBitmap::Reset() {
     m_masks = nullptr;
     m_colorTable = nullptr;
     m_bits = nullptr;
-    m_palette = nullptr;
-    m_section = nullptr;
+    // Given up, not freed: Free and the destructor have freed them first.
+    m_palette.Detach();
+    m_section.Detach();
     m_previousObject = nullptr;
-    m_deviceContext = nullptr;
+    m_deviceContext.Detach();
 }
 
 void CcBitmap::Free() {
@@ -266,17 +258,14 @@ void CcBitmap::Free() {
 
 void CcBitmap::FreeSection() {
     if (m_section) {
+        // A bitmap selected into a context cannot be deleted: the context gets its own one back first.
         if (m_deviceContext) {
-            SelectObject(m_deviceContext, m_previousObject);
+            SelectObject(m_deviceContext.Get(), m_previousObject);
         }
-        DeleteObject(m_section);
-        m_section = nullptr;
+        m_section.Reset();
         m_previousObject = nullptr;
     }
-    if (m_deviceContext) {
-        DeleteDC(m_deviceContext);
-        m_deviceContext = nullptr;
-    }
+    m_deviceContext.Reset();
 }
 
 BITMAPFILEHEADER* CcBitmap::GetFileHeader(BYTE* image) { return reinterpret_cast<BITMAPFILEHEADER*>(image); }
@@ -365,7 +354,7 @@ int CcBitmap::Parse(BYTE* image) {
     m_colorTable = colorTable;
     m_masks = masks;
     m_bits = bits;
-    m_palette = palette;
+    m_palette.Reset(palette);
     return 1;
 }
 
@@ -451,10 +440,10 @@ int CcBitmap::CreateDrawable(LONG width, LONG height) {
         SetStatus(kCcStatusSectionFailed);
         return 0;
     }
-    m_deviceContext = context.Detach();
-    m_section = section.Detach();
+    m_deviceContext = std::move(context);
+    m_section.Reset(section.Detach());
     m_bits = static_cast<BYTE*>(pixels);
-    m_previousObject = SelectObject(m_deviceContext, m_section);
+    m_previousObject = SelectObject(m_deviceContext.Get(), m_section.Get());
     return 1;
 }
 
@@ -476,15 +465,15 @@ int CcBitmap::CreateFromBitmapHandle(HBITMAP bitmap, LONG width, LONG height) {
         return 0;
     }
     int copied = 0;
-    HDC screen = GetDC(nullptr);
+    // Declared first, so the memory context is deleted before the screen's is released.
+    CcWindowDC screen(nullptr);
     {
-        CcMemoryDC memory(screen);
+        CcMemoryDC memory(screen.Get());
         if (memory) {
             copied = GetDIBits(memory.Get(), bitmap, 0, static_cast<UINT>(height), m_bits,
                                reinterpret_cast<BITMAPINFO*>(m_infoHeader), DIB_RGB_COLORS);
         }
     }
-    ReleaseDC(nullptr, screen);
     return copied > 0 ? 1 : 0;
 }
 

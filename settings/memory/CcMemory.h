@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "CcHandles.h"
+
 // Raw memory blocks and device-independent bitmaps. The settings program uses them for its device
 // picture: a bitmap resource copied into a 24-bit image, 24-bit drawing surfaces and row copies between
 // them. Nothing here throws; failures are reported by the result and by the last status code.
@@ -62,8 +64,8 @@ public:
     DWORD GetSize() const { return m_size; }
     DWORD GetStatus() const { return m_status; }
     int GetExisted() const { return m_existed; }
-    HANDLE GetHeap() const { return m_heap; }
-    HANDLE GetMapping() const { return m_mapping; }
+    HANDLE GetHeap() const { return m_heap.Get(); }
+    HANDLE GetMapping() const { return m_mapping.Get(); }
 
 protected:
     void SetRecordedSize(DWORD size) { m_size = size; }
@@ -74,8 +76,11 @@ private:
     DWORD m_size = 0;
     DWORD m_status = kCcStatusOk;
     int m_existed = 0;
-    HANDLE m_heap = nullptr;
-    HANDLE m_mapping = nullptr;
+    // What the block came from, at most one of them: a heap of its own, a view of a mapping, or pages.
+    CcPrivateHeap m_heap;
+    CcScopedHandle m_mapping;
+    CcMappedView m_view;
+    CcVirtualMemory m_pages;
 };
 
 // Sizes that every bitmap operation agrees on.
@@ -142,9 +147,9 @@ public:
     DWORD* Masks() const { return m_masks; }
     RGBQUAD* ColorTable() const { return m_colorTable; }
     BYTE* Bits() const { return m_bits; }
-    HPALETTE Palette() const { return m_palette; }
-    HBITMAP Section() const { return m_section; }
-    HDC DeviceContext() const { return m_deviceContext; }
+    HPALETTE Palette() const { return m_palette.Get(); }
+    HBITMAP Section() const { return m_section.Get(); }
+    HDC DeviceContext() const { return m_deviceContext.Get(); }
     // Bytes of pixel rows that the info header describes; 0 without an image.
     DWORD ImageSize() const { return m_infoHeader ? CcBitmapImageSize(*m_infoHeader) : 0; }
 
@@ -161,10 +166,10 @@ private:
     DWORD* m_masks = nullptr;
     RGBQUAD* m_colorTable = nullptr;
     BYTE* m_bits = nullptr;
-    HPALETTE m_palette = nullptr;
-    HBITMAP m_section = nullptr;
-    HGDIOBJ m_previousObject = nullptr;
-    HDC m_deviceContext = nullptr;
+    CcPaletteHandle m_palette;
+    CcBitmapHandle m_section;
+    HGDIOBJ m_previousObject = nullptr;  // the context's own bitmap, borrowed until it is selected back
+    CcMemoryDC m_deviceContext = CcMemoryDC::Adopting(nullptr);
 };
 
 // The same bitmap under another type: the device picture's paint buffer.

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "CcException.h"
@@ -588,9 +589,10 @@ void CProgramCatalogue::IconsTaken(HWND window) {
     }
 }
 
-int CProgramCatalogue::CopyImageLists(HIMAGELIST* large, HIMAGELIST* small, unsigned* loaded,
+int CProgramCatalogue::CopyImageLists(CcImageList& large, CcImageList& small, unsigned* loaded,
                                       size_t* arrivalPosition, std::vector<char>* settled) {
-    *large = *small = nullptr;
+    large.Reset();
+    small.Reset();
     *loaded = 0;
     if (!m_loadStarted) {
         return 0;
@@ -614,8 +616,8 @@ int CProgramCatalogue::CopyImageLists(HIMAGELIST* large, HIMAGELIST* small, unsi
     if (!largeCopy || !smallCopy) {
         return 0;
     }
-    *large = largeCopy.Release();
-    *small = smallCopy.Release();
+    large = std::move(largeCopy);
+    small = std::move(smallCopy);
     return 1;
 }
 

@@ -121,7 +121,7 @@ public:
     // GetIconsLoaded() as the copies have it; `arrivalPosition` the TakeArrivals position after the
     // icons in the copies and `settled` which entries' icons are settled in them. 0 before the loading
     // began or when a copy fails.
-    int CopyImageLists(HIMAGELIST* large, HIMAGELIST* small, unsigned* loaded, size_t* arrivalPosition = nullptr,
+    int CopyImageLists(CcImageList& large, CcImageList& small, unsigned* loaded, size_t* arrivalPosition = nullptr,
                        std::vector<char>* settled = nullptr);
     // Copies the images of entries [from, to) into the same positions of the caller's lists.
     void CopyIcons(HIMAGELIST large, HIMAGELIST small, unsigned from, unsigned to);
