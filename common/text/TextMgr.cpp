@@ -204,6 +204,16 @@ size_t CTextMgr::CopySectionText(const wchar_t* section, const wchar_t* key, wch
     return CopyText(key, out, outChars);
 }
 
+std::wstring CTextMgr::Text(const wchar_t* key) {
+    Lock lock(*this);
+    return GetText(key);
+}
+
+std::wstring CTextMgr::SectionText(const wchar_t* section, const wchar_t* key) {
+    SectionScope scope(*this, section);
+    return GetText(key);
+}
+
 void CTextMgr::ResolveLineBreaks(wchar_t* text) {
     static constexpr wchar_t kEscape[] = L"\\r\\n";
     for (wchar_t* at = wcsstr(text, kEscape); at; at = wcsstr(at, kEscape)) {

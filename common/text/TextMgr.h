@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <string>
 
 // Paths, texts and settings travel in fixed buffers of MAX_PATH characters, terminator included.
 inline constexpr int kTextChars = MAX_PATH;
@@ -49,6 +50,10 @@ public:
     size_t CopyText(const wchar_t* key, wchar_t* out, size_t outChars);
     // Under the lock: switch to `section`, look `key` up, copy it, and return to the default section.
     size_t CopySectionText(const wchar_t* section, const wchar_t* key, wchar_t* out, size_t outChars);
+    // The same lookups as a string of its own, whole however long: for callers that build a line or hand
+    // a text to a window and need no buffer of their own.
+    std::wstring Text(const wchar_t* key);
+    std::wstring SectionText(const wchar_t* section, const wchar_t* key);
 
     const wchar_t* GetFilePath() const { return m_filePath; }
     const wchar_t* GetSection() const { return m_section; }

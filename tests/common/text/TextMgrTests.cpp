@@ -289,6 +289,21 @@ TEST_F(TextMgrTest, CopyTextCutsToTheCallersBuffer) {
     EXPECT_EQ(texts.CopyText(L"IDCANCEL", small, 0), 0u);
 }
 
+// The string lookups give what the buffer lookups give, in the current or a given section, and leave the
+// default section current again.
+TEST_F(TextMgrTest, TheStringLookupsGiveTheWholeTextOfTheirSection) {
+    CTextMgr texts(m_file.c_str());
+    EXPECT_EQ(texts.Text(L"IDCANCEL"), L"Cancel");
+    EXPECT_EQ(texts.Text(L"NoSuchKey"), L"");
+    EXPECT_EQ(texts.Text(L"Exactly259"), std::wstring(259, L'a'));
+    EXPECT_EQ(texts.SectionText(L"IDB_BUTTON2", L"Program"), L"KeyPulse.exe");
+    EXPECT_STREQ(texts.GetSection(), L"NVWSGUI");
+    EXPECT_EQ(texts.Text(L"Program"), L"") << "the button's section was left";
+    const std::wstring first = texts.Text(L"IDOK");
+    texts.GetText(L"NoSuchKey");
+    EXPECT_EQ(first, L"OK") << "a string keeps its text when the result buffer is reused";
+}
+
 // Threads share one instance as the agent's action threads do: some read button defaults from their
 // sections while others read interface texts. No thread may see another's section or result.
 // A language file written before the later keys existed: each later key falls back to the text that
