@@ -20,8 +20,8 @@
 //     workers do (a single-threaded apartment that dispatches its messages while it waits), against a
 //     thread of the multithreaded apartment that waits plainly; from the request to the probe's entry.
 //
-// Parts 2 to 6 run the real program; given another agent program (an earlier build), they run it too,
-// each figure of both in the same run.
+// Parts 2 to 6 run the real program; given another agent program (another build to compare), they run
+// it too, each figure of both in the same run.
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
