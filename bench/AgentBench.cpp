@@ -2,10 +2,11 @@
 //
 //   agent_bench [rounds] [idle seconds] [another agent program]
 //
-//  1. repeat schedule: a 5 s hold with 500 ms / 100 ms, the agent's own window, timers and workers in
-//     this process (its starts recorded the moment they happen), the lateness of every repeat, and the
-//     agent's own share of a press (message to the shell start call), and that share again with 100
-//     program keys and a window of this program, whose key is among them, in the front;
+//  1. repeat schedule (AgentRepeatBench.cpp): a 5 s hold with 500 ms / 100 ms, the agent's own window,
+//     timers and workers in this process (its starts recorded the moment they happen), the lateness of
+//     every repeat, and the agent's own share of a press (message to the shell start call), and that
+//     share again with 100 program keys and a window of this program, whose key is among them, in the
+//     front;
 //  2. press to program start: from posting the button message to the probe's entry, against starting
 //     the same probe with ShellExecuteW from this minimal program; again with 100 programs' keys and this
 //     program's window, whose key is among them, in the front;
@@ -20,8 +21,8 @@
 //     workers do (a single-threaded apartment that dispatches its messages while it waits), against a
 //     thread of the multithreaded apartment that waits plainly; from the request to the probe's entry.
 //
-// Parts 2 to 6 run the real program; given another agent program (an earlier build), they run it too,
-// each figure of both in the same run.
+// Parts 2 to 6 run the real program; given another agent program (another build to compare), they run
+// it too, each figure of both in the same run.
 #include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -30,8 +31,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <utility>
 #include <string>
 #include <vector>
 
@@ -39,17 +38,49 @@
 #include "PumpingWait.h"
 #include "AgentNames.h"
 #include "ButtonStore.h"
-#include "ForegroundProgram.h"
 #include "ProgramSettings.h"
 #include "ProbeLog.h"
 #include "ProcessCounts.h"
 #include "TestSupport.h"
 #include "TpadApiMonitor.h"
+#include "AgentBench.h"
 #include "BenchSupport.h"
 
-namespace {
+namespace agentbench {
 
-constexpr DWORD kWait = 20000;
+bool MakeProgramKeys(const std::wstring& programsKey, int button, const wchar_t* program) {
+    wchar_t self[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring selfName = FileNameOfPath(self);
+    for (int i = 0; i < kMaxProgramKeys; ++i) {
+        const std::wstring name = i == kMaxProgramKeys / 2 ? selfName : L"Program" + std::to_wstring(i) + L".exe";
+        CcRegKey key;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, (programsKey + L"\\" + name).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, key.Receive(), nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
+        const DWORD one = 1, start = 0;
+        const auto set = [&](const wchar_t* suffix, DWORD type, const void* data, DWORD bytes) {
+            const std::wstring valueName = L"Btn" + std::to_wstring(button) + suffix;
+            RegSetValueExW(key.Get(), valueName.c_str(), 0, type, static_cast<const BYTE*>(data), bytes);
+        };
+        set(L"EnableButton", REG_DWORD, &one, sizeof one);
+        if (program) {
+            const std::wstring path = program + std::to_wstring(i) + L".exe";
+            set(L"EnableAction", REG_DWORD, &start, sizeof start);
+            set(L"Program", REG_SZ, path.c_str(), static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+        }
+    }
+    return true;
+}
+
+}  // namespace agentbench
+
+using agentbench::FrontWindow;
+using agentbench::kWait;
+using agentbench::MakeProgramKeys;
+
+namespace {
 
 void WriteValue(const std::wstring& name, DWORD type, const void* data, DWORD bytes) {
     HKEY key = nullptr;
@@ -225,36 +256,6 @@ void PressToProgramStart(AgentSetup& setup, int minRounds, int maxRounds, const 
                 failed ? "; a start did not arrive" : "");
 }
 
-// 100 programs' keys below `programsKey`, this program's (by its file name) in the middle, each with
-// button `button`'s own setting switched on ("Btn<button>EnableButton" 1) and, when `program` is given,
-// that button starting it. False when a key cannot be made.
-bool MakeProgramKeys(const std::wstring& programsKey, int button, const wchar_t* program) {
-    wchar_t self[MAX_PATH] = L"";
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring selfName = FileNameOfPath(self);
-    for (int i = 0; i < kMaxProgramKeys; ++i) {
-        const std::wstring name = i == kMaxProgramKeys / 2 ? selfName : L"Program" + std::to_wstring(i) + L".exe";
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, (programsKey + L"\\" + name).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                            nullptr, &key, nullptr) != ERROR_SUCCESS) {
-            return false;
-        }
-        const DWORD one = 1, start = 0;
-        const auto valueName = [&](const wchar_t* suffix) { return L"Btn" + std::to_wstring(button) + suffix; };
-        RegSetValueExW(key, valueName(L"EnableButton").c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
-                       sizeof one);
-        if (program) {
-            const std::wstring path = program + std::to_wstring(i) + L".exe";
-            RegSetValueExW(key, valueName(L"EnableAction").c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&start),
-                           sizeof start);
-            RegSetValueExW(key, valueName(L"Program").c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                           static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
-        }
-        RegCloseKey(key);
-    }
-    return true;
-}
-
 // The same with 100 programs' keys in the user's programs key, this program's among them (with an own
 // setting of button 3 only, so button 1 still starts the probe) and a window of this program in the
 // front: each press asks for the foreground program and opens its key.
@@ -263,14 +264,12 @@ void PressToProgramStartAmongProgramKeys(AgentSetup& setup, int minRounds, int m
         std::printf("  press to program start with 100 programs' keys: the keys cannot be made\n");
         return;
     }
-    HWND front = CreateWindowExW(0, L"#32770", L"Front", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 200, 100,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetForegroundWindow(front);
-    testsupport::PumpUntilSignalled(nullptr, 200);
-    PressToProgramStart(setup, minRounds, maxRounds,
-                        GetForegroundWindow() == front ? " with 100 programs' keys, this program's in the front"
-                                                       : " with 100 programs' keys (this program's window not in front)");
-    DestroyWindow(front);
+    {
+        const FrontWindow front;
+        PressToProgramStart(setup, minRounds, maxRounds,
+                            front.InFront() ? " with 100 programs' keys, this program's in the front"
+                                            : " with 100 programs' keys (this program's window not in front)");
+    }
     RegDeleteTreeW(HKEY_CURRENT_USER, kProgramSettingsKey);
     RegDeleteKeyW(HKEY_CURRENT_USER, kProgramSettingsKey);
 }
@@ -339,151 +338,6 @@ void PressToKeyCombination(AgentSetup& setup, int minRounds, int maxRounds) {
                 "%.1f ms, ratio %s (goal: at most 1.05)%s\n",
                 kBenchCombination, ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(),
                 failed ? "; a combination did not arrive (an agent without combinations sends a single key)" : "");
-}
-
-// Part 3 runs the agent's code in this process; its starts are stamped here.
-std::vector<LONGLONG> g_actionTimes;
-CRITICAL_SECTION g_actionLock;
-void StampLaunch(const wchar_t*, const wchar_t*, const wchar_t*) {
-    const LONGLONG now = bench::CounterNow();
-    EnterCriticalSection(&g_actionLock);
-    g_actionTimes.push_back(now);
-    LeaveCriticalSection(&g_actionLock);
-}
-void NoSound(const wchar_t*) {}
-
-// The agent's own share of a press: taps one at a time, each from the message to the shell start call
-// (the window's thread asks which program is in the front; the worker takes the action, reads the
-// button's settings and the program's own, picks what to start). The first few warm up what every later
-// press uses; the median of the rest, and the first.
-std::pair<std::vector<double>, double> OwnShares(HWND window, agent::CAgent& agent) {
-    std::vector<double> shares;
-    double firstShare = 0.0;
-    for (int tap = 0; tap < 25; ++tap) {
-        const size_t before = g_actionTimes.size();
-        const LONGLONG posted = bench::CounterNow();
-        SendMessageW(window, agent::ButtonMessage, 1, 1);
-        SendMessageW(window, agent::ButtonMessage, 1, 0);
-        agent.WaitForActions(kWait);
-        if (g_actionTimes.size() > before) {
-            const double share = bench::Milliseconds(posted, g_actionTimes[before]);
-            if (tap == 0) firstShare = share;
-            if (tap >= 5) shares.push_back(share);
-        }
-    }
-    g_actionTimes.clear();
-    return {shares, firstShare};
-}
-
-// The same with 100 program keys, this program's among them with button 1's own setting, and a window
-// of this program in the front: the share then includes the foreground query and the program key's read.
-void OwnShareWithProgramKeys(const std::wstring& settings, const std::wstring& folder, const wchar_t* settingsKey) {
-    testsupport::TestRegistryKey programs;
-    if (!MakeProgramKeys(programs.SubKey(), 1, L"C:\\NotStarted")) {
-        std::printf("the agent's own share with program keys: the keys cannot be made\n");
-        return;
-    }
-    HWND front = CreateWindowExW(0, L"#32770", L"Front", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 40, 200, 100,
-                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetForegroundWindow(front);
-    testsupport::PumpUntilSignalled(nullptr, 200);
-    agent::AgentPlatform platform;
-    platform.launch = StampLaunch;
-    platform.playSound = NoSound;
-    agent::CAgent agent(settings.c_str(), folder.c_str(), platform, settingsKey, programs.SubKey().c_str());
-    HWND window = agent.CreateHiddenWindow(GetModuleHandleW(nullptr));
-    const bool inFront = GetForegroundWindow() == front;
-    const auto [shares, firstShare] = window ? OwnShares(window, agent) : std::pair<std::vector<double>, double>();
-    // Where the time goes: each step of the worker's reading alone, on this thread, a median of 200 calls.
-    const auto medianOf = [](auto step) {
-        std::vector<double> times;
-        for (int i = 0; i < 200; ++i) {
-            const LONGLONG start = bench::CounterNow();
-            step();
-            times.push_back(bench::Milliseconds(start, bench::CounterNow()));
-        }
-        return bench::Median(times);
-    };
-    const double foreground = medianOf([] { agent::FindForegroundProgram(); });
-    const std::wstring frontName = agent::FindForegroundProgram().fileName;
-    const double programKey = medianOf([&] {
-        ButtonActionSettings read;
-        ReadProgramButtonAction(programs.SubKey().c_str(), frontName.c_str(), 1, read);
-    });
-    CTextMgr texts(settings.c_str());
-    CButtonStore store(texts, settingsKey);
-    const double settingsRead = medianOf([&] {
-        ButtonActionSettings read;
-        store.LoadButtonAction(1, read);
-    });
-    if (window) {
-        DestroyWindow(window);
-    }
-    DestroyWindow(front);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    std::printf("the agent's own share of a press with %d program keys, this program's in the front%s: median "
-                "%.2f ms over %zu taps (goal: at most 1 ms); the first %.2f ms\n",
-                kMaxProgramKeys, inFront ? "" : " (its window did not come to the front)", bench::Median(shares),
-                shares.size(), firstShare);
-    std::printf("    its steps alone (medians of 200): the program in the front %.3f ms, the program's key %.3f ms, "
-                "the settings key's read of the button %.3f ms\n",
-                foreground, programKey, settingsRead);
-}
-
-void RepeatSchedule() {
-    constexpr int kFirst = 500, kInterval = 100, kHoldMs = 5000;
-    InitializeCriticalSection(&g_actionLock);
-    testsupport::TempDir temp;
-    const std::wstring settings = temp.File(L"ShortcutButton.ini");
-    testsupport::WriteUtf16File(settings, L"[NVWSGUI]\r\nTimeUntilSecondMessage=500\r\nTimeUntilThirdMessage=100\r\n");
-    testsupport::TestRegistryKey key;
-    key.SetDword(L"SoundModeSet", 0);
-    key.SetDword(L"Btn1EnableButton", 1);
-    key.SetDword(L"Btn1EnableAction", 0);
-    key.SetString(L"Btn1Program", L"C:\\NotStarted.exe");
-    key.SetString(L"Btn1CmdLine", L"");
-    key.SetString(L"Btn1CurrentDir", L"C:\\");
-    key.SetString(L"Btn1Explanation", L"");
-    key.SetDword(L"Btn1ScanCode", 65);
-    agent::AgentPlatform platform;
-    platform.launch = StampLaunch;
-    platform.playSound = NoSound;
-    const std::wstring folder = temp.Path() + L"\\";
-    agent::CAgent agent(settings.c_str(), folder.c_str(), platform, key.SubKey().c_str());
-    HWND window = agent.CreateHiddenWindow(GetModuleHandleW(nullptr));
-    if (!window || !agent.GetDriver().IsBound()) {
-        std::printf("repeat schedule: the agent could not bind the stand-in library\n");
-        return;
-    }
-    const auto [shares, firstShare] = OwnShares(window, agent);
-    g_actionTimes.clear();
-
-    const LONGLONG pressed = bench::CounterNow();
-    SendMessageW(window, agent::ButtonMessage, 1, 1);
-    testsupport::PumpUntilSignalled(nullptr, kHoldMs);
-    SendMessageW(window, agent::ButtonMessage, 1, 0);
-    agent.WaitForActions(kWait);
-    DestroyWindow(window);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    const int expected = 1 + 1 + (kHoldMs - kFirst) / kInterval;  // the press, the first repeat, the rest
-    double worst = 0.0, worstStep = 0.0;
-    for (size_t i = 1; i < g_actionTimes.size(); ++i) {
-        const double due = kFirst + static_cast<double>(i - 1) * kInterval;
-        worst = std::max(worst, bench::Milliseconds(pressed, g_actionTimes[i]) - due);
-        const double step = i == 1 ? kFirst : kInterval;
-        worstStep = std::max(worstStep, bench::Milliseconds(g_actionTimes[i - 1], g_actionTimes[i]) - step);
-    }
-    std::printf("repeat schedule (500/100 ms, 5 s hold): %zu actions for %d due; latest repeat %.1f ms behind the "
-                "schedule from the press, latest single interval %.1f ms long (goal: none later than 20 ms)\n",
-                g_actionTimes.size(), expected, worst, worstStep);
-    std::printf("the agent's own share of a press: median %.2f ms from the message to the shell start call over "
-                "%zu taps (goal: at most 1 ms); the first press after the window was made %.2f ms\n", bench::Median(shares),
-                shares.size(), firstShare);
-    OwnShareWithProgramKeys(settings, folder, key.SubKey().c_str());
 }
 
 // Taps of `button` without pause until the last press's probe has started; the drain time and the
@@ -679,7 +533,7 @@ int main(int argc, char** argv) {
     testsupport::TpadApiInstall library(testsupport::TpadVariant::Complete, testsupport::TpadFolder::USBTab);
     RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
 
-    RepeatSchedule();
+    agentbench::RepeatSchedule();
     WorkerApartments(rounds, 5 * rounds);
     if (argc > 3) {
         wchar_t other[MAX_PATH];

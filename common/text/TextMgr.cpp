@@ -54,6 +54,27 @@ bool TryLanguageFolder(const wchar_t* programFolder, const wchar_t* languageFold
     return true;
 }
 
+// Whether `key` of section "NVWSGUI" came with a format after the first, so that a language file made
+// before it may lack it. Keys compare without case, as the profile functions compare them.
+bool MayBeMissing(const wchar_t* key) {
+    for (const textkey::InterfaceKey& row : textkey::kInterfaceKeyFormats) {
+        if (lstrcmpiW(row.key, key) == 0) {
+            return row.format != textkey::Format::First;
+        }
+    }
+    return false;
+}
+
+// The key of the same file whose text serves for `key` where the file lacks it, or null.
+const wchar_t* StandInFor(const wchar_t* key) {
+    for (const textkey::StandInText& entry : textkey::kStandInTexts) {
+        if (lstrcmpiW(entry.key, key) == 0) {
+            return entry.standIn;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int JoinText(wchar_t (&out)[kTextChars], const wchar_t* first, const wchar_t* second) {
@@ -154,18 +175,12 @@ const wchar_t* CTextMgr::GetText(const wchar_t* key) {
         return m_result;
     }
     ReadInto(m_filePath, key);
-    if (!m_result[0] && lstrcmpiW(m_section, textkey::kDefaultSection) == 0) {
-        for (const textkey::LaterKey& later : textkey::kLaterKeys) {
-            if (lstrcmpiW(later.key, key) != 0) {
-                continue;
-            }
-            if (later.sameFile) {
-                ReadInto(m_filePath, later.sameFile);
-            }
-            if (!m_result[0]) {
-                ReadInto(m_fallbackPath, key);
-            }
-            break;
+    if (!m_result[0] && lstrcmpiW(m_section, textkey::kDefaultSection) == 0 && MayBeMissing(key)) {
+        if (const wchar_t* standIn = StandInFor(key)) {
+            ReadInto(m_filePath, standIn);
+        }
+        if (!m_result[0]) {
+            ReadInto(m_fallbackPath, key);
         }
     }
     ResolveLineBreaks(m_result);

@@ -33,16 +33,17 @@ int FindDefaultLanguageFileFor(const wchar_t* programFolder, wchar_t (&out)[kTex
 // The lock is recursive: a thread that holds it may call every operation.
 class CTextMgr {
 public:
-    // `fallbackPath`, when given, is the default language's file: a key of textkey::kLaterKeys that
-    // `filePath` lacks is read from it.
+    // `fallbackPath`, when given, is the default language's file: a key of section "NVWSGUI" of a format
+    // after textkey::Format::First that `filePath` lacks (or leaves empty) is read from it, unless the
+    // key's stand-in text (textkey::kStandInTexts) in `filePath` serves.
     explicit CTextMgr(const wchar_t* filePath, const wchar_t* fallbackPath = nullptr);
     CTextMgr(const CTextMgr&) = delete;
     CTextMgr& operator=(const CTextMgr&) = delete;
     virtual ~CTextMgr();
 
     // The text of `key` in the current section, "\r\n" escapes turned into line breaks; empty when the
-    // key, the section or the file is missing (a later key: see kLaterKeys). Valid until the next GetText
-    // on this instance.
+    // key, the section or the file is missing (for a key of a format after the first, see the constructor).
+    // Valid until the next GetText on this instance.
     const wchar_t* GetText(const wchar_t* key);
     void SetSection(const wchar_t* name);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -304,11 +305,9 @@ TEST_F(TextMgrTest, TheStringLookupsGiveTheWholeTextOfTheirSection) {
     EXPECT_EQ(first, L"OK") << "a string keeps its text when the result buffer is reused";
 }
 
-// Threads share one instance as the agent's action threads do: some read button defaults from their
-// sections while others read interface texts. No thread may see another's section or result.
-// A language file written before the later keys existed: each later key falls back to the text that
-// served its control before, else to the default language's file; the keys every file has do not.
-TEST_F(TextMgrTest, ALanguageFileOfTheEarlierFormatGetsTheLaterTextsFromTheDefaultLanguage) {
+// A language file of the first format: each key of a format after it falls back to the text that served
+// its control before, else to the default language's file; the keys every file has do not.
+TEST_F(TextMgrTest, ALanguageFileOfTheFirstFormatGetsTheOtherFormatsTextsFromTheDefaultLanguage) {
     SetValue(L"IDB_BUTTON2", L"Taste &2");
     SetValue(L"IDB_ASSIGN_BUTTON3", L"");  // left empty by a translator: as good as missing
     const std::wstring defaults = m_temp.File(L"default.ini");
@@ -329,13 +328,13 @@ TEST_F(TextMgrTest, ALanguageFileOfTheEarlierFormatGetsTheLaterTextsFromTheDefau
     } cases[] = {
         {L"NVWSGUI", L"IDB_ASSIGN_BUTTON2", L"Taste &2", "the text that served the control before, in this language"},
         {L"NVWSGUI", L"IDB_ASSIGN_BUTTON1", L"Assign &1", "no older text in the file: the default language"},
-        {L"NVWSGUI", L"IDB_ASSIGN_BUTTON3", L"Assign &3", "an empty later text counts as missing"},
+        {L"NVWSGUI", L"IDB_ASSIGN_BUTTON3", L"Assign &3", "an empty text of a format after the first counts as missing"},
         {L"NVWSGUI", L"idb_assign_button1", L"Assign &1", "keys compare without case"},
         {L"NVWSGUI", L"MSG_SAVE_FAILED", L"Not saved.\r\nTry again.", "line breaks resolved in the fallback's text"},
         {L"NVWSGUI", L"IDS_AGENT_NOT_RUNNING", L"", "in neither file"},
         {L"NVWSGUI", L"IDOK", L"OK", "a key of the chosen file is its own"},
         {L"NVWSGUI", L"IDD_DIALOG1", L"", "a key every file has: no fallback"},
-        {L"IDB_BUTTON1", L"IDS_AGENT_RUNNING", L"", "only the interface section has later keys"},
+        {L"IDB_BUTTON1", L"IDS_AGENT_RUNNING", L"", "only the interface section has keys of formats after the first"},
     };
     CTextMgr texts(m_file.c_str(), defaults.c_str());
     CTextMgr withoutFallback(m_file.c_str());
@@ -349,19 +348,55 @@ TEST_F(TextMgrTest, ALanguageFileOfTheEarlierFormatGetsTheLaterTextsFromTheDefau
     }
     EXPECT_STREQ(withoutFallback.GetText(L"IDB_ASSIGN_BUTTON2"), L"Taste &2");
     EXPECT_STREQ(withoutFallback.GetText(L"IDB_ASSIGN_BUTTON1"), L"");
-    // Every later key names a key of the interface section, and its older text too.
-    for (const textkey::LaterKey& later : textkey::kLaterKeys) {
+    // Every key with a stand-in names a key of the interface section, and its stand-in too.
+    for (const textkey::StandInText& entry : textkey::kStandInTexts) {
         const auto known = [](const wchar_t* key) {
             for (const wchar_t* interfaceKey : textkey::kInterfaceKeys) {
                 if (wcscmp(interfaceKey, key) == 0) return true;
             }
             return false;
         };
-        EXPECT_TRUE(known(later.key)) << testing::PrintToString(std::wstring(later.key));
-        EXPECT_TRUE(!later.sameFile || known(later.sameFile));
+        EXPECT_TRUE(known(entry.key)) << testing::PrintToString(std::wstring(entry.key));
+        EXPECT_TRUE(!entry.standIn || known(entry.standIn));
     }
 }
 
+// The format column: kInterfaceKeyFormats lists kInterfaceKeys in their order; every format up to the
+// shipped one brought a key, and none after it did (a format named but not shipped); a stand-in is of
+// a format before its key's, so that a file without the key has it, and a key of the first format,
+// which every file has, needs none.
+TEST(TextKeyFormats, EachFormatUpToTheShippedOneBringsKeysAndStandInsComeBeforeTheirKeys) {
+    ASSERT_EQ(std::size(textkey::kInterfaceKeyFormats), std::size(textkey::kInterfaceKeys));
+    for (size_t at = 0; at < std::size(textkey::kInterfaceKeys); ++at) {
+        EXPECT_STREQ(textkey::kInterfaceKeyFormats[at].key, textkey::kInterfaceKeys[at]);
+    }
+    const auto formatOf = [](const wchar_t* key) {
+        for (const textkey::InterfaceKey& row : textkey::kInterfaceKeyFormats) {
+            if (wcscmp(row.key, key) == 0) return static_cast<int>(row.format);
+        }
+        return -1;
+    };
+    const int shipped = static_cast<int>(textkey::kShippedFormat);
+    for (int format = 0; format <= shipped; ++format) {
+        bool brought = false;
+        for (const textkey::InterfaceKey& row : textkey::kInterfaceKeyFormats) {
+            brought = brought || static_cast<int>(row.format) == format;
+        }
+        EXPECT_TRUE(brought) << "format " << format << " brings no key";
+    }
+    for (const textkey::InterfaceKey& row : textkey::kInterfaceKeyFormats) {
+        EXPECT_LE(static_cast<int>(row.format), shipped) << testing::PrintToString(std::wstring(row.key));
+    }
+    for (const textkey::StandInText& entry : textkey::kStandInTexts) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(entry.key)));
+        EXPECT_GT(formatOf(entry.key), static_cast<int>(textkey::Format::First));
+        EXPECT_GE(formatOf(entry.standIn), 0);
+        EXPECT_LT(formatOf(entry.standIn), formatOf(entry.key));
+    }
+}
+
+// Threads share one instance as the agent's action threads do: some read button defaults from their
+// sections while others read interface texts. No thread may see another's section or result.
 TEST_F(TextMgrTest, ThreadsSharingOneInstanceSeeOnlyTheirOwnLookups) {
     CTextMgr texts(m_file.c_str());
     constexpr int kRounds = 300;

@@ -1,6 +1,6 @@
-// The settings program over a language file written before the texts that came later (the status line,
-// export and import, the push buttons' own captions, the assignment dialog's labels): every control of
-// every dialog still shows a text.
+// The settings program over a language file of the first format, without the texts of the formats after
+// it (the status line, export and import, the push buttons' own captions, the assignment dialog's labels,
+// ...): every control of every dialog still shows a text.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -34,8 +34,8 @@ std::wstring ReadUtf16(const std::wstring& path) {
     return text;
 }
 
-// `text` without the lines that define a later key.
-std::wstring WithoutLaterKeys(const std::wstring& text) {
+// `text` without the lines that define a key of a format after `format`: a file of that format.
+std::wstring WithoutKeysAfter(const std::wstring& text, textkey::Format format) {
     std::wstring kept;
     size_t start = 0;
     while (start < text.size()) {
@@ -43,11 +43,11 @@ std::wstring WithoutLaterKeys(const std::wstring& text) {
         end = end == std::wstring::npos ? text.size() : end + 1;
         const std::wstring line = text.substr(start, end - start);
         const std::wstring key = line.substr(0, line.find(L'='));
-        bool later = false;
-        for (const textkey::LaterKey& entry : textkey::kLaterKeys) {
-            later = later || lstrcmpiW(key.c_str(), entry.key) == 0;
+        bool after = false;
+        for (const textkey::InterfaceKey& row : textkey::kInterfaceKeyFormats) {
+            after = after || (row.format > format && lstrcmpiW(key.c_str(), row.key) == 0);
         }
-        if (!later) {
+        if (!after) {
             kept += line;
         }
         start = end;
@@ -152,7 +152,7 @@ private:
     settings::CSettingsProgram program_;
 };
 
-TEST(EarlierLanguageFile, EveryControlOfEveryDialogShowsAText) {
+TEST(LanguageFileOfTheFirstFormat, EveryControlOfEveryDialogShowsAText) {
     testsupport::StartMenuFixture menus;
     menus.MakeFolder(menus.Common(), L"Programs\\Office");
     menus.MakeFile(menus.Common(), L"Programs\\Office\\Writer.exe");
@@ -162,22 +162,25 @@ TEST(EarlierLanguageFile, EveryControlOfEveryDialogShowsAText) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(std::wstring(language)));
         const std::wstring shipped = ReadUtf16(ShippedFile(language));
         ASSERT_FALSE(shipped.empty());
-        const std::wstring earlier = WithoutLaterKeys(shipped);
-        ASSERT_LT(earlier.size(), shipped.size()) << "the shipped file has later keys to take out";
-        const std::wstring path = folder.File(std::wstring(language) + L"-earlier.ini");
-        testsupport::WriteUtf16File(path, earlier);
+        const std::wstring firstFormat = WithoutKeysAfter(shipped, textkey::Format::First);
+        ASSERT_LT(firstFormat.size(), shipped.size()) << "the shipped file has keys of other formats to take out";
+        const std::wstring path = folder.File(std::wstring(language) + L"-first-format.ini");
+        testsupport::WriteUtf16File(path, firstFormat);
 
         EXPECT_EQ(LanguageProgram(ShippedFile(language), english.c_str()).EmptyControlsOfEveryDialog(),
                   std::vector<std::string>())
             << "the shipped file";
         EXPECT_EQ(LanguageProgram(path, english.c_str()).EmptyControlsOfEveryDialog(), std::vector<std::string>())
-            << "the file of the earlier format, with the default language's file to fall back on";
-        // The check itself sees the fault: without a file to fall back on, the later texts are missing.
+            << "the file of the first format, with the default language's file to fall back on";
+        // The check itself sees the fault: without a file to fall back on, the other formats' texts are
+        // missing.
         EXPECT_FALSE(LanguageProgram(path, nullptr).EmptyControlsOfEveryDialog().empty());
         // The messages too, which no dialog shows until something fails.
         CTextMgr texts(path.c_str(), english.c_str());
-        for (const textkey::LaterKey& later : textkey::kLaterKeys) {
-            EXPECT_STRNE(texts.GetText(later.key), L"") << testing::PrintToString(std::wstring(later.key));
+        for (const textkey::InterfaceKey& row : textkey::kInterfaceKeyFormats) {
+            if (row.format != textkey::Format::First) {
+                EXPECT_STRNE(texts.GetText(row.key), L"") << testing::PrintToString(std::wstring(row.key));
+            }
         }
     }
 }
