@@ -51,6 +51,18 @@ int ParseSettingNumber(const wchar_t* text) {
     return text ? static_cast<int>(wcstol(text, nullptr, 10)) : 0;
 }
 
+std::wstring SavedKeyCombination(const ButtonConfig& config) {
+    return config.Keys[0] ? keys::CanonicalKeyCombination(config.Keys) : std::wstring();
+}
+
+int SavedNumber(const ButtonConfig& config, ButtonValue value, const std::wstring& keys) {
+    const int ButtonConfig::*field = RowOf(value).configNumber;
+    if (!field) {
+        return 0;
+    }
+    return value == ButtonValue::ScanCode && !keys.empty() ? 0 : config.*field;
+}
+
 CButtonStore::CButtonStore(CTextMgr& texts, const wchar_t* subKey) : m_texts(texts) {
     // A key path is at most 32,767 characters (a program's key below the settings' parent is longer
     // than a record's text may be); a longer one is no key, and the store then reaches none.
@@ -431,7 +443,7 @@ bool CButtonStore::SaveButtonConfigs(const ButtonConfig (&configs)[kButtonCount]
     wchar_t name[kTextChars];
     for (int button = 1; button <= kButtonCount; ++button) {
         const ButtonConfig& config = configs[button - 1];
-        const std::wstring keys = config.Keys[0] ? keys::CanonicalKeyCombination(config.Keys) : std::wstring();
+        const std::wstring keys = SavedKeyCombination(config);
         ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
             if (!row.savedByOk) {
                 return;
@@ -441,9 +453,7 @@ bool CButtonStore::SaveButtonConfigs(const ButtonConfig (&configs)[kButtonCount]
                 // Without a combination the value goes: a key without one stays as it was before them.
                 saved = (!keys.empty() ? WriteButtonString(name, keys.c_str()) : RemoveButtonValue(name)) && saved;
             } else if (row.configNumber) {
-                // A combination is sent in place of the single key, which is saved as 0 beside it.
-                const int number = value == ButtonValue::ScanCode && !keys.empty() ? 0 : config.*row.configNumber;
-                saved = WriteButtonDword(name, static_cast<DWORD>(number)) && saved;
+                saved = WriteButtonDword(name, static_cast<DWORD>(SavedNumber(config, value, keys))) && saved;
             } else {
                 wchar_t bounded[kTextChars];
                 CopyText(bounded, config.*row.configText);

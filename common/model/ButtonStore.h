@@ -28,6 +28,12 @@ int ButtonValueName(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
 // Number from a settings-file text, read like wcstol with base 10: empty or non-numeric text gives 0.
 int ParseSettingNumber(const wchar_t* text);
 
+// What OK stores of a record (SaveButtonConfigs): its key combination in canonical form (empty for
+// none, and then the Keys value goes), and each number, ScanCode 0 beside a combination so that a program
+// that knows only ScanCode sends nothing rather than another key.
+std::wstring SavedKeyCombination(const ButtonConfig& config);
+int SavedNumber(const ButtonConfig& config, ButtonValue value, const std::wstring& keys);
+
 // A value exactly as the registry holds it: type and bytes, or that there is none.
 struct StoredValue {
     bool exists = false;

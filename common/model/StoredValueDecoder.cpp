@@ -67,7 +67,7 @@ StoredState DecodeText(DWORD type, const BYTE* data, DWORD size, wchar_t (&out)[
             break;
         }
         out[length++] = c;
-        if (length >= static_cast<size_t>(kTextChars)) {
+        if (!FitsRecord(length)) {
             out[0] = L'\0';
             return StoredState::TooLong;
         }

@@ -18,6 +18,9 @@
 // The bytes that can hold a record's text with its terminator: a longer value is never read.
 inline constexpr DWORD kStoredBytes = kTextChars * sizeof(wchar_t);
 
+// Whether a text of `length` characters fits a record with its terminator; a longer one is TooLong.
+constexpr bool FitsRecord(size_t length) { return length < static_cast<size_t>(kTextChars); }
+
 enum class StoredState {
     Set,         // of the row's type and in its range
     OutOfRange,  // a number outside the row's range; its low 16 bits are read all the same

@@ -221,7 +221,8 @@ std::vector<Hostile> HostileFiles() {
         {"enable out of range", Utf16(kHead + L"\"Btn1EnableButton\"=dword:00000002\r\n"), Result::BadValue},
         {"action out of range", Utf16(kHead + L"\"Btn2EnableAction\"=dword:ffffffff\r\n"), Result::BadValue},
         {"view style out of range", Utf16(kHead + L"\"Btn3ViewStyle\"=dword:00000003\r\n"), Result::BadValue},
-        {"scan code above 16 bits", Utf16(kHead + L"\"Btn4ScanCode\"=dword:00010000\r\n"), Result::BadValue},
+        {"enable above 16 bits out of range", Utf16(kHead + L"\"Btn1EnableButton\"=dword:00010002\r\n"),
+         Result::BadValue},
         {"sound out of range", Utf16(kHead + L"\"SoundModeSet\"=dword:00000005\r\n"), Result::BadValue},
         {"text of 260 characters", Utf16(kHead + L"\"Btn1Program\"=\"" + longText + L"\"\r\n"), Result::BadValue},
         {"a right-to-left override in a program",
@@ -389,6 +390,38 @@ TEST(SettingsTransfer, AcceptsTheLongestTextAndTheRangesEnds) {
     ASSERT_EQ(transfer::Parse(bytes.data(), bytes.size(), read), Result::Done);
     EXPECT_EQ(read.text[transfer::ValueIndex(1, ButtonValue::Program)], std::wstring(259, L'\\'));
     EXPECT_EQ(read.number[transfer::ValueIndex(1, ButtonValue::ScanCode)], 65535u);
+}
+
+// A file's number is taken as the agent reads it once stored, its low 16 bits, and written so; the range is
+// checked on those bits.
+TEST_F(TransferStore, AFilesNumberIsTakenAsTheAgentReadsIt) {
+    const struct {
+        const char* what;
+        const wchar_t* name;
+        const wchar_t* digits;
+        Result expected;
+        DWORD written;
+    } cases[] = {
+        {"a scan code above 16 bits", L"Btn4ScanCode", L"00010000", Result::Done, 0},
+        {"a scan code's high bits", L"Btn4ScanCode", L"00010041", Result::Done, 0x41},
+        {"enable with high bits", L"Btn1EnableButton", L"00010001", Result::Done, 1},
+        {"sound with high bits", L"SoundModeSet", L"ffff0001", Result::Done, 1},
+        {"action whose low bits are out of range", L"Btn2EnableAction", L"00000002", Result::BadValue, 0},
+        {"view style whose low bits are out of range", L"Btn3ViewStyle", L"00010003", Result::BadValue, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestRegistryKey key;
+        const std::vector<BYTE> bytes = Utf16(kHead + L"\"" + c.name + L"\"=dword:" + c.digits + L"\r\n");
+        transfer::Snapshot read;
+        ASSERT_EQ(transfer::Parse(bytes.data(), bytes.size(), read), c.expected);
+        if (c.expected != Result::Done) {
+            continue;
+        }
+        CButtonStore store(m_texts, key.SubKey().c_str());
+        ASSERT_EQ(transfer::WriteToStore(store, read), Result::Done);
+        EXPECT_EQ(key.Get(c.name).AsDword(), c.written);
+    }
 }
 
 TEST_F(TransferStore, EachHostileFileLeavesTheKeyAsItWas) {
