@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "ButtonRules.h"
 #include "ProgramSettings.h"
 
 namespace settings {
@@ -130,29 +131,33 @@ std::wstring CProgramCopies::PathOf(const std::wstring& name) const {
 bool CProgramCopies::IsOwn(const std::wstring& name, int button) const {
     const Copy* copy = Find(name);
     const int index = transfer::ValueIndex(button, ButtonValue::EnableButton);
-    return copy && copy->key.write != Write::Remove && index >= 0 && copy->key.values.present[index];
+    return copy && copy->key.write != Write::Remove && index >= 0 && ProgramKeyOwnsButton(copy->key.values.present[index]);
 }
 
 ButtonConfig CProgramCopies::RecordOf(const std::wstring& name, int button, const ButtonConfig& general) const {
+    // What a program's key cannot hold comes from `general`; its numbers start unset, its texts empty.
     ButtonConfig record = {};
-    record.EnableButton = kUnsetNumber;
-    record.EnableAction = kUnsetNumber;
-    record.ScanCode = kUnsetNumber;
-    record.ViewStyle = general.ViewStyle;
+    ForEachButtonValue([&](ButtonValue, const SettingInfo& row) {
+        if (row.configNumber) {
+            record.*row.configNumber = row.inProgramKey ? kUnsetNumber : general.*row.configNumber;
+        } else if (!row.inProgramKey) {
+            wcscpy(record.*row.configText, general.*row.configText);
+        }
+    });
     const Copy* copy = Find(name);
     if (!copy || button < 1 || button > kButtonCount) {
         return record;
     }
     // The copy's values of this one button, laid over the unset record as an import lays a file's.
     transfer::Snapshot one;
-    for (int value = 0; value < transfer::kValuesPerButton; ++value) {
-        const int index = transfer::ValueIndex(button, static_cast<ButtonValue>(value));
-        if (transfer::IsProgramValue(index) && copy->key.values.present[index]) {
+    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
+        const int index = transfer::ValueIndex(button, value);
+        if (row.inProgramKey && copy->key.values.present[index]) {
             one.present[index] = true;
             one.number[index] = copy->key.values.number[index];
             one.text[index] = copy->key.values.text[index];
         }
-    }
+    });
     ButtonConfig records[kButtonCount] = {};
     records[button - 1] = record;
     int sound = 0;
@@ -175,16 +180,15 @@ void CProgramCopies::SetRecord(const std::wstring& name, int button, const Butto
     copy->key.wholeButtons |= 1u << (button - 1);
     copy->touchedButtons |= 1u << (button - 1);
     transfer::Values& values = copy->key.values;
-    for (int value = 0; value < transfer::kValuesPerButton; ++value) {
-        const int index = transfer::ValueIndex(button, static_cast<ButtonValue>(value));
-        if (!transfer::IsProgramValue(index)) {
-            continue;
+    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
+        const int index = transfer::ValueIndex(button, value);
+        if (row.inProgramKey) {
+            values.present[index] = record && from.present[index];
+            values.number[index] = from.number[index];
+            values.text[index] = from.text[index];
+            values.removedWhenEmpty[index] = false;
         }
-        values.present[index] = record && from.present[index];
-        values.number[index] = from.number[index];
-        values.text[index] = from.text[index];
-        values.removedWhenEmpty[index] = false;
-    }
+    });
     // A combination replaces the single key, as the settings key stores it.
     const int keys = transfer::ValueIndex(button, ButtonValue::Keys);
     const int scanCode = transfer::ValueIndex(button, ButtonValue::ScanCode);

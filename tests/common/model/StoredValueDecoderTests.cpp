@@ -96,7 +96,7 @@ TEST(StoredValueDecoder, ANumberAloneKeepsItsLowBitsAndIsCheckedOnThem) {
     }
 }
 
-// The three answers to "is the button on?", and the stored numbers of the enums.
+// The three answers to "is the button on?", the sound's, and the stored numbers of the enums.
 TEST(ButtonRules, EachAnswerOfIsTheButtonOn) {
     const struct {
         int enableButton;
@@ -112,6 +112,10 @@ TEST(ButtonRules, EachAnswerOfIsTheButtonOn) {
         EXPECT_EQ(ShownAsOn(c.enableButton), c.shownAsOn);
         EXPECT_EQ(OwnEnableButton(c.enableButton), c.ownEnable);
     }
+    for (int sound : {0, 2, kUnsetNumber, -1}) {
+        EXPECT_FALSE(SoundIsOn(sound)) << sound;
+    }
+    EXPECT_TRUE(SoundIsOn(1));
     EXPECT_TRUE(ProgramKeyOwnsButton(true));
     EXPECT_FALSE(ProgramKeyOwnsButton(false));
     EXPECT_TRUE(IsAction(0, ActionKind::StartProgram));

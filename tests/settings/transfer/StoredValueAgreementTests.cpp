@@ -115,12 +115,16 @@ TEST_F(StoredValueAgreement, TheStoreTheAgentTheProgramsKeysTheExportAndTheImpor
             CButtonStore store(m_texts, settings.SubKey().c_str());
             const bool taken = encoding.state == StoredState::Set && TakenByImport(row, encoding.text);
 
-            // The agent's read of the settings key, and of a program's own key.
-            if (row.actionNumber || row.actionText) {
-                ButtonActionSettings acted;
-                ASSERT_NE(store.ReadButtonAction(2, acted), CButtonStore::ActionRead::KeyNotOpened);
-                EXPECT_EQ(FieldOf(row, acted), ActedOn(row, encoding, true));
-            }
+            // The agent's read of a settings key: the encoding's value as the table says.
+            const auto expectAgentActsOnIt = [&](CButtonStore& in) {
+                if (row.actionNumber || row.actionText) {
+                    ButtonActionSettings acted;
+                    ASSERT_NE(in.ReadButtonAction(2, acted), CButtonStore::ActionRead::KeyNotOpened);
+                    EXPECT_EQ(FieldOf(row, acted), ActedOn(row, encoding, true));
+                }
+            };
+            // Of the settings key, and of a program's own key.
+            expectAgentActsOnIt(store);
             if (row.inProgramKey) {
                 ButtonActionSettings own;
                 const bool owns = ReadProgramButtonAction(programsKey.c_str(), program.c_str(), 2, own);
@@ -162,11 +166,7 @@ TEST_F(StoredValueAgreement, TheStoreTheAgentTheProgramsKeysTheExportAndTheImpor
                 transfer::Snapshot again;
                 ASSERT_EQ(transfer::FromStore(targetStore, again, targetPrograms.c_str()), Result::Done);
                 EXPECT_EQ(ValueOf(row, again, index), ActedOn(row, encoding, true));
-                if (row.actionNumber || row.actionText) {
-                    ButtonActionSettings acted;
-                    targetStore.ReadButtonAction(2, acted);
-                    EXPECT_EQ(FieldOf(row, acted), ActedOn(row, encoding, true));
-                }
+                expectAgentActsOnIt(targetStore);
             }
 
             // A file that holds these very bytes: taken as the agent reads them, or refused.
@@ -180,11 +180,7 @@ TEST_F(StoredValueAgreement, TheStoreTheAgentTheProgramsKeysTheExportAndTheImpor
                     TestRegistryKey target;
                     CButtonStore targetStore(m_texts, target.SubKey().c_str());
                     ASSERT_EQ(transfer::WriteToStore(targetStore, read), Result::Done);
-                    if (row.actionNumber || row.actionText) {
-                        ButtonActionSettings acted;
-                        targetStore.ReadButtonAction(2, acted);
-                        EXPECT_EQ(FieldOf(row, acted), ActedOn(row, encoding, true));
-                    }
+                    expectAgentActsOnIt(targetStore);
                 } else {
                     EXPECT_NE(parsed, Result::Done);
                     EXPECT_EQ(read.Count(), 0);
