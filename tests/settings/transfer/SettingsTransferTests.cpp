@@ -714,6 +714,18 @@ protected:
                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
         RegCloseKey(key);
     }
+    // `exported` written to a file, read back and imported through `targetStore` (its programs key
+    // `targetPrograms`): the target's settings key then holds what this fixture's key holds.
+    void ImportThroughFile(const transfer::Snapshot& exported, CButtonStore& targetStore,
+                           const std::wstring& targetPrograms) {
+        testsupport::TempDir folder;
+        const std::wstring path = folder.File(L"settings.reg");
+        ASSERT_EQ(transfer::WriteScript(path.c_str(), exported), Result::Done);
+        transfer::Snapshot read;
+        ASSERT_EQ(transfer::ReadScript(path.c_str(), read), Result::Done);
+        ASSERT_EQ(transfer::WriteToStore(targetStore, read, nullptr, targetPrograms.c_str()), Result::Done);
+        EXPECT_EQ(testsupport::ReadAllValues(targetStore.GetSubKey()), testsupport::ReadAllValues(m_key.SubKey()));
+    }
     // The programs key lives below a test key of its own, deleted with it.
     TestRegistryKey m_programs;
     std::wstring m_programsKey;
@@ -730,17 +742,11 @@ TEST_F(TransferPrograms, ExportThenImportGivesTheSameProgramsKeys) {
     transfer::Snapshot exported;
     ASSERT_EQ(transfer::FromStore(source, exported, m_programsKey.c_str()), Result::Done);
     ASSERT_EQ(exported.programs.size(), 2u);
-    testsupport::TempDir folder;
-    const std::wstring path = folder.File(L"settings.reg");
-    ASSERT_EQ(transfer::WriteScript(path.c_str(), exported), Result::Done);
-
     TestRegistryKey target;
     const std::wstring targetPrograms = target.SubKey() + L"\\Programs";
     CButtonStore targetStore(m_texts, target.SubKey().c_str());
-    transfer::Snapshot read;
-    ASSERT_EQ(transfer::ReadScript(path.c_str(), read), Result::Done);
-    ASSERT_EQ(transfer::WriteToStore(targetStore, read, nullptr, targetPrograms.c_str()), Result::Done);
-    EXPECT_EQ(testsupport::ReadAllValues(target.SubKey()), testsupport::ReadAllValues(m_key.SubKey()));
+    ImportThroughFile(exported, targetStore, targetPrograms);
+    if (HasFatalFailure()) return;
     ProgramsTree expected = ReadProgramsTree(m_programsKey);
     expected.keys[L"POWERPNT.EXE"].erase(L"SoundModeSet");
     expected.keys[L"POWERPNT.EXE"].erase(L"Btn4Program");
@@ -1016,17 +1022,11 @@ TEST_F(TransferPrograms, AKeyWithoutCombinationsComesBackFromItsExportWithoutAny
     CButtonStore source(m_texts, m_key.SubKey().c_str());
     transfer::Snapshot exported;
     ASSERT_EQ(transfer::FromStore(source, exported, m_programsKey.c_str()), Result::Done);
-    testsupport::TempDir folder;
-    const std::wstring path = folder.File(L"settings.reg");
-    ASSERT_EQ(transfer::WriteScript(path.c_str(), exported), Result::Done);
-
     TestRegistryKey target;
     const std::wstring targetPrograms = target.SubKey() + L"\\Programs";
     CButtonStore targetStore(m_texts, target.SubKey().c_str());
-    transfer::Snapshot read;
-    ASSERT_EQ(transfer::ReadScript(path.c_str(), read), Result::Done);
-    ASSERT_EQ(transfer::WriteToStore(targetStore, read, nullptr, targetPrograms.c_str()), Result::Done);
-    EXPECT_EQ(testsupport::ReadAllValues(target.SubKey()), testsupport::ReadAllValues(m_key.SubKey()));
+    ImportThroughFile(exported, targetStore, targetPrograms);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(ReadProgramsTree(targetPrograms) == ReadProgramsTree(m_programsKey));
     // And exported again, the file is the same.
     transfer::Snapshot again;
