@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AgentProcessFixture.h"
+#include "LibraryCases.h"
 
 using namespace agentprocesstest;
 
@@ -86,11 +87,8 @@ TEST_F(AgentProcess, AProgramNameWithTheSwitchInItIsAnOrdinaryStart) {
 
 TEST_F(AgentProcess, WithoutACompleteLibraryTheAgentEndsAtOnce) {
     for (const bool incomplete : {false, true}) {
-        SCOPED_TRACE(incomplete ? "incomplete library" : "no library");
-        m_library.reset();
-        if (incomplete) {
-            m_library.emplace(TpadVariant::Incomplete, TpadFolder::USBTab);
-        }
+        SCOPED_TRACE(librarycases::Name(incomplete));
+        librarycases::Install(m_library, incomplete);
         const testsupport::TpadApiRecord before = m_monitor.Read();
         const testsupport::ProgramRun run = testsupport::RunProgram(m_agentPath, L"");
         EXPECT_TRUE(run.finished);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AgentTestFixture.h"
+#include "LibraryCases.h"
 
 using namespace agenttest;
 
@@ -211,11 +212,8 @@ TEST_F(AgentTest, TheLibraryComesFromTheFolderThatTheSecondDisplayFlagChooses) {
 
 TEST_F(AgentTest, AMissingOrIncompleteLibraryEndsTheAgentsLoop) {
     for (const bool incomplete : {false, true}) {
-        SCOPED_TRACE(incomplete ? "incomplete library" : "no library");
-        m_library.reset();
-        if (incomplete) {
-            m_library.emplace(TpadVariant::Incomplete, TpadFolder::USBTab);
-        }
+        SCOPED_TRACE(librarycases::Name(incomplete));
+        librarycases::Install(m_library, incomplete);
         const testsupport::TpadApiRecord before = m_monitor.Read();
         StartAgent();
         EXPECT_FALSE(Bound());
@@ -308,9 +306,7 @@ TEST_F(AgentTest, AnElevatedStartHandsItselfToTheDesktopShellOrEndsWithoutTheLib
         g_shellStartWorks = c.shellStartWorks;
         g_shellStarts.clear();
         g_agentWindows.clear();
-        agent::AgentPlatform platform;
-        platform.launch = RecordLaunch;
-        platform.playSound = RecordSound;
+        agent::AgentPlatform platform = RecordingPlatform();
         platform.processElevationType = OwnElevation;
         platform.desktopShellElevationType = ShellElevation;
         platform.startThroughDesktopShell = StartThroughShell;

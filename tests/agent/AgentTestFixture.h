@@ -130,6 +130,14 @@ inline agent::ForegroundProgram Foreground() {
 }
 inline bool NoPassword() { return g_noPassword; }
 
+// A platform whose starts and sounds go to the recorder; the rest is the system's.
+inline agent::AgentPlatform RecordingPlatform() {
+    agent::AgentPlatform platform;
+    platform.launch = RecordLaunch;
+    platform.playSound = RecordSound;
+    return platform;
+}
+
 inline double Milliseconds(LONGLONG from, LONGLONG to) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
@@ -181,9 +189,7 @@ protected:
 
     // An agent over this fixture's settings, whose actions, sounds and session checks are recorded.
     std::unique_ptr<CAgent> MakeAgent() {
-        agent::AgentPlatform platform;
-        platform.launch = RecordLaunch;
-        platform.playSound = RecordSound;
+        agent::AgentPlatform platform = RecordingPlatform();
         platform.isConsoleSession = ConsoleSession;
         platform.resumeNeedsNoPassword = NoPassword;
         platform.foregroundProgram = Foreground;
