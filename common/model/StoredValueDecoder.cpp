@@ -1,10 +1,14 @@
 #include "StoredValueDecoder.h"
 
+#include <cstring>
 #include <cwchar>
 
 namespace {
 
 bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+// The agent keeps a number's low 16 bits: a scan code above them would not survive a record anyway.
+int LowBits(DWORD value) { return static_cast<int>(value & 0xFFFF); }
 
 }  // namespace
 
@@ -26,7 +30,7 @@ void QueryStoredBytes(HKEY key, const wchar_t* name, StoredBytes& out) {
 }
 
 StoredState DecodeDword(const SettingInfo& row, DWORD value, int& out) {
-    out = static_cast<int>(value & 0xFFFF);
+    out = LowBits(value);
     const DWORD low = static_cast<DWORD>(out);
     return low >= row.minimum && low <= row.maximum ? StoredState::Set : StoredState::OutOfRange;
 }
@@ -38,7 +42,7 @@ StoredState DecodeNumber(DWORD type, const BYTE* data, DWORD size, int& out) {
     }
     DWORD value = 0;
     memcpy(&value, data, sizeof value);
-    out = static_cast<int>(value & 0xFFFF);
+    out = LowBits(value);
     return StoredState::Set;
 }
 
