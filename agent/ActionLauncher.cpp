@@ -5,20 +5,14 @@
 #include <cwchar>
 
 #include "AgentNames.h"
+#include "ButtonRules.h"
 #include "CcString.h"
 #include "KeyCombination.h"
 #include "TextKeys.h"
 
 namespace agent {
 
-namespace {
-
-constexpr int kStartProgram = 0;
-constexpr int kKeyboardEvent = 1;
-
-}  // namespace
-
-bool ButtonActs(const ButtonActionSettings& settings) { return settings.EnableButton != 0; }
+bool ButtonActs(const ButtonActionSettings& settings) { return AgentActsOn(settings.EnableButton); }
 
 CActionLauncher::CActionLauncher(CButtonStore& store, const wchar_t* programFolder, LaunchFunction launch)
     : m_store(store), m_launch(launch) {
@@ -47,7 +41,7 @@ void CActionLauncher::RunButtonAction(int button, const ButtonActionSettings& se
     wchar_t file[kTextChars] = L"";
     wchar_t parameters[kTextChars] = L"";
     wchar_t directory[kTextChars] = L"";
-    if (settings.EnableAction == kStartProgram) {
+    if (IsAction(settings.EnableAction, ActionKind::StartProgram)) {
         const wchar_t* program = settings.Program;
         if (!program[0] || isUnset(program) || isUnset(settings.CmdLine) || isUnset(settings.CurrentDir)) {
             return;
@@ -73,7 +67,7 @@ void CActionLauncher::RunButtonAction(int button, const ButtonActionSettings& se
         } else {
             wcscpy(file, program);
         }
-    } else if (settings.EnableAction == kKeyboardEvent) {
+    } else if (IsAction(settings.EnableAction, ActionKind::KeyboardEvent)) {
         keys::KeyCombination combination;
         const bool sendsCombination = keys::ParseKeyCombination(settings.Keys, &combination);
         if ((!sendsCombination && settings.ScanCode == kUnsetNumber) || isUnset(settings.CurrentDir) ||

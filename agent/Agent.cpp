@@ -7,6 +7,7 @@
 #include <new>
 
 #include "AgentNames.h"
+#include "ButtonRules.h"
 #include "SoundPlayer.h"
 #include "TextKeys.h"
 
@@ -231,7 +232,7 @@ void CAgent::RunAction(int button, bool firstOfHold, const ForegroundProgram& pr
 void CAgent::PlaySoundOncePerHold(bool firstOfHold, const ButtonActionSettings& settings) {
     // The hold's first action asks for it, whenever its worker gets here: actions of quick taps may run
     // after their button's release, and several at once.
-    if (!firstOfHold || settings.SoundMode != 1) {
+    if (!firstOfHold || !SoundIsOn(settings.SoundMode)) {
         return;
     }
     wchar_t flag[kTextChars];

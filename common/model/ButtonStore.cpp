@@ -8,29 +8,10 @@
 #include "CcHandles.h"
 #include "CcRegistry.h"
 #include "KeyCombination.h"
+#include "StoredValueDecoder.h"
 #include "TextKeys.h"
 
 namespace {
-
-// Indexed by ButtonValue. The ranges are what the programs give each value: the settings program shows a
-// button enabled for 1 only, knows two actions and three view styles, and the store keeps the low 16
-// bits of a number (so a scan code above 65535 would not survive); the sound is on for exactly 1.
-constexpr SettingInfo kValues[] = {
-    {L"EnableButton", textkey::kEnableButton, SettingKind::Number, 0, 1, false},
-    {L"EnableAction", textkey::kEnableAction, SettingKind::Number, 0, 1, false},
-    {L"Program", textkey::kProgram, SettingKind::Text, 0, 0, true},
-    {L"CmdLine", textkey::kCmdLine, SettingKind::Text, 0, 0, false},
-    {L"ScanCode", textkey::kScanCode, SettingKind::Number, 0, 65535, false},
-    {L"Explanation", textkey::kExplanation, SettingKind::Text, 0, 0, false},
-    {L"CurrentDir", textkey::kCurrentDir, SettingKind::Text, 0, 0, true},
-    {L"ViewStyle", nullptr, SettingKind::Number, 0, 2, false},
-    {L"Keys", nullptr, SettingKind::Text, 0, 0, false, true},
-};
-static_assert(sizeof kValues / sizeof kValues[0] == static_cast<size_t>(ButtonValue::Keys) + 1,
-              "one entry per ButtonValue");
-constexpr SettingInfo kSoundMode = {kSoundModeValue, textkey::kSoundModeSet, SettingKind::Number, 0, 1, false};
-
-const SettingInfo& Info(ButtonValue value) { return kValues[static_cast<int>(value)]; }
 
 bool IsButton(int button) { return button >= 1 && button <= kButtonCount; }
 
@@ -40,24 +21,46 @@ void CopyText(wchar_t (&out)[kTextChars], const wchar_t* text) {
     out[length] = L'\0';
 }
 
+// The marker of a value found unset, written where a read of the settings program finds it missing.
+void WriteMarker(HKEY key, const wchar_t* name, SettingKind kind) {
+    if (kind == SettingKind::Number) {
+        const DWORD marker = kUnsetNumber;
+        RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&marker), sizeof marker);
+    } else {
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(kUnsetText), sizeof kUnsetText);
+    }
+}
+
 }  // namespace
 
-const SettingInfo& ButtonValueInfo(ButtonValue value) { return Info(value); }
+const SettingInfo& ButtonValueInfo(ButtonValue value) { return RowOf(value); }
 
-const SettingInfo& SoundModeInfo() { return kSoundMode; }
+const SettingInfo& SoundModeInfo() { return kSoundModeRow; }
 
 int ButtonValueName(int button, ButtonValue value, wchar_t (&out)[kTextChars]) {
     out[0] = L'\0';
     if (!IsButton(button)) {
         return 0;
     }
-    swprintf(out, kTextChars, L"Btn%d%ls", button, Info(value).suffix);
+    swprintf(out, kTextChars, L"Btn%d%ls", button, RowOf(value).suffix);
     return 1;
 }
 
 int ParseSettingNumber(const wchar_t* text) {
     // long is 32 bits on Windows, so wcstol itself clamps to the range of int.
     return text ? static_cast<int>(wcstol(text, nullptr, 10)) : 0;
+}
+
+std::wstring SavedKeyCombination(const ButtonConfig& config) {
+    return config.Keys[0] ? keys::CanonicalKeyCombination(config.Keys) : std::wstring();
+}
+
+int SavedNumber(const ButtonConfig& config, ButtonValue value, const std::wstring& keys) {
+    const int ButtonConfig::*field = RowOf(value).configNumber;
+    if (!field) {
+        return 0;
+    }
+    return value == ButtonValue::ScanCode && !keys.empty() ? 0 : config.*field;
 }
 
 CButtonStore::CButtonStore(CTextMgr& texts, const wchar_t* subKey) : m_texts(texts) {
@@ -68,32 +71,50 @@ CButtonStore::CButtonStore(CTextMgr& texts, const wchar_t* subKey) : m_texts(tex
     }
 }
 
-bool CButtonStore::ReadButtonDword(const wchar_t* name, int& out) {
-    CcRegistry key;
-    if (!m_subKey[0] || !key.Create(m_subKey.c_str(), KEY_ALL_ACCESS)) {
+bool CButtonStore::OpenSettingsKey(REGSAM access, bool create, CcRegKey& key) const {
+    if (!m_subKey[0]) {
         return false;
     }
-    out = static_cast<int>(key.QueryDword(name) & 0xFFFF);
+    const LONG opened = create ? RegCreateKeyExW(HKEY_CURRENT_USER, m_subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                                 access, nullptr, key.Receive(), nullptr)
+                               : RegOpenKeyExW(HKEY_CURRENT_USER, m_subKey.c_str(), 0, access, key.Receive());
+    return opened == ERROR_SUCCESS;
+}
+
+bool CButtonStore::ReadButtonDword(const wchar_t* name, int& out) {
+    CcRegKey key;
+    if (!OpenSettingsKey(KEY_ALL_ACCESS, true, key)) {
+        return false;
+    }
+    StoredBytes stored;
+    QueryStoredBytes(key.Get(), name, stored);
+    if (DecodeNumber(stored, out) == StoredState::Unset && (!stored.exists || stored.size > sizeof(DWORD))) {
+        // Marked where a 4-byte read fails: missing or larger. A value of 4 bytes or fewer of another
+        // type reads as unset but stays; seeding replaces it.
+        WriteMarker(key.Get(), name, SettingKind::Number);
+    }
     return true;
 }
 
 bool CButtonStore::ReadButtonString(const wchar_t* name, wchar_t (&out)[kTextChars]) {
-    CcRegistry key;
-    if (!m_subKey[0] || !key.Create(m_subKey.c_str(), KEY_ALL_ACCESS)) {
+    CcRegKey key;
+    if (!OpenSettingsKey(KEY_ALL_ACCESS, true, key)) {
         return false;
     }
-    // Read into a record-sized buffer: a corrupted value of any size costs no allocation.
+    StoredBytes stored;
+    QueryStoredBytes(key.Get(), name, stored);
+    // Decoded into a record-sized buffer: a corrupted value of any size costs no allocation.
     wchar_t text[kTextChars];
-    switch (key.PeekString(name, text, kTextChars)) {
-    case CcRegistry::ValueRead::Found:
+    switch (DecodeText(stored, text)) {
+    case StoredState::Set:
         wcscpy(out, text);
         break;
-    case CcRegistry::ValueRead::TooLong:
+    case StoredState::TooLong:
+    case StoredState::OutOfRange:
         out[0] = L'\0';  // a path cut short could name another program
         break;
-    case CcRegistry::ValueRead::Missing:
-    case CcRegistry::ValueRead::WrongType:
-        key.SetString(name, kUnsetText);
+    case StoredState::Unset:
+        WriteMarker(key.Get(), name, SettingKind::Text);
         wcscpy(out, kUnsetText);
         break;
     }
@@ -129,50 +150,17 @@ bool CButtonStore::RemoveButtonValue(const wchar_t* name) {
 }
 
 CButtonStore::ActionRead CButtonStore::ReadButtonAction(int button, ButtonActionSettings& out) {
-    CcRegistry key;
-    if (!IsButton(button) || !m_subKey[0] || !key.Open(m_subKey.c_str(), KEY_QUERY_VALUE)) {
+    CcRegKey key;
+    if (!IsButton(button) || !OpenSettingsKey(KEY_QUERY_VALUE, false, key)) {
         return ActionRead::KeyNotOpened;
     }
     bool unset = false;
     wchar_t name[kTextChars];
-    const auto number = [&](const wchar_t* valueName, int& field) {
-        DWORD value = 0;
-        // Anything but a 4-byte REG_DWORD reads as the marker, as ReadButtonDword returns it.
-        field = key.PeekDword(valueName, value) == CcRegistry::ValueRead::Found ? static_cast<int>(value & 0xFFFF)
-                                                                                 : kUnsetNumber;
-        unset = unset || field == kUnsetNumber;
-    };
-    const auto text = [&](ButtonValue value, wchar_t (&field)[kTextChars]) {
+    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
         ButtonValueName(button, value, name);
-        switch (key.PeekString(name, field, kTextChars)) {
-        case CcRegistry::ValueRead::Found:
-            break;
-        case CcRegistry::ValueRead::TooLong:
-            field[0] = L'\0';
-            return;
-        case CcRegistry::ValueRead::Missing:
-        case CcRegistry::ValueRead::WrongType:
-            wcscpy(field, kUnsetText);
-            break;
-        }
-        unset = unset || wcscmp(field, kUnsetText) == 0;
-    };
-    const auto buttonNumber = [&](ButtonValue value, int& field) {
-        ButtonValueName(button, value, name);
-        number(name, field);
-    };
-    buttonNumber(ButtonValue::EnableButton, out.EnableButton);
-    buttonNumber(ButtonValue::EnableAction, out.EnableAction);
-    text(ButtonValue::Program, out.Program);
-    text(ButtonValue::CmdLine, out.CmdLine);
-    buttonNumber(ButtonValue::ScanCode, out.ScanCode);
-    text(ButtonValue::Explanation, out.Explanation);
-    text(ButtonValue::CurrentDir, out.CurrentDir);
-    ButtonValueName(button, ButtonValue::Keys, name);
-    if (key.PeekString(name, out.Keys, kTextChars) != CcRegistry::ValueRead::Found) {
-        out.Keys[0] = L'\0';  // no combination: the ScanCode road
-    }
-    number(kSoundModeValue, out.SoundMode);
+        unset = ReadActionValue(key.Get(), name, row, out, true) || unset;
+    });
+    unset = ReadActionValue(key.Get(), kSoundModeValue, kSoundModeRow, out, true) || unset;
     return unset ? ActionRead::NeedsSeeding : ActionRead::Complete;
 }
 
@@ -313,11 +301,13 @@ bool CButtonStore::ReadValue(int button, ButtonValue value, wchar_t (&out)[kText
 void CButtonStore::PeekValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]) const {
     out[0] = L'\0';
     wchar_t name[kTextChars];
-    CcRegistry key;
-    if (!ButtonValueName(button, value, name) || !m_subKey[0] || !key.Open(m_subKey.c_str(), KEY_QUERY_VALUE) ||
-        key.PeekString(name, out, kTextChars) != CcRegistry::ValueRead::Found) {
-        out[0] = L'\0';
+    CcRegKey key;
+    if (!ButtonValueName(button, value, name) || !OpenSettingsKey(KEY_QUERY_VALUE, false, key)) {
+        return;
     }
+    StoredBytes stored;
+    QueryStoredBytes(key.Get(), name, stored);
+    DecodeText(stored, out);
 }
 
 void CButtonStore::SeedNumber(const wchar_t* name, int found, int fallback) {
@@ -344,57 +334,55 @@ void CButtonStore::SeedText(const wchar_t* name, const wchar_t* found, const wch
     }
 }
 
+int CButtonStore::NumberDefault(int button, const SettingInfo& row) {
+    return row.defaultKey ? GetButtonDefaultNumber(button, row.defaultKey) : 0;
+}
+
 void CButtonStore::SeedButtonSettings(int button, bool includeViewStyle, bool includeSoundMode) {
     if (!IsButton(button)) {
         return;
     }
-    // First every read, which marks what is missing; then the defaults in a fixed order.
-    int enableButton = kUnsetNumber, enableAction = kUnsetNumber, scanCode = kUnsetNumber;
-    int viewStyle = kUnsetNumber, soundMode = kUnsetNumber;
-    wchar_t program[kTextChars], cmdLine[kTextChars], explanation[kTextChars], currentDir[kTextChars];
-    for (wchar_t* text : {program, cmdLine, explanation, currentDir}) {
-        wcscpy(text, kUnsetText);
-    }
-    ReadValue(button, ButtonValue::EnableButton, enableButton);
-    ReadValue(button, ButtonValue::EnableAction, enableAction);
-    ReadValue(button, ButtonValue::Program, program);
-    ReadValue(button, ButtonValue::CmdLine, cmdLine);
-    ReadValue(button, ButtonValue::ScanCode, scanCode);
-    ReadValue(button, ButtonValue::Explanation, explanation);
-    ReadValue(button, ButtonValue::CurrentDir, currentDir);
-    if (includeViewStyle) {
-        ReadValue(button, ButtonValue::ViewStyle, viewStyle);
-    }
+    const auto seeds = [&](const SettingInfo& row) {
+        return row.seeding == Seeding::Always || (row.seeding == Seeding::BySettingsProgram && includeViewStyle);
+    };
+    // First every read, which marks what is missing; then the defaults in the rows' order.
+    int numbers[kButtonValueCount];
+    wchar_t texts[kButtonValueCount][kTextChars];
+    int soundMode = kUnsetNumber;
+    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
+        const int index = static_cast<int>(value);
+        numbers[index] = kUnsetNumber;
+        wcscpy(texts[index], kUnsetText);
+        if (!seeds(row)) {
+            return;
+        }
+        if (row.kind == SettingKind::Number) {
+            ReadValue(button, value, numbers[index]);
+        } else {
+            ReadValue(button, value, texts[index]);
+        }
+    });
     if (includeSoundMode) {
         ReadButtonDword(kSoundModeValue, soundMode);
     }
 
     wchar_t name[kTextChars];
     wchar_t fallback[kTextChars];
-    const auto seedNumber = [&](ButtonValue value, int found) {
-        if (found == kUnsetNumber) {
-            ButtonValueName(button, value, name);
-            SeedNumber(name, found, GetButtonDefaultNumber(button, Info(value).defaultKey));
+    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
+        const int index = static_cast<int>(value);
+        if (!seeds(row)) {
+            return;
         }
-    };
-    const auto seedText = [&](ButtonValue value, const wchar_t* found) {
-        if (wcscmp(found, kUnsetText) == 0) {
-            ButtonValueName(button, value, name);
-            GetButtonDefault(button, Info(value).defaultKey, fallback);
-            SeedText(name, found, fallback);
+        ButtonValueName(button, value, name);
+        if (row.kind == SettingKind::Number) {
+            if (numbers[index] == kUnsetNumber) {
+                SeedNumber(name, numbers[index], NumberDefault(button, row));
+            }
+        } else if (wcscmp(texts[index], kUnsetText) == 0) {
+            GetButtonDefault(button, row.defaultKey, fallback);
+            SeedText(name, texts[index], fallback);
         }
-    };
-    seedNumber(ButtonValue::EnableButton, enableButton);
-    seedNumber(ButtonValue::EnableAction, enableAction);
-    seedText(ButtonValue::Program, program);
-    seedText(ButtonValue::CmdLine, cmdLine);
-    seedNumber(ButtonValue::ScanCode, scanCode);
-    seedText(ButtonValue::Explanation, explanation);
-    seedText(ButtonValue::CurrentDir, currentDir);
-    if (includeViewStyle && viewStyle == kUnsetNumber) {
-        ButtonValueName(button, ButtonValue::ViewStyle, name);
-        SeedNumber(name, viewStyle, 0);
-    }
+    });
     if (includeSoundMode) {
         SeedNumber(kSoundModeValue, soundMode, GetSoundModeDefault());
     }
@@ -410,24 +398,19 @@ void CButtonStore::LoadButtonConfigs(ButtonConfig (&configs)[kButtonCount]) {
 
     for (int button = 1; button <= kButtonCount; ++button) {
         ButtonConfig& config = configs[button - 1];
-        ReadValue(button, ButtonValue::EnableButton, config.EnableButton);
-        ReadValue(button, ButtonValue::EnableAction, config.EnableAction);
-        // A text whose read fails becomes empty; a number keeps what the record held.
-        const struct {
-            ButtonValue value;
-            wchar_t* field;
-        } texts[] = {{ButtonValue::Program, config.Program},
-                     {ButtonValue::Explanation, config.Explanation},
-                     {ButtonValue::CmdLine, config.CmdLine},
-                     {ButtonValue::CurrentDir, config.CurrentDir}};
-        for (const auto& text : texts) {
-            wchar_t read[kTextChars] = L"";
-            ReadValue(button, text.value, read);
-            wcscpy(text.field, read);
-        }
-        ReadValue(button, ButtonValue::ScanCode, config.ScanCode);
-        ReadValue(button, ButtonValue::ViewStyle, config.ViewStyle);
-        PeekValue(button, ButtonValue::Keys, config.Keys);
+        ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
+            if (row.configNumber) {
+                // A number whose read fails keeps what the record held.
+                ReadValue(button, value, config.*row.configNumber);
+            } else if (row.seeding == Seeding::Never) {
+                PeekValue(button, value, config.*row.configText);  // never marked: empty when missing
+            } else {
+                // A text whose read fails becomes empty.
+                wchar_t read[kTextChars] = L"";
+                ReadValue(button, value, read);
+                wcscpy(config.*row.configText, read);
+            }
+        });
     }
 }
 
@@ -439,15 +422,19 @@ void CButtonStore::LoadButtonDefaults(ButtonConfig (&configs)[kButtonCount], int
     }
     for (int current = first; current <= last; ++current) {
         ButtonConfig& config = configs[current - 1];
-        config.EnableButton = GetButtonDefaultNumber(current, textkey::kEnableButton);
-        config.EnableAction = GetButtonDefaultNumber(current, textkey::kEnableAction);
-        GetButtonDefault(current, textkey::kCmdLine, config.CmdLine);
-        config.ScanCode = GetButtonDefaultNumber(current, textkey::kScanCode);
-        GetButtonDefault(current, textkey::kExplanation, config.Explanation);
-        config.Keys[0] = L'\0';  // the defaults know single keys only
-        if (button == kAllButtons) {
-            GetButtonDefault(current, textkey::kProgram, config.Program);
-        }
+        ForEachButtonValue([&](ButtonValue, const SettingInfo& row) {
+            const bool fromFile = row.defaults == Defaults::FromFile ||
+                                  (row.defaults == Defaults::FromFileForAllButtons && button == kAllButtons);
+            if (row.defaults == Defaults::Cleared) {
+                // The defaults know single keys only.
+                if (row.configText) (config.*row.configText)[0] = L'\0';
+                if (row.configNumber) config.*row.configNumber = 0;
+            } else if (fromFile && row.configNumber) {
+                config.*row.configNumber = GetButtonDefaultNumber(current, row.defaultKey);
+            } else if (fromFile && row.configText) {
+                GetButtonDefault(current, row.defaultKey, config.*row.configText);
+            }
+        });
     }
 }
 
@@ -456,30 +443,23 @@ bool CButtonStore::SaveButtonConfigs(const ButtonConfig (&configs)[kButtonCount]
     wchar_t name[kTextChars];
     for (int button = 1; button <= kButtonCount; ++button) {
         const ButtonConfig& config = configs[button - 1];
-        const auto number = [&](ButtonValue value, int field) {
+        const std::wstring keys = SavedKeyCombination(config);
+        ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
+            if (!row.savedByOk) {
+                return;
+            }
             ButtonValueName(button, value, name);
-            saved = WriteButtonDword(name, static_cast<DWORD>(field)) && saved;
-        };
-        const auto text = [&](ButtonValue value, const wchar_t* field) {
-            ButtonValueName(button, value, name);
-            wchar_t bounded[kTextChars];
-            CopyText(bounded, field);
-            saved = WriteButtonString(name, bounded) && saved;
-        };
-        const std::wstring keys = config.Keys[0] ? keys::CanonicalKeyCombination(config.Keys) : std::wstring();
-        number(ButtonValue::EnableButton, config.EnableButton);
-        number(ButtonValue::EnableAction, config.EnableAction);
-        text(ButtonValue::Program, config.Program);
-        text(ButtonValue::CmdLine, config.CmdLine);
-        text(ButtonValue::Explanation, config.Explanation);
-        number(ButtonValue::ScanCode, keys.empty() ? config.ScanCode : 0);
-        number(ButtonValue::ViewStyle, config.ViewStyle);
-        ButtonValueName(button, ButtonValue::Keys, name);
-        if (!keys.empty()) {
-            saved = WriteButtonString(name, keys.c_str()) && saved;
-        } else {
-            saved = RemoveButtonValue(name) && saved;
-        }
+            if (row.isKeyCombination) {
+                // Without a combination the value goes: a key without one stays as it was before them.
+                saved = (!keys.empty() ? WriteButtonString(name, keys.c_str()) : RemoveButtonValue(name)) && saved;
+            } else if (row.configNumber) {
+                saved = WriteButtonDword(name, static_cast<DWORD>(SavedNumber(config, value, keys))) && saved;
+            } else {
+                wchar_t bounded[kTextChars];
+                CopyText(bounded, config.*row.configText);
+                saved = WriteButtonString(name, bounded) && saved;
+            }
+        });
     }
     return WriteButtonDword(kSoundModeValue, static_cast<DWORD>(soundMode)) && saved;
 }

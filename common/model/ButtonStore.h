@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ButtonSchema.h"
+#include "CcHandles.h"
 #include "TextMgr.h"
 
 // What each of the five buttons does, and whether the confirmation sound is on, kept per user under one
@@ -17,68 +19,7 @@
 // Every operation opens the key, handles one value and closes it again; nothing is locked or kept open,
 // so any number of threads and both programs may use the store at once.
 
-inline constexpr wchar_t kButtonSettingsKey[] =
-    L"Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Settings";
-inline constexpr int kButtonCount = 5;
-inline constexpr int kUnsetNumber = 255;
-inline constexpr wchar_t kUnsetText[] = L"Err";
-inline constexpr wchar_t kSoundModeValue[] = L"SoundModeSet";
-
-// One button's settings as the settings program holds them (index 0 is button 1).
-struct ButtonConfig {
-    int EnableButton;
-    int EnableAction;  // 0 start a program, 1 keyboard event
-    wchar_t Program[kTextChars];
-    wchar_t Explanation[kTextChars];
-    wchar_t CmdLine[kTextChars];
-    int ScanCode;
-    int ViewStyle;  // 0 icon list, 1 report list, 2 tree
-    wchar_t CurrentDir[kTextChars];
-    // A key combination ("Ctrl+C") that a keyboard event sends in place of ScanCode's single key; empty
-    // for none. Saved in its canonical form, and with ScanCode 0.
-    wchar_t Keys[kTextChars];
-};
-
-// What one action of a button needs (the agent, at every press and repeat). The initial values are what
-// an action sees when the key cannot be opened at all: enabled but no action kind, so nothing happens.
-struct ButtonActionSettings {
-    int EnableButton = kUnsetNumber;
-    int EnableAction = kUnsetNumber;
-    wchar_t Program[kTextChars] = L"";
-    wchar_t CmdLine[kTextChars] = L"";
-    int ScanCode = kUnsetNumber;
-    wchar_t Explanation[kTextChars] = L"";
-    wchar_t CurrentDir[kTextChars] = L"";
-    wchar_t Keys[kTextChars] = L"";  // missing, of another type or too long: empty, never a marker
-    int SoundMode = 0;
-};
-
-// The per-button values, in the order their names are listed in ButtonValueName. Keys came later than the
-// others: a key without it is complete, so it is never marked unset, never seeded and never written by a
-// read.
-enum class ButtonValue {
-    EnableButton,
-    EnableAction,
-    Program,
-    CmdLine,
-    ScanCode,
-    Explanation,
-    CurrentDir,
-    ViewStyle,
-    Keys,
-};
-
-// What the store and the export and import know of each setting, from one table.
-enum class SettingKind { Number, Text };
-struct SettingInfo {
-    const wchar_t* suffix;      // the name after "Btn<n>" (the sound's whole name)
-    const wchar_t* defaultKey;  // key in the button's settings-file section; null: no file default
-    SettingKind kind;
-    DWORD minimum;  // numbers: the range the programs give the value
-    DWORD maximum;
-    bool isPath;  // texts: a program or a folder
-    bool isKeyCombination = false;  // texts: empty or a key combination (KeyCombination.h)
-};
+// The rows of the values (ButtonSchema.h) describe each setting; these are views of them.
 const SettingInfo& ButtonValueInfo(ButtonValue value);
 const SettingInfo& SoundModeInfo();
 
@@ -86,6 +27,12 @@ const SettingInfo& SoundModeInfo();
 int ButtonValueName(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
 // Number from a settings-file text, read like wcstol with base 10: empty or non-numeric text gives 0.
 int ParseSettingNumber(const wchar_t* text);
+
+// What OK stores of a record (SaveButtonConfigs): its key combination in canonical form (empty for
+// none, and then the Keys value goes), and each number, ScanCode 0 beside a combination so that a program
+// that knows only ScanCode sends nothing rather than another key.
+std::wstring SavedKeyCombination(const ButtonConfig& config);
+int SavedNumber(const ButtonConfig& config, ButtonValue value, const std::wstring& keys);
 
 // A value exactly as the registry holds it: type and bytes, or that there is none.
 struct StoredValue {
@@ -175,6 +122,10 @@ private:
     bool ReadValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
     // A text read without marking anything: missing, of another type or too long reads as empty.
     void PeekValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]) const;
+    // The settings key opened with `access`, created when missing with `create`; false when it cannot be.
+    bool OpenSettingsKey(REGSAM access, bool create, CcRegKey& key) const;
+    // The default of a value that seeding finds unset: its settings-file key's, or 0 without one.
+    int NumberDefault(int button, const SettingInfo& row);
     // Writes a default over a value that the first read of this seeding found unset, unless another
     // writer stored a real value in between.
     void SeedNumber(const wchar_t* name, int found, int fallback);

@@ -3,7 +3,8 @@
 #include <cwchar>
 
 #include "CcHandles.h"
-#include "CcRegistry.h"
+#include "ButtonRules.h"
+#include "StoredValueDecoder.h"
 
 namespace {
 
@@ -50,40 +51,29 @@ bool ReadProgramButtonAction(const wchar_t* programsKey, const wchar_t* fileName
         return false;
     }
     const std::wstring path = ProgramKeyPath(programsKey, fileName);
-    CcRegistry key;
-    if (path.empty() || !key.Open(path.c_str(), KEY_QUERY_VALUE)) {
+    CcRegKey key;
+    if (path.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) {
         return false;
     }
     wchar_t name[kTextChars];
     ButtonValueName(button, ButtonValue::EnableButton, name);
-    DWORD enable = 0;
-    if (key.PeekDword(name, enable) != CcRegistry::ValueRead::Found) {
+    StoredBytes stored;
+    QueryStoredBytes(key.Get(), name, stored);
+    int enable = kUnsetNumber;
+    if (!ProgramKeyOwnsButton(DecodeNumber(stored, enable) != StoredState::Unset)) {
         return false;  // no own setting: the settings key's
     }
     ButtonActionSettings own;
     own.SoundMode = settings.SoundMode;
-    own.EnableButton = enable != 0 ? 1 : 0;
+    own.EnableButton = OwnEnableButton(enable);
     // Nothing here is a marker to be seeded: a number that is missing or of another type is unset, a
     // text that is missing, of another type or too long for a record is empty.
-    const auto number = [&](ButtonValue value, int& field) {
-        ButtonValueName(button, value, name);
-        DWORD read = 0;
-        field = key.PeekDword(name, read) == CcRegistry::ValueRead::Found ? static_cast<int>(read & 0xFFFF)
-                                                                           : kUnsetNumber;
-    };
-    const auto text = [&](ButtonValue value, wchar_t (&field)[kTextChars]) {
-        ButtonValueName(button, value, name);
-        if (key.PeekString(name, field, kTextChars) != CcRegistry::ValueRead::Found) {
-            field[0] = L'\0';
+    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
+        if (row.inProgramKey && value != ButtonValue::EnableButton) {
+            ButtonValueName(button, value, name);
+            ReadActionValue(key.Get(), name, row, own, false);
         }
-    };
-    number(ButtonValue::EnableAction, own.EnableAction);
-    text(ButtonValue::Program, own.Program);
-    text(ButtonValue::CmdLine, own.CmdLine);
-    number(ButtonValue::ScanCode, own.ScanCode);
-    text(ButtonValue::Explanation, own.Explanation);
-    text(ButtonValue::CurrentDir, own.CurrentDir);
-    text(ButtonValue::Keys, own.Keys);
+    });
     settings = own;
     return true;
 }

@@ -10,8 +10,9 @@
 // Buttons that mean something else in a chosen program. Each program with settings of its own has a key
 // below the programs key, named by its file name ("POWERPNT.EXE"; key names compare without case, and so
 // does the agent), holding the per-button value names of the settings key. A button has its own setting
-// in that program when its "Btn<n>EnableButton" is there as a REG_DWORD: 0, the button does nothing
-// there; anything else, the program's values apply. Without it the button follows the settings key.
+// in that program when its "Btn<n>EnableButton" is there as a REG_DWORD (ProgramKeyOwnsButton), read as
+// every number is (StoredValueDecoder.h): 0, the button does nothing there; anything else, the
+// program's values apply. Without it the button follows the settings key.
 //
 // A program's key is never seeded and no read writes to it: a missing text reads as empty, a missing
 // number as kUnsetNumber (nothing happens). "SoundModeSet" and the timings are global.

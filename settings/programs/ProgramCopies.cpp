@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "ButtonRules.h"
 #include "ProgramSettings.h"
 
 namespace settings {
@@ -15,6 +16,17 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 }
 
 using Write = transfer::ProgramValues::Write;
+
+constexpr unsigned kAllButtons = (1u << kButtonCount) - 1;
+
+// The buttons of which `values` holds something (bit n-1 for button n).
+unsigned ButtonsHeld(const transfer::Values& values) {
+    unsigned buttons = 0;
+    for (int index = 0; index < transfer::kSoundModeIndex; ++index) {
+        buttons |= values.present[index] ? 1u << (index / transfer::kValuesPerButton) : 0u;
+    }
+    return buttons;
+}
 
 }  // namespace
 
@@ -30,7 +42,7 @@ bool CProgramCopies::Load(CButtonStore& store, const wchar_t* programsKey) {
         // does not know how to show (a number out of range) stays where nobody touched it.
         key.write = Write::Whole;
         key.wholeButtons = 0;
-        m_copies.push_back(Copy{std::move(key), std::wstring(), false});
+        m_copies.push_back(Copy{std::move(key), std::wstring(), false, 0});
     }
     return true;
 }
@@ -89,15 +101,16 @@ bool CProgramCopies::Add(const std::wstring& name, const std::wstring& path) {
         // Shown again after a removal: as new, without the settings the removal took.
         copy->key.values = transfer::Values();
         copy->key.write = Write::Whole;
-        copy->key.wholeButtons = 0x1F;
+        copy->key.wholeButtons = kAllButtons;
         copy->path = path;
         copy->changed = true;
+        copy->touchedButtons = kAllButtons;
         return true;
     }
     transfer::ProgramValues key{name, transfer::Values()};
     key.write = Write::Whole;
     key.wholeButtons = 0;
-    m_copies.push_back(Copy{std::move(key), path, true});
+    m_copies.push_back(Copy{std::move(key), path, true, kAllButtons});
     return true;
 }
 
@@ -118,29 +131,33 @@ std::wstring CProgramCopies::PathOf(const std::wstring& name) const {
 bool CProgramCopies::IsOwn(const std::wstring& name, int button) const {
     const Copy* copy = Find(name);
     const int index = transfer::ValueIndex(button, ButtonValue::EnableButton);
-    return copy && copy->key.write != Write::Remove && index >= 0 && copy->key.values.present[index];
+    return copy && copy->key.write != Write::Remove && index >= 0 && ProgramKeyOwnsButton(copy->key.values.present[index]);
 }
 
 ButtonConfig CProgramCopies::RecordOf(const std::wstring& name, int button, const ButtonConfig& general) const {
+    // What a program's key cannot hold comes from `general`; its numbers start unset, its texts empty.
     ButtonConfig record = {};
-    record.EnableButton = kUnsetNumber;
-    record.EnableAction = kUnsetNumber;
-    record.ScanCode = kUnsetNumber;
-    record.ViewStyle = general.ViewStyle;
+    ForEachButtonValue([&](ButtonValue, const SettingInfo& row) {
+        if (row.configNumber) {
+            record.*row.configNumber = row.inProgramKey ? kUnsetNumber : general.*row.configNumber;
+        } else if (!row.inProgramKey) {
+            wcscpy(record.*row.configText, general.*row.configText);
+        }
+    });
     const Copy* copy = Find(name);
     if (!copy || button < 1 || button > kButtonCount) {
         return record;
     }
     // The copy's values of this one button, laid over the unset record as an import lays a file's.
     transfer::Snapshot one;
-    for (int value = 0; value < transfer::kValuesPerButton; ++value) {
-        const int index = transfer::ValueIndex(button, static_cast<ButtonValue>(value));
-        if (transfer::IsProgramValue(index) && copy->key.values.present[index]) {
+    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
+        const int index = transfer::ValueIndex(button, value);
+        if (row.inProgramKey && copy->key.values.present[index]) {
             one.present[index] = true;
             one.number[index] = copy->key.values.number[index];
             one.text[index] = copy->key.values.text[index];
         }
-    }
+    });
     ButtonConfig records[kButtonCount] = {};
     records[button - 1] = record;
     int sound = 0;
@@ -161,17 +178,17 @@ void CProgramCopies::SetRecord(const std::wstring& name, int button, const Butto
     }
     copy->changed = true;
     copy->key.wholeButtons |= 1u << (button - 1);
+    copy->touchedButtons |= 1u << (button - 1);
     transfer::Values& values = copy->key.values;
-    for (int value = 0; value < transfer::kValuesPerButton; ++value) {
-        const int index = transfer::ValueIndex(button, static_cast<ButtonValue>(value));
-        if (!transfer::IsProgramValue(index)) {
-            continue;
+    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
+        const int index = transfer::ValueIndex(button, value);
+        if (row.inProgramKey) {
+            values.present[index] = record && from.present[index];
+            values.number[index] = from.number[index];
+            values.text[index] = from.text[index];
+            values.removedWhenEmpty[index] = false;
         }
-        values.present[index] = record && from.present[index];
-        values.number[index] = from.number[index];
-        values.text[index] = from.text[index];
-        values.removedWhenEmpty[index] = false;
-    }
+    });
     // A combination replaces the single key, as the settings key stores it.
     const int keys = transfer::ValueIndex(button, ButtonValue::Keys);
     const int scanCode = transfer::ValueIndex(button, ButtonValue::ScanCode);
@@ -193,7 +210,8 @@ void CProgramCopies::Merge(const std::vector<transfer::ProgramValues>& imported)
         if (copy && copy->key.write == Write::Remove) {
             copy->key.values = transfer::Values();
             copy->key.write = Write::Whole;
-            copy->key.wholeButtons = 0x1F;
+            copy->key.wholeButtons = kAllButtons;
+            copy->touchedButtons = kAllButtons;
         } else if (!copy) {
             // Taken beyond the limit too: a save then refuses them all rather than losing some unseen.
             if (!IsProgramKeyName(program.name.c_str())) {
@@ -202,9 +220,10 @@ void CProgramCopies::Merge(const std::vector<transfer::ProgramValues>& imported)
             transfer::ProgramValues key{program.name, transfer::Values()};
             key.write = Write::Whole;
             key.wholeButtons = 0;
-            m_copies.push_back(Copy{std::move(key), std::wstring(), true});
+            m_copies.push_back(Copy{std::move(key), std::wstring(), true, kAllButtons});
             copy = &m_copies.back();
         }
+        copy->touchedButtons |= ButtonsHeld(program.values);
         std::vector<transfer::ProgramValues> into{copy->key};
         transfer::MergePrograms(into, {program});
         copy->key.values = into[0].values;
@@ -231,8 +250,15 @@ transfer::Result CProgramCopies::Save(CButtonStore& store, const wchar_t* progra
     transfer::Snapshot snapshot;
     static_cast<transfer::Values&>(snapshot) = general;
     for (const Copy& copy : m_copies) {
-        if (copy.changed) {
-            snapshot.programs.push_back(copy.key);
+        if (!copy.changed) {
+            continue;
+        }
+        snapshot.programs.push_back(copy.key);
+        transfer::Values& written = snapshot.programs.back().values;
+        for (int index = 0; index < transfer::kSoundModeIndex; ++index) {
+            if (((copy.touchedButtons >> (index / transfer::kValuesPerButton)) & 1u) == 0) {
+                written.present[index] = false;
+            }
         }
     }
     if (snapshot.programs.empty() && snapshot.Count() == 0) {

@@ -73,6 +73,10 @@ private:
         std::wstring path;
         // Changed since it was read: only such copies are written.
         bool changed = false;
+        // The buttons whose values were set here or imported (bit n-1 for button n): only theirs are
+        // written, so that a value read with less than it holds (a number's high bits, which the agent
+        // drops) stays as stored where nobody touched it.
+        unsigned touchedButtons = 0;
     };
     Copy* Find(const std::wstring& name);
     const Copy* Find(const std::wstring& name) const;

@@ -61,9 +61,9 @@ inline constexpr DWORD kMaxFileBytes = 16 * 1024 * 1024;
 inline constexpr wchar_t kHeader[] = L"Windows Registry Editor Version 5.00";
 inline constexpr wchar_t kHiveName[] = L"HKEY_CURRENT_USER";
 
-// The known values: "Btn<n>EnableButton" ... "Btn<n>Keys" for buttons 1 to 5 (in the store's order of
-// ButtonValue), then "SoundModeSet".
-inline constexpr int kValuesPerButton = static_cast<int>(ButtonValue::Keys) + 1;
+// The known values: "Btn<n>EnableButton" ... "Btn<n>Keys" for buttons 1 to 5 (in the order of the rows,
+// ButtonSchema.h), then "SoundModeSet".
+inline constexpr int kValuesPerButton = kButtonValueCount;
 inline constexpr int kValueCount = kButtonCount * kValuesPerButton + 1;
 inline constexpr int kSoundModeIndex = kValueCount - 1;
 
@@ -143,8 +143,9 @@ struct Problem {
     std::wstring value;
 };
 
-// Pure: checks that the value of `index` may be stored. Done, WrongType, BadValue (out of range, too
-// long, or a path with a hidden character), BadKeyCombination or EmbeddedNul.
+// Pure: checks that the value of `index` may be stored. Done, WrongType, BadValue (a number whose low 16
+// bits, which the agent reads, are out of range; a text too long; a path with a hidden character),
+// BadKeyCombination or EmbeddedNul.
 Result CheckValue(int index, const Values& snapshot);
 
 // Pure: the file's bytes as a registry script of the snapshot's present values, in the order of the
@@ -154,6 +155,7 @@ Result CheckValue(int index, const Values& snapshot);
 std::vector<BYTE> Serialize(const Snapshot& snapshot);
 
 // Pure: reads a whole file. Done with `out` filled, or the first problem found with `where` saying where;
+// a number is kept as the agent would read it once stored (its low 16 bits, StoredValueDecoder.h);
 // `out` is then empty. A button whose ScanCode the file sets without its Keys gets an empty Keys (no
 // combination) that the write removes (removedWhenEmpty), as a file written before combinations means.
 // The header is checked before any other line is looked at, and the lines are walked one at a time:
@@ -167,7 +169,8 @@ Result ReadScript(const wchar_t* path, Snapshot& out, Problem* where = nullptr);
 // WriteFileFailed when it cannot; a file at `path` is then unchanged.
 Result WriteScript(const wchar_t* path, const Snapshot& snapshot);
 
-// The settings as the dialog holds them: the five records and the sound switch.
+// The settings as the dialog holds them: the five records and the sound switch, each number as the agent
+// would read it once stored (its low 16 bits); what an import would refuse is left out.
 void FromRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, Snapshot& out);
 // What the settings dialog's OK writes to the settings key, exactly as CButtonStore::SaveButtonConfigs
 // writes it: each record's values as the dialog holds them (texts cut to 259 characters; a key
@@ -181,8 +184,10 @@ void FromSavedRecords(const ButtonConfig (&records)[kButtonCount], int soundMode
 void ToRecords(const Snapshot& snapshot, ButtonConfig (&records)[kButtonCount], int& soundMode);
 
 // The known values as the key holds them, read without marking or seeding anything, and with
-// `programsKey` the programs' keys below it (ListProgramKeys). A value that is missing, of another type
-// or that an import would refuse (a text too long, a number out of range) is left out. ReadFailed when a
+// `programsKey` the programs' keys below it (ListProgramKeys), each value as the agent reads it
+// (StoredValueDecoder.h: a number's low 16 bits, a REG_MULTI_SZ's first text). A value that is missing,
+// of another type or that an import would refuse (a text too long for a record, a number out of range)
+// is left out. ReadFailed when a
 // key exists but cannot be read or listed, TooManyStoredPrograms when the programs key holds more than
 // kMaxProgramKeys programs' keys, NoSettings when there is neither a known value nor a program's key.
 Result FromStore(CButtonStore& store, Snapshot& out, const wchar_t* programsKey = nullptr);

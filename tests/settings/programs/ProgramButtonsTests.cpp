@@ -104,6 +104,13 @@ protected:
         SendMessageW(choice, CB_SETCURSEL, i, 0);
         SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_PROGRAMS, CBN_SELCHANGE), reinterpret_cast<LPARAM>(choice));
     }
+    // OK, whose save fails: one message box says so.
+    void ExpectOkSaysTheSaveFailed() {
+        MessageBoxAnswer answer(window_, IDOK);
+        Click(IDOK);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(answer.text, TextFor(L"MSG_SAVE_FAILED"));
+    }
     bool Enabled(int id) const { return IsWindowEnabled(GetDlgItem(window_, id)) != FALSE; }
     // Shown in the dialog (which the test never shows itself).
     bool Visible(int id) const { return (GetWindowLongW(GetDlgItem(window_, id), GWL_STYLE) & WS_VISIBLE) != 0; }
@@ -304,12 +311,7 @@ TEST_F(ProgramButtons, ASaveThatCannotWriteAProgramSaysSoAndKeepsTheDialogOpen) 
     Click(IDC_OWN1);
     ASSERT_TRUE(dialog_->ShowProgram(L"Slides.exe"));
     Click(IDC_OWN1);
-    {
-        MessageBoxAnswer answer(window_, IDOK);
-        Click(IDOK);
-        EXPECT_EQ(answer.shown, 1);
-        EXPECT_EQ(answer.text, TextFor(L"MSG_SAVE_FAILED"));
-    }
+    ExpectOkSaysTheSaveFailed();
     ASSERT_TRUE(IsWindow(window_));
     EXPECT_EQ(dialog_->GetShownProgram(), L"Slides.exe");
     EXPECT_TRUE(Checked(IDC_OWN1));
@@ -545,12 +547,7 @@ TEST_F(ProgramButtons, ASaveThatCannotWriteAProgramLeavesTheGeneralSettingsAsThe
     Click(IDC_CHECK_SOUND_MODE_SET);
     ASSERT_TRUE(dialog_->ShowProgram(L"Slides.exe"));
     Click(IDC_OWN1);
-    {
-        MessageBoxAnswer answer(window_, IDOK);
-        Click(IDOK);
-        EXPECT_EQ(answer.shown, 1);
-        EXPECT_EQ(answer.text, TextFor(L"MSG_SAVE_FAILED"));
-    }
+    ExpectOkSaysTheSaveFailed();
     ASSERT_TRUE(IsWindow(window_));
     EXPECT_EQ(Registry(), before) << "the general settings were written before the program's failed";
     EXPECT_EQ(ReadAllValues(slides), slidesBefore);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ButtonRecords.h"
+
+// "Is the button on?" has three answers, each named here and used wherever the question is asked; and
+// "is the sound on?" one.
+
+// The agent acts on a button whose EnableButton is anything but 0 (also a number the settings program
+// would never store, and the unset marker when seeding could not store a default).
+constexpr bool AgentActsOn(int enableButton) { return enableButton != 0; }
+
+// The main dialog shows the settings key's button "on" only for 1: the one number its check box stores.
+constexpr bool ShownAsOn(int enableButton) { return enableButton == 1; }
+
+// A program's own key gives the button a setting of its own when its EnableButton is stored there as a
+// number, whatever the number; otherwise the button follows the settings key.
+constexpr bool ProgramKeyOwnsButton(bool enableButtonIsNumber) { return enableButtonIsNumber; }
+
+// The confirmation sound ("SoundModeSet") is on for exactly 1, for the agent and the main dialog alike.
+constexpr bool SoundIsOn(int soundMode) { return soundMode == 1; }
+
+// What a program's own key that owns the button makes of its EnableButton: on (1) for any number but 0.
+constexpr int OwnEnableButton(int storedEnableButton) { return AgentActsOn(storedEnableButton) ? 1 : 0; }
