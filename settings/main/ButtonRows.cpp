@@ -43,8 +43,9 @@ const wchar_t* const kAssignButtonKeys[kButtonCount] = {
 };
 
 constexpr RunTimeControl OwnBox(int id, int index) {
+    // The text, the same in every row, is set once looked up.
     return {id, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP, 65, kFirstRowTop + index * kRowPitch + kOwnTop, 316, 10,
-            textkey::kOwnSetting};
+            nullptr};
 }
 const RunTimeControl kOwnBoxes[kButtonCount] = {
     OwnBox(IDC_OWN1, 0), OwnBox(IDC_OWN2, 1), OwnBox(IDC_OWN3, 2), OwnBox(IDC_OWN4, 3), OwnBox(IDC_OWN5, 4),
@@ -88,10 +89,12 @@ void CButtonRows::SetTemplateTexts(HWND dialog) {
 }
 
 void CButtonRows::CreateRunTimeControls() {
+    const std::wstring ownText = m_program.Text(textkey::kOwnSetting);
     for (int index = 0; index < kButtonCount; ++index) {
         m_program.SetItemText(m_dialog, kButtonRows[index].ButtonId, kAssignButtonKeys[index]);
         HWND box = CreateRunTimeControl(m_dialog, m_program.GetModule(), m_program, kOwnBoxes[index], false);
         if (box) {
+            SetWindowTextW(box, ownText.c_str());
             SetWindowPos(box, GetDlgItem(m_dialog, kButtonRows[index].CheckId), 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "AddProgramDialog.h"
 #include "ButtonDialog.h"
@@ -83,7 +84,7 @@ BOOL CMainDialog::OnInitDialog() {
     SetUpDevicePicture(m_program.GetModule(), dialog, IDC_DEVICE_PICTURE, IDB_DEVICE_PICTURE, m_devicePicture,
                        IDB_DEVICE_PICTURE_LARGE);
     m_rows.SetTemplateTexts(dialog);
-    m_rows.RefreshAll();
+    // The rows are filled when the choice of program (all programs at first) is made, below.
     // Only exactly 1 means the sound is on; anything else shows an empty box rather than a third state.
     ShowSound();
     CreateRunTimeControls();
@@ -110,14 +111,30 @@ void CMainDialog::MakeRoomForRunTimeControls() {
     GetWindowRect(dialog, &frame);
     SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + grow.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    struct Move {
+        HWND child;
+        POINT to;
+    };
+    std::vector<Move> moves;
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         RECT shift = {0, 0, 0, TemplateShift(GetDlgCtrlID(child))};
         MapDialogRect(dialog, &shift);
         RECT place = {};
         GetWindowRect(child, &place);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
-        SetWindowPos(child, nullptr, place.left, place.top + shift.bottom, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        moves.push_back({child, {place.left, place.top + shift.bottom}});
+    }
+    // All moves in one batch: under Wine each SetWindowPos of a child is a round of its own. A batch that
+    // fails is dropped whole (DeferWindowPos frees it): then they move one by one, to the same places.
+    const UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+    HDWP batch = BeginDeferWindowPos(static_cast<int>(moves.size()));
+    for (const Move& move : moves) {
+        batch = batch ? DeferWindowPos(batch, move.child, nullptr, move.to.x, move.to.y, 0, 0, flags) : nullptr;
+    }
+    if (!batch || !EndDeferWindowPos(batch)) {
+        for (const Move& move : moves) {
+            SetWindowPos(move.child, nullptr, move.to.x, move.to.y, 0, 0, flags);
+        }
     }
 }
 
