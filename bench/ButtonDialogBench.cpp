@@ -58,7 +58,6 @@ struct Program {
         if (catalogue.GetCount() == 0) {
             return false;
         }
-        ButtonConfig& record = program->Records[0];
         record.EnableButton = 1;
         record.EnableAction = 0;
         lstrcpynW(record.Program, catalogue.GetEntry(catalogue.GetCount() / 2).Path, kTextChars);
@@ -82,6 +81,8 @@ struct Program {
     std::unique_ptr<CTextMgr> texts;
     testsupport::TestRegistryKey key;
     std::unique_ptr<settings::CSettingsProgram> program;
+    // Button 1's working record, which the dialog edits.
+    ButtonConfig record = {};
 };
 
 INT_PTR CALLBACK BareProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
@@ -160,7 +161,7 @@ int OpenOnce() {
         std::fprintf(stderr, "no catalogue entries\n");
         return 1;
     }
-    settings::CButtonDialog dialog(*program.program, 1, program.program->Records[0]);
+    settings::CButtonDialog dialog(*program.program, 1, program.record);
     const LONGLONG begin = bench::CounterNow();
     HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
     if (!window) {

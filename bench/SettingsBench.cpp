@@ -4,12 +4,17 @@
 // dialog shown: what Wine spends on a process's first window). Runs alternate so that drift in the
 // machine hits all alike. Prints figures; asserts nothing.
 //
-//   settings_bench [rounds]
+//   settings_bench [rounds [other settings program]]
+//
+// With another settings program (an earlier build's SentrelBtnCtrlGuiDlg.exe, by its Windows path, or
+// SETTINGS_BENCH_OTHER) each round starts that one too, in the turning order, and the run prints both
+// programs' own work and the median of the rounds' ratios of the two start times.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,6 +64,12 @@ int main(int argc, char** argv) {
     const std::wstring settings = folder + L"..\\bin\\SentrelBtnCtrlGuiDlg.exe";
     const std::wstring lister = folder + L"StartMenuLister.exe";
     const std::wstring bare = folder + L"BareDialog.exe";
+    std::wstring other;
+    if (argc > 2) {
+        other = std::wstring(argv[2], argv[2] + std::strlen(argv[2]));
+    } else if (const char* named = std::getenv("SETTINGS_BENCH_OTHER")) {
+        other = std::wstring(named, named + std::strlen(named));
+    }
 
     // The prefix's Start Menus, replaced for the run: 2000 entries in the common one, 100 in the user's.
     testsupport::StartMenuFixture menus;
@@ -69,29 +80,56 @@ int main(int argc, char** argv) {
 
     DWORD listed = 0;
     // One unmeasured start of each warms the file cache and Wine's loader.
-    if (bench::TimeOneRun(lister, L"", &listed) < 0 || TimeToDialog(settings) < 0 || TimeToDialog(bare) < 0) {
+    if (bench::TimeOneRun(lister, L"", &listed) < 0 || TimeToDialog(settings) < 0 || TimeToDialog(bare) < 0 ||
+        (!other.empty() && TimeToDialog(other) < 0)) {
         std::fprintf(stderr, "settings_bench: cannot start the programs\n");
         return 1;
     }
-    // In each round the three start back to back, the order turning with the round.
-    std::vector<double> dialogTimes, listTimes, bareTimes;
+    // In each round they start back to back, the order turning with the round.
+    std::vector<double> dialogTimes, listTimes, bareTimes, otherTimes, ownWork, otherOwnWork;
     bench::PairedRatio overList;
+    bench::PairedRatio overOther;
     const int maxRounds = 5 * rounds;
-    const int ran = bench::RunPairedRounds(rounds, maxRounds, {&overList}, [&](int round) {
-        double list = 0.0, dialog = 0.0, bareDialog = 0.0;
-        if (round % 2 == 0) {
+    const int ran = bench::RunPairedRounds(rounds, maxRounds, {&overList, other.empty() ? &overList : &overOther},
+                                           [&](int round) {
+        double list = 0.0, dialog = 0.0, bareDialog = 0.0, otherDialog = 0.0;
+        const bool withOther = !other.empty();
+        switch (round % 4) {
+        case 0:
             list = bench::TimeOneRun(lister, L"", &listed);
             dialog = TimeToDialog(settings);
+            otherDialog = withOther ? TimeToDialog(other) : 0.0;
             bareDialog = TimeToDialog(bare);
-        } else {
+            break;
+        case 1:
             bareDialog = TimeToDialog(bare);
+            otherDialog = withOther ? TimeToDialog(other) : 0.0;
             dialog = TimeToDialog(settings);
             list = bench::TimeOneRun(lister, L"", &listed);
+            break;
+        case 2:
+            list = bench::TimeOneRun(lister, L"", &listed);
+            otherDialog = withOther ? TimeToDialog(other) : 0.0;
+            dialog = TimeToDialog(settings);
+            bareDialog = TimeToDialog(bare);
+            break;
+        default:
+            bareDialog = TimeToDialog(bare);
+            dialog = TimeToDialog(settings);
+            otherDialog = withOther ? TimeToDialog(other) : 0.0;
+            list = bench::TimeOneRun(lister, L"", &listed);
+            break;
         }
         listTimes.push_back(list);
         dialogTimes.push_back(dialog);
         bareTimes.push_back(bareDialog);
+        ownWork.push_back(dialog - bareDialog);
         overList.Add(dialog, list);
+        if (withOther) {
+            otherTimes.push_back(otherDialog);
+            otherOwnWork.push_back(otherDialog - bareDialog);
+            overOther.Add(dialog, otherDialog);
+        }
     });
     const double dialog = bench::Median(dialogTimes);
     const double list = bench::Median(listTimes);
@@ -104,7 +142,14 @@ int main(int argc, char** argv) {
     std::printf("ratio settings / listing: %s; the dialog adds %.1f ms (goal: less than 150 ms)\n",
                 overList.Describe().c_str(), dialog - list);
     std::printf("of which Wine's first window (bare dialog - listing): %.1f ms; the program's own work "
-                "(settings - bare dialog): %.1f ms\n",
-                bareDialog - list, dialog - bareDialog);
+                "(settings - bare dialog): %.1f ms (median of the rounds' own: %.1f ms, IQR %.1f-%.1f)\n",
+                bareDialog - list, dialog - bareDialog, bench::Median(ownWork), bench::Quantile(ownWork, 0.25),
+                bench::Quantile(ownWork, 0.75));
+    if (!other.empty()) {
+        std::printf("%-44s median %7.1f ms\n", "other settings program, start to dialog shown", bench::Median(otherTimes));
+        std::printf("its own work (other - bare dialog): median of the rounds' own %.1f ms (IQR %.1f-%.1f)\n",
+                    bench::Median(otherOwnWork), bench::Quantile(otherOwnWork, 0.25), bench::Quantile(otherOwnWork, 0.75));
+        std::printf("ratio settings / other: %s\n", overOther.Describe().c_str());
+    }
     return 0;
 }

@@ -26,17 +26,11 @@ void CSettingsProgram::CopyText(const wchar_t* key, wchar_t* out, size_t outChar
 }
 
 void CSettingsProgram::ShowMessage(HWND owner, const wchar_t* key, UINT icon) {
-    wchar_t message[kUiTextChars];
-    wchar_t caption[kUiTextChars];
-    CopyText(key, message, kUiTextChars);
-    CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
-    MessageBoxW(owner, message, caption, MB_OK | icon);
+    MessageBoxW(owner, Text(key).c_str(), Text(textkey::kMsgBoxTitle).c_str(), MB_OK | icon);
 }
 
 void CSettingsProgram::SetItemText(HWND dialog, int id, const wchar_t* key) {
-    wchar_t text[kUiTextChars];
-    m_texts.CopyText(key, text, kUiTextChars);
-    SetDlgItemTextW(dialog, id, text);
+    SetDlgItemTextW(dialog, id, Text(key).c_str());
 }
 
 int BringWindowToForeground(HWND target) {
@@ -158,9 +152,7 @@ void ReportSwitchFailure(CTextMgr& texts, transfer::Result result, const transfe
     if (!key) {
         return;
     }
-    wchar_t text[kUiTextChars];
-    texts.CopyText(key, text, kUiTextChars);
-    std::wstring line = text;
+    std::wstring line = texts.Text(key);
     // One line: the language text's own line breaks become blanks.
     for (wchar_t& c : line) {
         if (c == L'\r' || c == L'\n') c = L' ';
@@ -253,9 +245,7 @@ int RunSettingsProgram(HINSTANCE instance) {
     CcScopedHandle mutex(CreateMutexW(nullptr, FALSE, kSettingsMutexName));
     if (SettingsWindowRuns(mutex.Get(), GetLastError())) {
         // The running instance gave its main dialog this caption.
-        wchar_t caption[kUiTextChars];
-        texts.CopyText(textkey::kMainDialogCaption, caption, kUiTextChars);
-        HWND running = FindWindowW(kDialogClassName, caption);
+        HWND running = FindWindowW(kDialogClassName, texts.Text(textkey::kMainDialogCaption).c_str());
         if (running) {
             BringWindowToForeground(running);
         }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ButtonStore.h"
-#include "ProgramCopies.h"
 #include "SettingsTransfer.h"
 #include "StartMenu.h"
 #include "TextMgr.h"
@@ -29,8 +28,8 @@ struct ItemText {
 };
 
 // What every dialog of the program shares: the module with the resources, the text manager, the
-// language settings file, the store and the five working button records. Nothing reaches the registry
-// before the main dialog's OK.
+// language settings file, the store, the programs' key and the Start Menu catalogue. What the dialogs
+// edit is the main dialog's working settings (CWorkingSettings).
 class CSettingsProgram {
 public:
     // `settingsKey` and `programsKey` (below HKEY_CURRENT_USER) are the settings key and the key of the
@@ -53,6 +52,8 @@ public:
 
     // The text of `key` in the default section, copied into `out` (cut to its size, always terminated).
     void CopyText(const wchar_t* key, wchar_t* out, size_t outChars);
+    // The text of `key` in the default section.
+    std::wstring Text(const wchar_t* key) { return m_texts.Text(key); }
     // A message box over `owner`: the text of `key`, the messages' caption, OK and `icon`.
     void ShowMessage(HWND owner, const wchar_t* key, UINT icon);
     // Sets control `id` of `dialog` to the text of `key`; a table of them in its order.
@@ -63,15 +64,6 @@ public:
             SetItemText(dialog, item.id, item.key);
         }
     }
-
-    // The working copy of the five buttons (index 0 is button 1). The main dialog edits it; an
-    // assignment dialog edits a copy of its button's record, which OK gives back here.
-    ButtonConfig Records[kButtonCount] = {};
-    // 1 to 5 while the assignment dialog of that button is open, else 0.
-    int CurrentButton = 0;
-    // The working copies of the programs' own settings: read when the main dialog opens, written by its OK,
-    // dropped by its Cancel.
-    CProgramCopies Programs;
 
 private:
     HINSTANCE m_module;

@@ -40,4 +40,19 @@ void PlaceRunTimeControl(HWND dialog, const RunTimeControl& control) {
     InvalidateRect(window, nullptr, TRUE);
 }
 
+HWND CreateRunTimeControlsAfter(HWND dialog, HINSTANCE module, CSettingsProgram& program,
+                                const RunTimeControl* controls, size_t count, HWND after) {
+    for (size_t i = 0; i < count; ++i) {
+        HWND made = CreateRunTimeControl(dialog, module, program, controls[i], true);
+        if (!made) {
+            continue;
+        }
+        if (after) {
+            SetWindowPos(made, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        after = made;
+    }
+    return after;
+}
+
 }  // namespace settings

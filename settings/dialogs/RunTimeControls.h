@@ -22,4 +22,21 @@ HWND CreateRunTimeControl(HWND dialog, HINSTANCE module, CSettingsProgram& progr
 // Places a control made so in the dialog's units with the dialog's font, which a change of scale replaces.
 void PlaceRunTimeControl(HWND dialog, const RunTimeControl& control);
 
+// Makes `count` controls visible, each after the one before in the tab order, the first after `after`
+// (null: at the end). The last one made, or `after` when none was made.
+HWND CreateRunTimeControlsAfter(HWND dialog, HINSTANCE module, CSettingsProgram& program,
+                                const RunTimeControl* controls, size_t count, HWND after);
+template <size_t N>
+HWND CreateRunTimeControlsAfter(HWND dialog, HINSTANCE module, CSettingsProgram& program,
+                                const RunTimeControl (&controls)[N], HWND after) {
+    return CreateRunTimeControlsAfter(dialog, module, program, controls, N, after);
+}
+// PlaceRunTimeControl for each of a table.
+template <size_t N>
+void PlaceRunTimeControls(HWND dialog, const RunTimeControl (&controls)[N]) {
+    for (const RunTimeControl& control : controls) {
+        PlaceRunTimeControl(dialog, control);
+    }
+}
+
 }  // namespace settings

@@ -100,20 +100,23 @@ void RestoreDevicePicture(DevicePicture& picture) {
     }
 }
 
+void PaintDevicePicture(HWND window, DevicePicture* picture) {
+    PAINTSTRUCT paint;
+    HDC target = BeginPaint(window, &paint);
+    if (picture && target && picture->PaintBuffer.DeviceContext()) {
+        RefreshPaintBuffer(*picture);
+        // The whole picture on every paint, whatever the update region; the control's text is never drawn.
+        BitBlt(target, 0, 0, picture->PaintBuffer.InfoHeader()->biWidth, picture->PaintBuffer.InfoHeader()->biHeight,
+               picture->PaintBuffer.DeviceContext(), 0, 0, SRCCOPY);
+    }
+    EndPaint(window, &paint);
+}
+
 LRESULT CALLBACK DevicePictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                    DWORD_PTR data) {
     auto* picture = reinterpret_cast<DevicePicture*>(data);
     if (message == WM_PAINT) {
-        PAINTSTRUCT paint;
-        HDC target = BeginPaint(window, &paint);
-        if (picture && target && picture->PaintBuffer.DeviceContext()) {
-            RefreshPaintBuffer(*picture);
-            // The whole picture on every paint, whatever the update region; the control's text is never
-            // drawn.
-            BitBlt(target, 0, 0, picture->PaintBuffer.InfoHeader()->biWidth,
-                   picture->PaintBuffer.InfoHeader()->biHeight, picture->PaintBuffer.DeviceContext(), 0, 0, SRCCOPY);
-        }
-        EndPaint(window, &paint);
+        PaintDevicePicture(window, picture);
         return 0;
     }
     if (message == WM_NCDESTROY && picture) {

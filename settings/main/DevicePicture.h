@@ -40,7 +40,10 @@ int SetUpDevicePicture(HINSTANCE module, HWND dialog, int controlId, int bitmapI
 // first removes it itself). The picture stays with its owner.
 void RestoreDevicePicture(DevicePicture& picture);
 
-// Paints the paint buffer over the whole control on WM_PAINT; every other message goes on to the
+// WM_PAINT of the picture's control: the paint buffer (refreshed from the cache) over the whole control;
+// nothing more without a picture.
+void PaintDevicePicture(HWND window, DevicePicture* picture);
+// The control's subclass procedure: WM_PAINT to PaintDevicePicture; every other message goes on to the
 // control's own procedure.
 LRESULT CALLBACK DevicePictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR data);

@@ -96,7 +96,7 @@ public:
     LanguageProgram(const std::wstring& path, const wchar_t* fallback)
         : texts_(path.c_str(), fallback),
           program_(GetModuleHandleW(nullptr), texts_, path.c_str(), key_.SubKey().c_str()) {
-        program_.GetStore().LoadButtonConfigs(program_.Records);
+        program_.GetStore().LoadButtonConfigs(records_);
     }
 
     // Each dialog as the program shows it, opened in turn; what each shows empty, by dialog.
@@ -132,11 +132,10 @@ public:
         for (const auto& a : assignments) {
             program_.GetCatalogue().ClearProgramCatalogue();
             program_.GetCatalogue().ScanStartMenuPrograms();
-            ButtonConfig& record = program_.Records[0];
+            ButtonConfig& record = records_[0];
             record.EnableButton = 1;
             record.EnableAction = a.action;
             lstrcpynW(record.Keys, a.keys, kTextChars);
-            program_.CurrentButton = 1;
             settings::CButtonDialog assignment(program_, 1, record, true);
             note(a.what, assignment.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr));
         }
@@ -150,6 +149,8 @@ private:
     testsupport::TestRegistryKey key_;
     CTextMgr texts_;
     settings::CSettingsProgram program_;
+    // The stored records (seeded), which the assignment dialogs start from.
+    ButtonConfig records_[kButtonCount] = {};
 };
 
 TEST(LanguageFileOfTheFirstFormat, EveryControlOfEveryDialogShowsAText) {

@@ -87,32 +87,34 @@ void ButtonDialogTest::SetRecord(int button, int enable, int action, const std::
 namespace {
 
 // The assignment dialog as the main dialog uses it: ended by OK, it gives its record back to the
-// program's working records, where the tests look.
+// working records, where the tests look.
 class ButtonDialogGivingBack : public settings::CButtonDialog {
 public:
-    ButtonDialogGivingBack(settings::CSettingsProgram& program, int button)
-        : CButtonDialog(program, button, RecordOf(program, button)) {}
+    ButtonDialogGivingBack(settings::CSettingsProgram& program, int button, ButtonConfig (&records)[kButtonCount])
+        : CButtonDialog(program, button, RecordOf(records, button)), m_records(records) {}
 
 protected:
     void OnDestroy() override {
         CButtonDialog::OnDestroy();
         if (GetResult() == IDOK && GetButton() >= 1 && GetButton() <= kButtonCount) {
-            GetProgram().Records[GetButton() - 1] = GetRecord();
+            m_records[GetButton() - 1] = GetRecord();
         }
     }
 
 private:
-    static const ButtonConfig& RecordOf(settings::CSettingsProgram& program, int button) {
+    static const ButtonConfig& RecordOf(const ButtonConfig (&records)[kButtonCount], int button) {
         static const ButtonConfig kNone = {};
-        return button >= 1 && button <= kButtonCount ? program.Records[button - 1] : kNone;
+        return button >= 1 && button <= kButtonCount ? records[button - 1] : kNone;
     }
+
+    ButtonConfig (&m_records)[kButtonCount];
 };
 
 }  // namespace
 
 void ButtonDialogTest::Open(int button) {
     dialog_.reset();
-    dialog_ = std::make_unique<ButtonDialogGivingBack>(*program_, button);
+    dialog_ = std::make_unique<ButtonDialogGivingBack>(*program_, button, records_);
     window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
     ASSERT_NE(window_, nullptr) << "error " << GetLastError();
 }

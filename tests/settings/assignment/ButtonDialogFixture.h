@@ -51,7 +51,7 @@ protected:
     void SetRecord(int button, int enable, int action, const std::wstring& program, const std::wstring& cmdLine,
                    const std::wstring& explanation, int scanCode, int viewStyle,
                    const std::wstring& currentDir = L"C:\\Work");
-    ButtonConfig& Record(int button) { return program_->Records[button - 1]; }
+    ButtonConfig& Record(int button) { return records_[button - 1]; }
 
     // Creates the dialog for `button` (modeless: the test drives it from this thread).
     void Open(int button);
@@ -100,6 +100,8 @@ protected:
     std::unique_ptr<settings::CSettingsProgram> program_;
     std::unique_ptr<settings::CButtonDialog> dialog_;
     HWND window_ = nullptr;
+    // The working records, as the main dialog holds them: the assignment dialog's OK gives its record back.
+    ButtonConfig records_[kButtonCount] = {};
 };
 
 // The Start Menu most tests use, with names that show as themselves:

@@ -488,7 +488,6 @@ protected:
         wchar_t caption[256] = L"";
         GetWindowTextW(dialog, caption, 256);
         self->caption_ = caption;
-        self->currentButtonSeen_ = self->program_->CurrentButton;
         SendMessageW(GetDlgItem(dialog, IDC_BTNXXDLG_RADIO_APP), BM_CLICK, 0, 0);
         LVITEMW state = {};
         state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
@@ -500,7 +499,6 @@ protected:
     HWND assignment_ = nullptr;
     int item_ = -1;
     std::wstring caption_;
-    int currentButtonSeen_ = 0;
 };
 MainDialogRoad* MainDialogRoad::s_self = nullptr;
 
@@ -522,10 +520,10 @@ TEST_F(MainDialogRoad, TheRowsButtonOpensTheAssignmentDialogAndTheRowShowsTheCho
     }
     EXPECT_FALSE(IsWindow(assignment_)) << "ended by its OK";
     EXPECT_EQ(caption_, TextFor(L"IDD_BTNXXDLG_TITLE1"));
-    EXPECT_EQ(currentButtonSeen_, 1);
-    EXPECT_EQ(program_->CurrentButton, 0);
-    EXPECT_EQ(Record(1).Program, writer_);
-    EXPECT_EQ(Record(1).EnableAction, 0);
+    // The main dialog's own working record of button 1 took the choice.
+    const ButtonConfig& record = main.GetWorking().Record(0);
+    EXPECT_EQ(record.Program, writer_);
+    EXPECT_EQ(record.EnableAction, 0);
     wchar_t text[512] = L"";
     GetDlgItemTextW(mainWindow, IDC_ITEM1_EXPLANATION, text, 512);
     EXPECT_EQ(text, Explained(L"Writer"));

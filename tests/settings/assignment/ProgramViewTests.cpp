@@ -369,9 +369,9 @@ TEST_F(ChoiceTest, TheStyleLastUsedOpensTheNextTime) {
     EXPECT_EQ(Record(2).ViewStyle, 2);
 
     // Through the store as the main dialog's OK saves it, and the next run loads it.
-    ASSERT_TRUE(program_->GetStore().SaveButtonConfigs(program_->Records, 1));
+    ASSERT_TRUE(program_->GetStore().SaveButtonConfigs(records_, 1));
     SetRecord(2, 1, 0, L"", L"", L"", 1000, 0);
-    program_->GetStore().LoadButtonConfigs(program_->Records);
+    program_->GetStore().LoadButtonConfigs(records_);
     ASSERT_EQ(Record(2).ViewStyle, 2);
     Open(2);
     EXPECT_TRUE(Visible(IDC_PROGRAM_TREE));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MainDialog.h"
+#include "TemplateMainDialog.h"
 #include "SettingsTestSupport.h"
 #include "TestSupport.h"
 #include "TextKeys.h"
@@ -284,7 +285,7 @@ TEST(MainDialogTemplate, TheCreatedDialogHasEveryControlWithTheTextOfItsKey) {
     testsupport::WriteUtf16File(settingsPath, settingstest::SettingsFileText(1));
     CTextMgr texts(settingsPath.c_str());
     settings::CSettingsProgram program(GetModuleHandleW(nullptr), texts, settingsPath.c_str(), key.SubKey().c_str());
-    settings::CMainDialog dialog(program);
+    settingstest::TemplateMainDialog dialog(program);
     HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
     ASSERT_NE(window, nullptr);
 

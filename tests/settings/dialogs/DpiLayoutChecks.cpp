@@ -62,9 +62,11 @@ public:
         : path_(testsupport::SuiteBinPath(std::wstring(language) + L"\\ShortcutButton.ini")),
           texts_(path_.c_str()),
           program_(GetModuleHandleW(nullptr), texts_, path_.c_str(), key_.SubKey().c_str()) {
-        program_.GetStore().LoadButtonConfigs(program_.Records);
+        program_.GetStore().LoadButtonConfigs(records_);
     }
     settings::CSettingsProgram& Get() { return program_; }
+    // The stored records at their defaults, which the assignment dialogs start from.
+    const ButtonConfig& Record(int index) const { return records_[index]; }
     bool HasFile() const { return GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 private:
@@ -72,6 +74,7 @@ private:
     std::wstring path_;
     CTextMgr texts_;
     settings::CSettingsProgram program_;
+    ButtonConfig records_[kButtonCount] = {};
 };
 
 // The main dialog with its run-time controls, which neither start nor find an agent.
@@ -203,7 +206,7 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
         program.Get().SetItemText(window, IDC_AGENT_STATUS, textkey::kAgentNoLogonStart);
         CheckDialog(window, "main dialog without the logon start", {IDC_AGENT_STATUS, IDC_RESTORE_LOGON_START});
         // A program's buttons: the rows' own-setting boxes show, and the rows that follow all programs say so.
-        ASSERT_TRUE(program.Get().Programs.Add(L"notepad.exe"));
+        ASSERT_TRUE(dialog.GetWorking().Programs().Add(L"notepad.exe"));
         ASSERT_TRUE(dialog.ShowProgram(L"notepad.exe"));
         CheckDialog(window, "main dialog showing a program's buttons",
                     {IDC_OWN1, IDC_OWN5, IDC_ITEM1_EXPLANATION, IDC_PROGRAMS_LABEL});
@@ -234,11 +237,10 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
         // Button 1 in each view style, in the application mode (the views shown) and the keyboard-event mode.
         for (int style = 0; style <= 2; ++style) {
             for (int action = 0; action <= 1; ++action) {
-                ButtonConfig record = program.Get().Records[0];
+                ButtonConfig record = program.Record(0);
                 record.EnableButton = 1;
                 record.EnableAction = action;
                 record.ViewStyle = style;
-                program.Get().CurrentButton = 1;
                 settings::CButtonDialog dialog(program.Get(), 1, record, true);  // with its labels, as shown
                 HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
                 CheckDialog(window,
@@ -256,11 +258,10 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
         }
         // The key combination's controls, in the place of the views, with the longest names checked.
         {
-            ButtonConfig record = program.Get().Records[0];
+            ButtonConfig record = program.Record(0);
             record.EnableButton = 1;
             record.EnableAction = 1;
             lstrcpynW(record.Keys, L"Ctrl+Shift+Alt+Win+BrowserForward", kTextChars);
-            program.Get().CurrentButton = 1;
             settings::CButtonDialog dialog(program.Get(), 1, record, true);
             HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
             CheckDialog(window, "assignment dialog, other key combination",
@@ -270,7 +271,6 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
                 DestroyWindow(window);
             }
         }
-        program.Get().CurrentButton = 0;
         program.Get().GetCatalogue().ClearProgramCatalogue();
     }
 }
@@ -409,11 +409,10 @@ TEST_F(DpiLayoutAtThisScale, AMoveToAnotherScaleRemakesWhatTheSystemDoesNotScale
     {
         SCOPED_TRACE("assignment dialog");
         program.Get().GetCatalogue().ScanStartMenuPrograms();
-        ButtonConfig record = program.Get().Records[0];
+        ButtonConfig record = program.Record(0);
         record.EnableButton = 1;
         record.EnableAction = 0;
         record.ViewStyle = 0;
-        program.Get().CurrentButton = 1;
         settings::CButtonDialog dialog(program.Get(), 1, record, true);
         HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
         ASSERT_NE(window, nullptr);
@@ -429,7 +428,6 @@ TEST_F(DpiLayoutAtThisScale, AMoveToAnotherScaleRemakesWhatTheSystemDoesNotScale
         EXPECT_EQ(large, dialog.GetLargeImages());
         EXPECT_GE(ImageList_GetImageCount(large), static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)));
         DestroyWindow(window);
-        program.Get().CurrentButton = 0;
         program.Get().GetCatalogue().ClearProgramCatalogue();
     }
     {

@@ -147,7 +147,7 @@ public:
     explicit LanguageProgram(const std::wstring& folder)
         : path_(testsupport::SuiteBinPath(folder + L"\\ShortcutButton.ini")), texts_(path_.c_str()),
           program_(GetModuleHandleW(nullptr), texts_, path_.c_str(), key_.SubKey().c_str(), programsKey_.c_str()) {
-        program_.GetStore().LoadButtonConfigs(program_.Records);
+        program_.GetStore().LoadButtonConfigs(records_);
     }
 
     settings::CSettingsProgram& Program() { return program_; }
@@ -184,14 +184,13 @@ public:
         // Listed afresh, as the main dialog does (a main dialog closed before has emptied the catalogue).
         program_.GetCatalogue().ClearProgramCatalogue();
         program_.GetCatalogue().ScanStartMenuPrograms();
-        ButtonConfig& record = program_.Records[0];
+        ButtonConfig& record = records_[0];
         record.EnableButton = 1;
         record.EnableAction = keyboardEvent ? 1 : 0;
         record.ViewStyle = 0;
         lstrcpynW(record.Program, program.c_str(), kTextChars);
         record.CmdLine[0] = L'\0';
         lstrcpynW(record.Keys, keys, kTextChars);
-        program_.CurrentButton = 1;
         assignment_ = std::make_unique<settings::CButtonDialog>(program_, 1, record, true);
         return Shown(assignment_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr));
     }
@@ -228,6 +227,8 @@ private:
     std::wstring path_;
     CTextMgr texts_;
     settings::CSettingsProgram program_;
+    // The stored records (seeded), which the assignment dialogs start from.
+    ButtonConfig records_[kButtonCount] = {};
     std::unique_ptr<CountingMainDialog> main_;
     std::unique_ptr<settings::CButtonDialog> assignment_;
     std::unique_ptr<settings::CAdvancedDialog> advanced_;

@@ -15,6 +15,7 @@
 
 #include "MainDialog.h"
 #include "MainDialogFixture.h"
+#include "TemplateMainDialog.h"
 #include "SettingsTestSupport.h"
 #include "SettingsTransfer.h"
 #include "TestSupport.h"
@@ -129,7 +130,7 @@ protected:
 };
 
 TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhichStayWhereTheyAre) {
-    settings::CMainDialog plain(*program_);
+    settingstest::TemplateMainDialog plain(*program_);
     HWND plainWindow = plain.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
     ASSERT_NE(plainWindow, nullptr);
     Open();
@@ -222,8 +223,8 @@ TEST_F(MainDialogRunTimeControls, ImportFillsTheRowsAndCancelDiscardsIt) {
     EXPECT_FALSE(IsDlgButtonChecked(window_, row4.CheckId));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window_, row4.ButtonId)));
     EXPECT_EQ(Text(row4.ExplanationLabelId), L"Imported tool");
-    EXPECT_STREQ(program_->Records[3].CurrentDir, L"C:\\Imported");
-    EXPECT_EQ(program_->Records[3].ViewStyle, 2);
+    EXPECT_STREQ(dialog_->GetWorking().Records()[3].CurrentDir, L"C:\\Imported");
+    EXPECT_EQ(dialog_->GetWorking().Records()[3].ViewStyle, 2);
     EXPECT_EQ(Registry(), before) << "an import reaches only the working records";
 
     Click(IDCANCEL);
@@ -266,7 +267,7 @@ TEST_F(MainDialogRunTimeControls, OkSavesAnImportWithItsWorkingFolders) {
 TEST_F(MainDialogRunTimeControls, ARefusedImportSaysWhyAndChangesNothing) {
     Open();
     ButtonConfig before[kButtonCount];
-    memcpy(before, program_->Records, sizeof before);
+    memcpy(before, dialog_->GetWorking().Records(), sizeof before);
     const std::wstring path = folder_.File(L"bad.reg");
     testsupport::WriteUtf16File(path, L"Windows Registry Editor Version 5.00\r\n\r\n"
                                       L"[HKEY_LOCAL_MACHINE\\Software\\Norvane\\SentrelBtnCtrl\\Component\\"
@@ -279,7 +280,7 @@ TEST_F(MainDialogRunTimeControls, ARefusedImportSaysWhyAndChangesNothing) {
         EXPECT_EQ(answer.caption, TextFor(L"IDC_MSGBOX_TITLE"));
         EXPECT_EQ(answer.text, TextFor(L"MSG_TRANSFER_OTHER_KEY"));
     }
-    EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0);
+    EXPECT_EQ(memcmp(before, dialog_->GetWorking().Records(), sizeof before), 0);
 
     // A refusal that concerns one value names it.
     testsupport::WriteUtf16File(path, L"Windows Registry Editor Version 5.00\r\n\r\n"
@@ -291,7 +292,7 @@ TEST_F(MainDialogRunTimeControls, ARefusedImportSaysWhyAndChangesNothing) {
         Click(IDC_IMPORT);
         EXPECT_EQ(answer.text, TextFor(L"MSG_TRANSFER_BAD_VALUE") + L"\r\n\r\nBtn3ViewStyle");
     }
-    EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0) << "nothing of a refused file is taken";
+    EXPECT_EQ(memcmp(before, dialog_->GetWorking().Records(), sizeof before), 0) << "nothing of a refused file is taken";
 
     dialog_->chosen = folder_.File(L"missing.reg");
     {
@@ -306,7 +307,7 @@ TEST_F(MainDialogRunTimeControls, ARefusedImportSaysWhyAndChangesNothing) {
         Click(IDC_IMPORT);
         EXPECT_EQ(answer.shown, 0);
     }
-    EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0);
+    EXPECT_EQ(memcmp(before, dialog_->GetWorking().Records(), sizeof before), 0);
 }
 
 TEST_F(MainDialogRunTimeControls, ExportWritesWhatTheDialogShows) {
@@ -322,8 +323,8 @@ TEST_F(MainDialogRunTimeControls, ExportWritesWhatTheDialogShows) {
     ASSERT_EQ(transfer::ReadScript(path.c_str(), read), transfer::Result::Done);
     EXPECT_EQ(read.Count(), transfer::kValueCount);
     EXPECT_EQ(read.number[transfer::ValueIndex(1, ButtonValue::EnableButton)],
-              static_cast<DWORD>(program_->Records[0].EnableButton));
-    EXPECT_EQ(read.text[transfer::ValueIndex(2, ButtonValue::Program)], program_->Records[1].Program);
+              static_cast<DWORD>(dialog_->GetWorking().Records()[0].EnableButton));
+    EXPECT_EQ(read.text[transfer::ValueIndex(2, ButtonValue::Program)], dialog_->GetWorking().Records()[1].Program);
     EXPECT_EQ(read.number[transfer::kSoundModeIndex],
               IsDlgButtonChecked(window_, IDC_CHECK_SOUND_MODE_SET) == BST_CHECKED ? 1u : 0u);
 
@@ -360,7 +361,7 @@ TEST_F(MainDialogRunTimeControls, AFileDialogThatFailsSaysSo) {
     Open();
     dialog_->realFileDialog = true;
     ButtonConfig before[kButtonCount];
-    memcpy(before, program_->Records, sizeof before);
+    memcpy(before, dialog_->GetWorking().Records(), sizeof before);
     for (DWORD failure : {static_cast<DWORD>(CDERR_INITIALIZATION), static_cast<DWORD>(FNERR_BUFFERTOOSMALL)}) {
         for (int id : {IDC_EXPORT, IDC_IMPORT}) {
             SCOPED_TRACE(testing::Message() << "error " << failure << ", button " << id);
@@ -371,7 +372,7 @@ TEST_F(MainDialogRunTimeControls, AFileDialogThatFailsSaysSo) {
             EXPECT_EQ(answer.text, TextFor(L"MSG_FILE_DIALOG_FAILED"));
         }
     }
-    EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0);
+    EXPECT_EQ(memcmp(before, dialog_->GetWorking().Records(), sizeof before), 0);
     EXPECT_FALSE(testsupport::FileExists(folder_.File(L"ButtonSettings.reg")));
 }
 
@@ -460,7 +461,7 @@ TEST_F(MainDialogRunTimeControls, AnImportShowsWhatItsButtonsStartAndTakesNothin
     ASSERT_EQ(transfer::WriteScript(path.c_str(), snapshot), transfer::Result::Done);
     dialog_->chosen = path;
     ButtonConfig before[kButtonCount];
-    memcpy(before, program_->Records, sizeof before);
+    memcpy(before, dialog_->GetWorking().Records(), sizeof before);
     const std::wstring expected = TextFor(L"MSG_IMPORT_STARTS") + L"\r\n\r\n1: \"C:\\Tools\\Run.exe\" --go \uFFFDtxt.exe" +
                                   L"\r\n\r\n" + TextFor(L"MSG_IMPORT_STARTS_QUESTION");
     {
@@ -470,14 +471,14 @@ TEST_F(MainDialogRunTimeControls, AnImportShowsWhatItsButtonsStartAndTakesNothin
         EXPECT_TRUE(answer.hasOk && answer.hasCancel);
         EXPECT_EQ(answer.text, expected);
     }
-    EXPECT_EQ(memcmp(before, program_->Records, sizeof before), 0) << "declined: nothing taken";
+    EXPECT_EQ(memcmp(before, dialog_->GetWorking().Records(), sizeof before), 0) << "declined: nothing taken";
     {
         MessageBoxAnswer answer(window_, IDOK);
         Click(IDC_IMPORT);
         EXPECT_EQ(answer.shown, 1);
     }
-    EXPECT_STREQ(program_->Records[0].Program, L"C:\\Tools\\Run.exe");
-    EXPECT_EQ(program_->Records[2].ScanCode, 33);
+    EXPECT_STREQ(dialog_->GetWorking().Records()[0].Program, L"C:\\Tools\\Run.exe");
+    EXPECT_EQ(dialog_->GetWorking().Records()[2].ScanCode, 33);
     EXPECT_EQ(Text(kButtonRows[0].ExplanationLabelId), L"Opens the calculator");
 }
 

@@ -32,16 +32,16 @@ using settingstest::TextFor;
 class TestMainDialog : public CMainDialog {
 public:
     using CMainDialog::CMainDialog;
-    std::function<void(CSettingsProgram&, int button)> onButtonDialog;
+    std::function<void(settings::CWorkingSettings&, int button)> onButtonDialog;
     int buttonDialogCalls = 0;
-    int currentButtonSeen = -1;
+    int buttonSeen = -1;
 
 protected:
     INT_PTR RunButtonDialog(int button) override {
         ++buttonDialogCalls;
-        currentButtonSeen = GetProgram().CurrentButton;
+        buttonSeen = button;
         if (onButtonDialog) {
-            onButtonDialog(GetProgram(), button);
+            onButtonDialog(GetWorking(), button);
         }
         return 0;
     }
@@ -99,12 +99,12 @@ TEST_F(MainDialog, ShowsTheStoredRecordsAndTheSoundMode) {
     ExpectRow(4, false, textkey::kActionApplication, L"Only 1 enables");
     EXPECT_TRUE(Checked(IDC_CHECK_SOUND_MODE_SET));
     // The records are the stored values; the unchecked row keeps 0 in its record.
-    EXPECT_STREQ(program_->Records[0].Program, L"C:\\Apps\\Mail.exe");
-    EXPECT_STREQ(program_->Records[0].CurrentDir, L"C:\\Stored");
-    EXPECT_EQ(program_->Records[0].ViewStyle, 1);
-    EXPECT_EQ(program_->Records[1].EnableButton, 0);
-    EXPECT_EQ(program_->Records[4].EnableButton, 0);
-    EXPECT_EQ(program_->CurrentButton, 0);
+    EXPECT_STREQ(dialog_->GetWorking().Records()[0].Program, L"C:\\Apps\\Mail.exe");
+    EXPECT_STREQ(dialog_->GetWorking().Records()[0].CurrentDir, L"C:\\Stored");
+    EXPECT_EQ(dialog_->GetWorking().Records()[0].ViewStyle, 1);
+    EXPECT_EQ(dialog_->GetWorking().Records()[1].EnableButton, 0);
+    EXPECT_EQ(dialog_->GetWorking().Records()[4].EnableButton, 0);
+    EXPECT_EQ(dialog_->buttonDialogCalls, 0) << "no assignment dialog runs";
 }
 
 TEST_F(MainDialog, TheSoundBoxIsCheckedOnlyForExactlyOne) {
@@ -144,7 +144,7 @@ TEST_F(MainDialog, UncheckingARowGreysItsButtonAndLabelsAndCheckingEnablesThem) 
         EXPECT_FALSE(Enabled(row.ButtonId)) << index;
         EXPECT_FALSE(Enabled(row.ActionLabelId)) << index;
         EXPECT_FALSE(Enabled(row.ExplanationLabelId)) << index;
-        EXPECT_EQ(program_->Records[index].EnableButton, 0) << index;
+        EXPECT_EQ(dialog_->GetWorking().Records()[index].EnableButton, 0) << index;
         for (int other = 0; other < 5; ++other) {
             if (other != index) {
                 EXPECT_TRUE(Enabled(kButtonRows[other].ButtonId)) << "row " << other << " stays as it was";
@@ -155,7 +155,7 @@ TEST_F(MainDialog, UncheckingARowGreysItsButtonAndLabelsAndCheckingEnablesThem) 
         EXPECT_TRUE(Enabled(row.ButtonId)) << index;
         EXPECT_TRUE(Enabled(row.ActionLabelId)) << index;
         EXPECT_TRUE(Enabled(row.ExplanationLabelId)) << index;
-        EXPECT_EQ(program_->Records[index].EnableButton, 1) << index;
+        EXPECT_EQ(dialog_->GetWorking().Records()[index].EnableButton, 1) << index;
     }
     EXPECT_EQ(key_.Get(L"Btn1EnableButton").AsDword(), 1u) << "nothing is stored before OK";
 }
@@ -166,16 +166,15 @@ TEST_F(MainDialog, AButtonsPushButtonRunsItsDialogAndRefreshesTheRow) {
     }
     Open();
     for (int index = 0; index < 5; ++index) {
-        dialog_->onButtonDialog = [](CSettingsProgram& program, int button) {
-            ButtonConfig& record = program.Records[button - 1];
+        dialog_->onButtonDialog = [](settings::CWorkingSettings& working, int button) {
+            ButtonConfig& record = working.Records()[button - 1];
             record.EnableAction = 0;
             lstrcpyW(record.Explanation, testsupport::Format(L"Chosen for %d", button).c_str());
         };
         dialog_->buttonDialogCalls = 0;
         Click(kButtonRows[index].ButtonId);
         EXPECT_EQ(dialog_->buttonDialogCalls, 1);
-        EXPECT_EQ(dialog_->currentButtonSeen, index + 1) << "CurrentButton names the button while its dialog runs";
-        EXPECT_EQ(program_->CurrentButton, 0) << "and is 0 again afterwards";
+        EXPECT_EQ(dialog_->buttonSeen, index + 1) << "the assignment dialog runs for the row's button";
         ExpectRow(index, true, textkey::kActionApplication, testsupport::Format(L"Chosen for %d", index + 1));
     }
 }
@@ -185,15 +184,15 @@ TEST_F(MainDialog, AnEmptyStoredProgramShowsItsDefaultsAtEveryRefresh) {
     Open();
     // At the start: button 4's defaults (enabled, a program, its explanation); Program itself stays empty.
     ExpectRow(3, true, textkey::kActionApplication, L"Default explanation 4");
-    EXPECT_STREQ(program_->Records[3].Program, L"");
-    EXPECT_STREQ(program_->Records[3].CmdLine, L"--default 4");
-    EXPECT_EQ(program_->Records[3].ScanCode, 204);
-    EXPECT_STREQ(program_->Records[3].CurrentDir, L"C:\\Stored") << "CurrentDir is no default of the refresh";
-    EXPECT_EQ(program_->Records[3].ViewStyle, 1);
+    EXPECT_STREQ(dialog_->GetWorking().Records()[3].Program, L"");
+    EXPECT_STREQ(dialog_->GetWorking().Records()[3].CmdLine, L"--default 4");
+    EXPECT_EQ(dialog_->GetWorking().Records()[3].ScanCode, 204);
+    EXPECT_STREQ(dialog_->GetWorking().Records()[3].CurrentDir, L"C:\\Stored") << "CurrentDir is no default of the refresh";
+    EXPECT_EQ(dialog_->GetWorking().Records()[3].ViewStyle, 1);
 
     // After its assignment dialog, even when that dialog changed the record but left Program empty.
-    dialog_->onButtonDialog = [](CSettingsProgram& program, int) {
-        ButtonConfig& record = program.Records[3];
+    dialog_->onButtonDialog = [](settings::CWorkingSettings& working, int) {
+        ButtonConfig& record = working.Records()[3];
         record.EnableButton = 0;
         record.EnableAction = 1;
         lstrcpyW(record.Explanation, L"Changed in the dialog");
@@ -202,8 +201,8 @@ TEST_F(MainDialog, AnEmptyStoredProgramShowsItsDefaultsAtEveryRefresh) {
     ExpectRow(3, true, textkey::kActionApplication, L"Default explanation 4");
 
     // A row with a program is shown as its record says.
-    dialog_->onButtonDialog = [](CSettingsProgram& program, int) {
-        ButtonConfig& record = program.Records[3];
+    dialog_->onButtonDialog = [](settings::CWorkingSettings& working, int) {
+        ButtonConfig& record = working.Records()[3];
         lstrcpyW(record.Program, L"C:\\Chosen.exe");
         record.EnableButton = 0;
         lstrcpyW(record.Explanation, L"Changed in the dialog");
@@ -226,7 +225,7 @@ TEST_F(MainDialog, DefaultAsksFirstAndCancelKeepsEverything) {
         EXPECT_TRUE(answer.hasCancel);
     }
     ExpectRow(0, false, textkey::kActionApplication, L"Mine");
-    EXPECT_STREQ(program_->Records[0].Program, L"C:\\Apps\\Mine.exe");
+    EXPECT_STREQ(dialog_->GetWorking().Records()[0].Program, L"C:\\Apps\\Mine.exe");
     EXPECT_FALSE(Checked(IDC_CHECK_SOUND_MODE_SET));
 }
 
@@ -295,7 +294,7 @@ TEST_F(MainDialog, OkSavesTheRowsAndTheSoundBoxButNeverCurrentDir) {
     Open();
     Click(IDC_CHECK3);
     Click(IDC_CHECK_SOUND_MODE_SET);
-    lstrcpyW(program_->Records[0].CurrentDir, L"C:\\Changed");  // only the seeding ever writes it
+    lstrcpyW(dialog_->GetWorking().Records()[0].CurrentDir, L"C:\\Changed");  // only the seeding ever writes it
     Click(IDOK);
     EXPECT_FALSE(IsWindow(window_));
     EXPECT_EQ(key_.Get(L"Btn3EnableButton").AsDword(), 0u);
@@ -393,7 +392,7 @@ TEST_F(MainDialog, AFailedSaveSaysSoAndKeepsTheDialogOpenWithTheChoices) {
         ASSERT_TRUE(IsWindow(window_)) << "the dialog stays open";
         EXPECT_FALSE(Checked(IDC_CHECK2));
         EXPECT_TRUE(Checked(IDC_CHECK_SOUND_MODE_SET));
-        EXPECT_EQ(program_->Records[1].EnableButton, 0);
+        EXPECT_EQ(dialog_->GetWorking().Records()[1].EnableButton, 0);
         EXPECT_EQ(Registry(), before);
     }
     // Writable again, the same OK saves what the dialog still shows.

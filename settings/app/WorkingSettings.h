@@ -1,0 +1,63 @@
+#pragma once
+
+#include <windows.h>
+
+#include "ButtonStore.h"
+#include "ProgramCopies.h"
+#include "SettingsTransfer.h"
+
+namespace settings {
+
+// What the settings dialogs edit while the main dialog is open, and what its OK writes: the five button
+// records (index 0 is button 1), the sound switch, the buttons whose working folder was set here and the
+// working copies of the programs' own settings. Nothing reaches the registry before Save.
+class CWorkingSettings {
+public:
+    // The stored records (seeded as the store seeds a first run), the sound switch and the programs' keys
+    // below `programsKey`. False when the programs' keys could not be read (their copies stay empty).
+    bool Load(CButtonStore& store, const wchar_t* programsKey);
+    // The programs' keys could be read at the last Load.
+    bool ProgramsRead() const { return m_programsRead; }
+
+    ButtonConfig (&Records())[kButtonCount] { return m_records; }
+    const ButtonConfig (&Records() const)[kButtonCount] { return m_records; }
+    // Record `index` (0..4).
+    ButtonConfig& Record(int index) { return m_records[index]; }
+    const ButtonConfig& Record(int index) const { return m_records[index]; }
+
+    // The stored "SoundModeSet" as read (any number), or what the dialog last gave; on only when exactly 1.
+    bool SoundOn() const { return m_soundMode == 1; }
+    void SetSoundOn(bool on) { m_soundMode = on ? 1 : 0; }
+
+    // Button `index` (0..4) got a working folder here: OK writes its CurrentDir. The others keep the
+    // stored one, which only the first run's seeding ever writes.
+    void MarkFolderChanged(int index) { m_folderChanged[index] = true; }
+    bool FolderChanged(int index) const { return m_folderChanged[index]; }
+
+    CProgramCopies& Programs() { return m_programs; }
+    const CProgramCopies& Programs() const { return m_programs; }
+
+    // Button `button`'s record (1..5), or every record (CButtonStore::kAllButtons), set to its defaults
+    // from the settings file.
+    void LoadDefaults(CButtonStore& store, int button) { store.LoadButtonDefaults(m_records, button); }
+
+    // These settings with `snapshot` (a file's) laid over them, as the import takes it: its values replace
+    // the records', its sound switch the switch, its programs are merged, and each button whose folder it
+    // sets counts as changed.
+    CWorkingSettings WithImport(const transfer::Snapshot& snapshot) const;
+    // The records and the sound switch as a file's snapshot (no programs).
+    void ToSnapshot(transfer::Snapshot& out) const;
+
+    // What OK writes: the records as the store saves them, the folders set here, the sound switch and the
+    // programs' copies, all in one write through `store` (all of it or none).
+    transfer::Result Save(CButtonStore& store, const wchar_t* programsKey);
+
+private:
+    ButtonConfig m_records[kButtonCount] = {};
+    int m_soundMode = 0;
+    bool m_folderChanged[kButtonCount] = {};
+    CProgramCopies m_programs;
+    bool m_programsRead = false;
+};
+
+}  // namespace settings

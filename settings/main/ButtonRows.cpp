@@ -1,0 +1,204 @@
+#include "ButtonRows.h"
+
+#include "KeyboardEvents.h"
+#include "MainLayout.h"
+#include "RunTimeControls.h"
+#include "TextKeys.h"
+#include "resource.h"
+
+namespace settings {
+
+const ButtonRow kButtonRows[kButtonCount] = {
+    {IDC_BUTTON1, IDC_CHECK1, IDC_ITEM1_ACTION, IDC_ITEM1_EXPLANATION},
+    {IDC_BUTTON2, IDC_CHECK2, IDC_ITEM2_ACTION, IDC_ITEM2_EXPLANATION},
+    {IDC_BUTTON3, IDC_CHECK3, IDC_ITEM3_ACTION, IDC_ITEM3_EXPLANATION},
+    {IDC_BUTTON4, IDC_CHECK4, IDC_ITEM4_ACTION, IDC_ITEM4_EXPLANATION},
+    {IDC_BUTTON5, IDC_CHECK5, IDC_ITEM5_ACTION, IDC_ITEM5_EXPLANATION},
+};
+
+namespace {
+
+using namespace mainlayout;
+
+// Control ids whose texts are the texts of their keys, in the order the dialog sets them.
+const ItemText kTextItems[] = {
+    {IDC_STATIC_EXPLANATION1, textkey::kMainExplanation1},
+    {IDC_STATIC_EXPLANATION2, textkey::kMainExplanation2},
+    {IDC_STATIC_EXPLANATION3, textkey::kMainExplanation3},
+    {IDC_SETTING_STATUS, textkey::kSettingStatus},
+    {IDC_SETTING_EXPLANATION, textkey::kSettingExplanation},
+    {IDC_CHECK_SOUND_MODE_SET, textkey::kSoundModeCheck},
+    {IDC_DEFAULT, textkey::kRestoreDefaults},
+    {IDOK, textkey::kOk},
+    {IDCANCEL, textkey::kCancel},
+};
+
+const wchar_t* const kButtonCaptionKeys[kButtonCount] = {
+    textkey::kButton1Caption, textkey::kButton2Caption, textkey::kButton3Caption,
+    textkey::kButton4Caption, textkey::kButton5Caption,
+};
+const wchar_t* const kAssignButtonKeys[kButtonCount] = {
+    textkey::kAssignButton1, textkey::kAssignButton2, textkey::kAssignButton3,
+    textkey::kAssignButton4, textkey::kAssignButton5,
+};
+
+constexpr RunTimeControl OwnBox(int id, int index) {
+    // The text, the same in every row, is set once looked up.
+    return {id, L"Button", BS_AUTOCHECKBOX | WS_TABSTOP, 65, kFirstRowTop + index * kRowPitch + kOwnTop, 316, 10,
+            nullptr};
+}
+const RunTimeControl kOwnBoxes[kButtonCount] = {
+    OwnBox(IDC_OWN1, 0), OwnBox(IDC_OWN2, 1), OwnBox(IDC_OWN3, 2), OwnBox(IDC_OWN4, 3), OwnBox(IDC_OWN5, 4),
+};
+
+template <typename Field>
+int RowOf(int id, Field field) {
+    for (int index = 0; index < kButtonCount; ++index) {
+        if (kButtonRows[index].*field == id) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int CButtonRows::RowOfCheck(int id) { return RowOf(id, &ButtonRow::CheckId); }
+int CButtonRows::RowOfButton(int id) { return RowOf(id, &ButtonRow::ButtonId); }
+int CButtonRows::RowOfOwnBox(int id) {
+    for (int index = 0; index < kButtonCount; ++index) {
+        if (kOwnBoxes[index].id == id) {
+            return index;
+        }
+    }
+    return -1;
+}
+
+void CButtonRows::SetTemplateTexts(HWND dialog) {
+    m_dialog = dialog;
+    SetWindowTextW(dialog, m_program.Text(textkey::kMainDialogCaption).c_str());
+    m_program.SetItemTexts(dialog, kTextItems);
+    for (int index = 0; index < kButtonCount; ++index) {
+        const std::wstring caption = m_program.Text(kButtonCaptionKeys[index]);
+        SetDlgItemTextW(dialog, kButtonRows[index].ButtonId, caption.c_str());
+        SetDlgItemTextW(dialog, kButtonRows[index].CheckId, caption.c_str());
+        // A row's explanation is the user's own text: an "&" in it is shown, not taken as a mnemonic.
+        HWND explanation = GetDlgItem(dialog, kButtonRows[index].ExplanationLabelId);
+        SetWindowLongPtrW(explanation, GWL_STYLE, GetWindowLongPtrW(explanation, GWL_STYLE) | SS_NOPREFIX);
+    }
+}
+
+void CButtonRows::CreateRunTimeControls() {
+    const std::wstring ownText = m_program.Text(textkey::kOwnSetting);
+    for (int index = 0; index < kButtonCount; ++index) {
+        m_program.SetItemText(m_dialog, kButtonRows[index].ButtonId, kAssignButtonKeys[index]);
+        HWND box = CreateRunTimeControl(m_dialog, m_program.GetModule(), m_program, kOwnBoxes[index], false);
+        if (box) {
+            SetWindowTextW(box, ownText.c_str());
+            SetWindowPos(box, GetDlgItem(m_dialog, kButtonRows[index].CheckId), 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+}
+
+void CButtonRows::PlaceRunTimeControls() { settings::PlaceRunTimeControls(m_dialog, kOwnBoxes); }
+
+void CButtonRows::RefreshAll() {
+    for (int index = 0; index < kButtonCount; ++index) {
+        Refresh(index);
+        ApplyCheck(index);
+    }
+}
+
+void CButtonRows::Refresh(int index) {
+    if (index < 0 || index >= kButtonCount) {
+        return;
+    }
+    ButtonConfig& record = m_working.Record(index);
+    if (record.Program[0] == L'\0') {
+        m_working.LoadDefaults(m_program.GetStore(), index + 1);
+    }
+    if (m_shownProgram.empty()) {
+        ShowRow(index, record, false);
+        return;
+    }
+    const bool own = m_working.Programs().IsOwn(m_shownProgram, index + 1);
+    CheckDlgButton(m_dialog, kOwnBoxes[index].id, own ? BST_CHECKED : BST_UNCHECKED);
+    ShowRow(index, own ? m_working.Programs().RecordOf(m_shownProgram, index + 1, record) : record, !own);
+}
+
+void CButtonRows::ShowRow(int index, const ButtonConfig& record, bool follows) {
+    const ButtonRow& row = kButtonRows[index];
+    // In a program's key any number but 0 lets the button act (the agent reads it so); in the settings key
+    // only 1 does.
+    const bool enabled = follows || m_shownProgram.empty() ? record.EnableButton == 1 : record.EnableButton != 0;
+    CheckDlgButton(m_dialog, row.CheckId, enabled ? BST_CHECKED : BST_UNCHECKED);
+    m_program.SetItemText(m_dialog, row.ActionLabelId,
+                          record.EnableAction != 0 ? textkey::kActionKeyboardEvent : textkey::kActionApplication);
+    // A keyboard event that sends a combination says which.
+    std::wstring explanation =
+        record.EnableAction != 0 ? KeyboardEventRowText(m_program, record) : std::wstring(record.Explanation);
+    if (follows) {
+        explanation = m_program.Text(textkey::kAsForAllPrograms) + L" " + explanation;
+    }
+    SetDlgItemTextW(m_dialog, row.ExplanationLabelId, explanation.c_str());
+}
+
+void CButtonRows::ApplyCheck(int index) {
+    if (index < 0 || index >= kButtonCount) {
+        return;
+    }
+    const ButtonRow& row = kButtonRows[index];
+    const UINT state = IsDlgButtonChecked(m_dialog, row.CheckId);
+    CProgramCopies& programs = m_working.Programs();
+    const bool follows = !m_shownProgram.empty() && !programs.IsOwn(m_shownProgram, index + 1);
+    const BOOL enable = state == BST_CHECKED && !follows;
+    EnableWindow(GetDlgItem(m_dialog, row.CheckId), !follows);
+    EnableWindow(GetDlgItem(m_dialog, row.ActionLabelId), enable);
+    EnableWindow(GetDlgItem(m_dialog, row.ExplanationLabelId), enable);
+    EnableWindow(GetDlgItem(m_dialog, row.ButtonId), enable);
+    if (m_shownProgram.empty()) {
+        m_working.Record(index).EnableButton = static_cast<int>(state);
+    } else if (!follows) {
+        ButtonConfig own = programs.RecordOf(m_shownProgram, index + 1, m_working.Record(index));
+        // A button that acts keeps the number it had when that was not 0: the key says so either way.
+        const int acts = state != BST_CHECKED ? 0 : own.EnableButton == 0 ? 1 : own.EnableButton;
+        // Only a change of the box changes the copy: a row shown afresh (the program chosen, an assignment
+        // cancelled) leaves the button's values as they were read, also those the dialog cannot show.
+        if (acts != own.EnableButton) {
+            own.EnableButton = acts;
+            programs.SetRecord(m_shownProgram, index + 1, &own);
+        }
+    }
+}
+
+void CButtonRows::OnOwnChecked(int index) {
+    if (m_shownProgram.empty() || index < 0 || index >= kButtonCount) {
+        return;
+    }
+    if (IsDlgButtonChecked(m_dialog, kOwnBoxes[index].id) == BST_CHECKED) {
+        // An own setting starts as the general one, to be changed from there.
+        ButtonConfig own = m_working.Record(index);
+        own.EnableButton = own.EnableButton == 1 ? 1 : 0;
+        m_working.Programs().SetRecord(m_shownProgram, index + 1, &own);
+    } else {
+        m_working.Programs().SetRecord(m_shownProgram, index + 1, nullptr);
+    }
+    Refresh(index);
+    ApplyCheck(index);
+}
+
+void CButtonRows::ShowProgram(const std::wstring& name, HWND focusAfter) {
+    m_shownProgram = name;
+    for (int index = 0; index < kButtonCount; ++index) {
+        HWND own = GetDlgItem(m_dialog, kOwnBoxes[index].id);
+        if (GetFocus() == own && m_shownProgram.empty()) {
+            SendMessageW(m_dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(focusAfter), TRUE);
+        }
+        ShowWindow(own, m_shownProgram.empty() ? SW_HIDE : SW_SHOWNA);
+        Refresh(index);
+        ApplyCheck(index);
+    }
+}
+
+}  // namespace settings
