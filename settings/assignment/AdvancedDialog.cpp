@@ -16,7 +16,7 @@ namespace {
 
 // The folder picker's button, under the folder's label and beside the field it fills.
 const RunTimeControl kBrowseButton = {
-    IDC_ASDLG_BROWSE, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 12, 55, 58, 14, textkey::kAdvancedBrowse};
+    IDC_ADVANCED_BROWSE, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 12, 55, 58, 14, textkey::kAdvancedBrowse};
 
 constexpr UINT_PTR kFolderFieldSubclass = 1;
 
@@ -54,24 +54,24 @@ BOOL CAdvancedDialog::OnInitDialog() {
     wchar_t text[kUiTextChars];
     m_program.CopyText(textkey::kAdvancedDialogCaption, text, kUiTextChars);
     SetWindowTextW(dialog, text);
-    SetItemTextFor(IDC_ASDLG_CMDLINE_LABEL, textkey::kAdvancedCmdLineLabel);
-    SetItemTextFor(IDC_ASDLG_CURRENT_DIR_LABEL, textkey::kAdvancedCurrentDirLabel);
+    SetItemTextFor(IDC_ADVANCED_CMDLINE_LABEL, textkey::kAdvancedCmdLineLabel);
+    SetItemTextFor(IDC_ADVANCED_CURRENT_DIR_LABEL, textkey::kAdvancedCurrentDirLabel);
     SetItemTextFor(IDOK, textkey::kOk);
     SetItemTextFor(IDCANCEL, textkey::kCancel);
     // As long as the assignment dialog shows a stored record's command line: a longer limit than one
     // stored text, and the texts are copied whole both ways, so that opening this dialog and pressing OK
     // never cuts the arguments.
-    SendDlgItemMessageW(dialog, IDC_ASDLG_CMDLINE, EM_LIMITTEXT, kCommandLineChars - 1, 0);
-    SendDlgItemMessageW(dialog, IDC_ASDLG_CURRENT_DIR, EM_LIMITTEXT, kTextChars - 1, 0);
-    SetDlgItemTextW(dialog, IDC_ASDLG_CMDLINE, m_commandLine.c_str());
+    SendDlgItemMessageW(dialog, IDC_ADVANCED_CMDLINE, EM_LIMITTEXT, kCommandLineChars - 1, 0);
+    SendDlgItemMessageW(dialog, IDC_ADVANCED_CURRENT_DIR, EM_LIMITTEXT, kTextChars - 1, 0);
+    SetDlgItemTextW(dialog, IDC_ADVANCED_CMDLINE, m_commandLine.c_str());
     // The stored folder as it is; empty stays empty, so that OK keeps the language's default in force.
-    SetDlgItemTextW(dialog, IDC_ASDLG_CURRENT_DIR, m_currentDir.c_str());
-    SetWindowSubclass(GetItem(IDC_ASDLG_CURRENT_DIR), FolderFieldProc, kFolderFieldSubclass, 0);
+    SetDlgItemTextW(dialog, IDC_ADVANCED_CURRENT_DIR, m_currentDir.c_str());
+    SetWindowSubclass(GetItem(IDC_ADVANCED_CURRENT_DIR), FolderFieldProc, kFolderFieldSubclass, 0);
 
     // The picker's button follows the folder's field in the tab order.
     HWND browse = CreateRunTimeControl(dialog, GetModule(), m_program, kBrowseButton, true);
     if (browse) {
-        SetWindowPos(browse, GetItem(IDC_ASDLG_CURRENT_DIR), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(browse, GetItem(IDC_ADVANCED_CURRENT_DIR), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     SetFocus(GetItem(IDOK));
     return FALSE;
@@ -81,7 +81,7 @@ void CAdvancedDialog::OnDpiChangeSettled(UINT) { PlaceRunTimeControl(GetWindow()
 
 BOOL CAdvancedDialog::OnCommand(int id, int code, HWND) {
     switch (id) {
-    case IDC_ASDLG_BROWSE:
+    case IDC_ADVANCED_BROWSE:
         if (code == BN_CLICKED) {
             OnBrowse();
         }
@@ -98,24 +98,24 @@ BOOL CAdvancedDialog::OnCommand(int id, int code, HWND) {
 }
 
 void CAdvancedDialog::OnOk() {
-    const std::wstring folder = WindowText(GetItem(IDC_ASDLG_CURRENT_DIR));
+    const std::wstring folder = WindowText(GetItem(IDC_ADVANCED_CURRENT_DIR));
     if (!IsUsableFolder(folder)) {
         m_program.ShowMessage(GetWindow(), textkey::kMsgNoFolder, MB_ICONINFORMATION);
-        HWND field = GetItem(IDC_ASDLG_CURRENT_DIR);
+        HWND field = GetItem(IDC_ADVANCED_CURRENT_DIR);
         SetFocus(field);
         SendMessageW(field, EM_SETSEL, 0, -1);
         return;
     }
-    m_commandLine = WindowText(GetItem(IDC_ASDLG_CMDLINE));
+    m_commandLine = WindowText(GetItem(IDC_ADVANCED_CMDLINE));
     m_currentDir = folder;
     End(IDOK);
 }
 
 void CAdvancedDialog::OnBrowse() {
-    std::wstring folder = WindowText(GetItem(IDC_ASDLG_CURRENT_DIR));
+    std::wstring folder = WindowText(GetItem(IDC_ADVANCED_CURRENT_DIR));
     bool failed = false;
     if (ChooseFolder(folder, failed)) {
-        SetDlgItemTextW(GetWindow(), IDC_ASDLG_CURRENT_DIR, folder.c_str());
+        SetDlgItemTextW(GetWindow(), IDC_ADVANCED_CURRENT_DIR, folder.c_str());
     } else if (failed) {
         m_program.ShowMessage(GetWindow(), textkey::kMsgFileDialogFailed, MB_ICONWARNING);
     }

@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <string>
 
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "CcString.h"
 #include "CommandLine.h"
 #include "TextKeys.h"
@@ -23,22 +23,22 @@ bool SameText(const wchar_t* a, const wchar_t* b) { return a && b && lstrcmpW(a,
 
 }  // namespace
 
-void CButtonDialog::ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]) {
+void CAssignmentDialog::ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]) {
     wchar_t format[kUiTextChars];
     m_program.CopyText(textkey::kMsgIsStarted, format, kUiTextChars);
     ComposeProgramExplanation(format, name, out);
 }
 
-void CButtonDialog::PlaceProgramView(int viewId) {
+void CAssignmentDialog::PlaceProgramView(int viewId) {
     HWND dialog = GetWindow();
     RECT button = {};
     RECT window = {};
     RECT radio = {};
-    GetWindowRect(GetItem(IDC_BTNXXDLG_CHG_VIEWSTYLE), &button);
+    GetWindowRect(GetItem(IDC_ASSIGNMENT_CHG_VIEWSTYLE), &button);
     GetWindowRect(dialog, &window);
     // Below the views' label where the dialog has one, else below the application mode.
-    HWND label = GetItem(IDC_BTNXXDLG_PROGRAMS_LABEL);
-    GetWindowRect(label ? label : GetItem(IDC_BTNXXDLG_RADIO_APP), &radio);
+    HWND label = GetItem(IDC_ASSIGNMENT_ENTRIES_LABEL);
+    GetWindowRect(label ? label : GetItem(IDC_ASSIGNMENT_RADIO_APP), &radio);
     TITLEBARINFO title = {};
     title.cbSize = sizeof title;
     static_assert(sizeof(TITLEBARINFO) == 44, "the title bar structure");
@@ -52,7 +52,7 @@ void CButtonDialog::PlaceProgramView(int viewId) {
     MoveWindow(GetItem(viewId), x, y, width, height, TRUE);
 }
 
-int CButtonDialog::SelectProgramInList(const wchar_t* path) {
+int CAssignmentDialog::SelectProgramInList(const wchar_t* path) {
     // The selection below makes the list report to this dialog, which rewrites the state: work on a copy.
     wchar_t wanted[kTextChars];
     CopyField(wanted, path);
@@ -99,11 +99,11 @@ int CButtonDialog::SelectProgramInList(const wchar_t* path) {
     return 0;
 }
 
-void CButtonDialog::SelectTreeItem(HTREEITEM item) {
+void CAssignmentDialog::SelectTreeItem(HTREEITEM item) {
     SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_TREE, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
-void CButtonDialog::OnListNotify(int item) {
+void CAssignmentDialog::OnListNotify(int item) {
     if (item < 0 || static_cast<unsigned>(item) >= m_listedEntries) {
         return;
     }
@@ -126,7 +126,7 @@ void CButtonDialog::OnListNotify(int item) {
     ShowChosenProgram(name, path);
 }
 
-void CButtonDialog::OnTreeSelectionChanged() {
+void CAssignmentDialog::OnTreeSelectionChanged() {
     CStartMenu* menu = m_state.StartMenu.get();
     // A folder, or no selected item (all bits set), changes nothing.
     if (!menu || (menu->GetSelectedAttributes() & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -140,24 +140,24 @@ void CButtonDialog::OnTreeSelectionChanged() {
     ShowChosenProgram(name, path);
 }
 
-void CButtonDialog::ShowChosenProgram(const wchar_t* name, const wchar_t* path) {
-    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_CMDLINE, CcStringPath(path).Quote().GetString());
+void CAssignmentDialog::ShowChosenProgram(const wchar_t* name, const wchar_t* path) {
+    SetDlgItemTextW(GetWindow(), IDC_ASSIGNMENT_CMDLINE, CcStringPath(path).Quote().GetString());
     wchar_t explanation[kTextChars];
     ExplainProgram(name, explanation);
-    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_EXPLANATION, explanation);
+    SetDlgItemTextW(GetWindow(), IDC_ASSIGNMENT_EXPLANATION, explanation);
     CopyField(m_state.SavedExplanation, explanation);
     CopyField(m_state.SelectedProgram, path);
 }
 
-void CButtonDialog::CycleViewStyle() {
+void CAssignmentDialog::CycleViewStyle() {
     HWND dialog = GetWindow();
     HWND list = GetItem(IDC_PROGRAM_LIST);
     HWND tree = GetItem(IDC_PROGRAM_TREE);
-    HWND button = GetItem(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    HWND button = GetItem(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     // The command line whole: a stored record shows up to kCommandLineChars - 1 characters there, and a
     // cut text put back would be saved cut by OK.
-    const std::wstring explanation = WindowText(GetItem(IDC_BTNXXDLG_EXPLANATION));
-    const std::wstring commandLine = WindowText(GetItem(IDC_BTNXXDLG_CMDLINE));
+    const std::wstring explanation = WindowText(GetItem(IDC_ASSIGNMENT_EXPLANATION));
+    const std::wstring commandLine = WindowText(GetItem(IDC_ASSIGNMENT_CMDLINE));
     // The selections below rewrite the state as they report: look for a copy.
     wchar_t program[kTextChars];
     CopyField(program, m_state.SelectedProgram);
@@ -170,7 +170,7 @@ void CButtonDialog::CycleViewStyle() {
         m_program.CopyText(textkey::kListViewColumnName, title, kUiTextChars);
         InsertNameColumn(title);
         SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
-        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToTree);
+        SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToTree);
         if (!SelectProgramInList(program)) {
             SetFocus(button);
         }
@@ -180,7 +180,7 @@ void CButtonDialog::CycleViewStyle() {
         m_state.CurrentViewStyle = kViewTree;
         ShowWindow(list, SW_HIDE);
         PlaceProgramView(IDC_PROGRAM_TREE);
-        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
+        SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
         ShowWindow(tree, SW_SHOW);
         HTREEITEM item = nullptr;
         if (m_state.StartMenu && m_state.StartMenu->FindItemByPath(program, &item)) {
@@ -198,7 +198,7 @@ void CButtonDialog::CycleViewStyle() {
         PlaceProgramView(IDC_PROGRAM_LIST);
         SendMessageW(list, LVM_ARRANGE, LVA_DEFAULT, 0);
         SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_REPORT));
-        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToReport);
+        SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToReport);
         ShowWindow(list, SW_SHOW);
         if (!SelectProgramInList(program)) {
             SetFocus(button);
@@ -206,14 +206,14 @@ void CButtonDialog::CycleViewStyle() {
         break;
     }
     }
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation.c_str());
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine.c_str());
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, explanation.c_str());
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, commandLine.c_str());
 }
 
-void CButtonDialog::UpdateExplanationFromCommandLine() {
+void CAssignmentDialog::UpdateExplanationFromCommandLine() {
     HWND dialog = GetWindow();
     wchar_t commandLine[kTextChars];
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine, kTextChars);
+    GetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, commandLine, kTextChars);
     wchar_t explanation[kTextChars] = L"";
     wchar_t program[kTextChars] = L"";
     if (commandLine[0]) {
@@ -225,20 +225,20 @@ void CButtonDialog::UpdateExplanationFromCommandLine() {
             ExplainProgram(title.GetString(), explanation);
         }
     }
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation);
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, explanation);
     CopyField(m_state.SavedExplanation, explanation);
     CopyField(m_state.SelectedProgram, program);
 }
 
-void CButtonDialog::TakeDroppedFile(const wchar_t* path) {
+void CAssignmentDialog::TakeDroppedFile(const wchar_t* path) {
     HWND dialog = GetWindow();
     const CcStringPath file(path);
     const CcStringPath quoted = file.Quote();
     const CcStringPath title = file.GetFileTitle();
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, quoted.GetString());
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, quoted.GetString());
     wchar_t explanation[kTextChars];
     ExplainProgram(title.GetString(), explanation);
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation);
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, explanation);
     CopyField(m_state.SavedExplanation, explanation);
     CopyField(m_state.SelectedProgram, path);
     if (m_state.CurrentViewStyle == kViewTree) {
@@ -248,14 +248,14 @@ void CButtonDialog::TakeDroppedFile(const wchar_t* path) {
             SelectTreeItem(item);
         } else {
             m_state.SelectedDisplayName[0] = L'\0';
-            SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, quoted.GetString());
+            SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, quoted.GetString());
             UpdateExplanationFromCommandLine();
         }
     } else if (!SelectProgramInList(path)) {
-        SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, quoted.GetString());
+        SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, quoted.GetString());
         UpdateExplanationFromCommandLine();
     }
-    SetFocus(GetItem(IDC_BTNXXDLG_CMDLINE));
+    SetFocus(GetItem(IDC_ASSIGNMENT_CMDLINE));
 }
 
 bool IsValidDropBlock(HDROP drop, UINT* names) {
@@ -305,7 +305,7 @@ bool IsValidDropBlock(HDROP drop, UINT* names) {
     return valid;
 }
 
-void CButtonDialog::OnDropFiles(HDROP drop) {
+void CAssignmentDialog::OnDropFiles(HDROP drop) {
     UINT count = 0;
     if (!IsValidDropBlock(drop, &count)) {
         return;
@@ -318,7 +318,7 @@ void CButtonDialog::OnDropFiles(HDROP drop) {
         wchar_t caption[kUiTextChars];
         m_program.CopyText(textkey::kMsgTwoMoreFiles, text, kUiTextChars);
         m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
-        MessageBoxW(GetItem(IDC_BTNXXDLG_CMDLINE), text, caption, MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(GetItem(IDC_ASSIGNMENT_CMDLINE), text, caption, MB_OK | MB_ICONINFORMATION);
     } else if (count == 1) {
         // A path longer than the field takes would be cut into the name of another file: not taken.
         const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
@@ -330,10 +330,10 @@ void CButtonDialog::OnDropFiles(HDROP drop) {
     DragFinish(drop);
 }
 
-LRESULT CALLBACK CButtonDialog::CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+LRESULT CALLBACK CAssignmentDialog::CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                                     DWORD_PTR data) {
     // The dialog removes the subclass at its WM_DESTROY, before its object lets go of the window.
-    auto* dialog = reinterpret_cast<CButtonDialog*>(data);
+    auto* dialog = reinterpret_cast<CAssignmentDialog*>(data);
     if (message == WM_DROPFILES && dialog) {
         dialog->OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;

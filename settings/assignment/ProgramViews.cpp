@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "CcHandles.h"
 #include "Dpi.h"
 #include "TextKeys.h"
@@ -40,11 +40,11 @@ constexpr int kImageListGrowth = 10;
 
 }  // namespace
 
-int CButtonDialog::GetEntryImage(int index) const {
+int CAssignmentDialog::GetEntryImage(int index) const {
     return index >= 0 && static_cast<size_t>(index) < m_entryImages.size() ? m_entryImages[index] : I_IMAGENONE;
 }
 
-void CButtonDialog::InsertNameColumn(const wchar_t* title) {
+void CAssignmentDialog::InsertNameColumn(const wchar_t* title) {
     LVCOLUMNW column = {};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = kNameColumnFormat;
@@ -54,7 +54,7 @@ void CButtonDialog::InsertNameColumn(const wchar_t* title) {
     SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_LIST, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
 }
 
-int CButtonDialog::CreateProgramListView() {
+int CAssignmentDialog::CreateProgramListView() {
     HWND list = CreateWindowExW(0, WC_LISTVIEWW, kProgramListName, kListStyle | kListDataStyle, 0, 0, 0, 0, GetWindow(),
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRAM_LIST)), GetModule(), nullptr);
     if (!list) {
@@ -69,7 +69,7 @@ int CButtonDialog::CreateProgramListView() {
     return 1;
 }
 
-int CButtonDialog::LoadEntryIcons(unsigned from, unsigned to) {
+int CAssignmentDialog::LoadEntryIcons(unsigned from, unsigned to) {
     if (!m_largeImages || !m_smallImages) {
         return 0;
     }
@@ -80,7 +80,7 @@ int CButtonDialog::LoadEntryIcons(unsigned from, unsigned to) {
     return 1;
 }
 
-void CButtonDialog::ShowEntryIcon(unsigned index) {
+void CAssignmentDialog::ShowEntryIcon(unsigned index) {
     const CProgramCatalogue& catalogue = m_program.GetCatalogue();
     if (index >= m_listedEntries || m_iconShown[index] || !catalogue.IsIconSettled(index)) {
         return;
@@ -99,7 +99,7 @@ void CButtonDialog::ShowEntryIcon(unsigned index) {
     SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_LIST, LVM_REDRAWITEMS, index, index);
 }
 
-void CButtonDialog::ShowArrivedTreeIcons() {
+void CAssignmentDialog::ShowArrivedTreeIcons() {
     const CStartMenu* menu = m_state.StartMenu.get();
     HWND tree = GetItem(IDC_PROGRAM_TREE);
     for (auto at = m_treeItemsWaiting.begin(); menu && at != m_treeItemsWaiting.end();) {
@@ -120,7 +120,7 @@ void CButtonDialog::ShowArrivedTreeIcons() {
     }
 }
 
-BOOL CButtonDialog::OnMessage(UINT message, WPARAM, LPARAM) {
+BOOL CAssignmentDialog::OnMessage(UINT message, WPARAM, LPARAM) {
     if (message == kShowSelectionMessage && !m_destroying) {
         HWND list = GetItem(IDC_PROGRAM_LIST);
         const LRESULT selected = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
@@ -153,7 +153,7 @@ BOOL CButtonDialog::OnMessage(UINT message, WPARAM, LPARAM) {
     return TRUE;
 }
 
-void CButtonDialog::OnListDisplayInfo(NMLVDISPINFOW* info) {
+void CAssignmentDialog::OnListDisplayInfo(NMLVDISPINFOW* info) {
     const int item = info->item.iItem;
     if (item < 0 || static_cast<unsigned>(item) >= m_listedEntries) {
         return;
@@ -172,7 +172,7 @@ void CButtonDialog::OnListDisplayInfo(NMLVDISPINFOW* info) {
     }
 }
 
-int CButtonDialog::OnListFindItem(const NMLVFINDITEMW* find) const {
+int CAssignmentDialog::OnListFindItem(const NMLVFINDITEMW* find) const {
     // Typing in the list: the next item from the start whose name begins with the typed text.
     const LVFINDINFOW& wanted = find->lvfi;
     if (!(wanted.flags & (LVFI_STRING | LVFI_PARTIAL)) || !wanted.psz || m_listedEntries == 0) {
@@ -195,7 +195,7 @@ int CButtonDialog::OnListFindItem(const NMLVFINDITEMW* find) const {
     return -1;
 }
 
-void CButtonDialog::OnTreeDisplayInfo(NMTVDISPINFOW* info) {
+void CAssignmentDialog::OnTreeDisplayInfo(NMTVDISPINFOW* info) {
     CStartMenu* menu = m_state.StartMenu.get();
     if (menu && (info->item.mask & TVIF_CHILDREN)) {
         info->item.cChildren = menu->HasChildren(info->item.lParam) ? 1 : 0;
@@ -276,7 +276,7 @@ CcImageList SystemIconsAt(int size, int count, UINT flags, SystemImage systemIma
 
 }  // namespace
 
-void CButtonDialog::ReplaceWithSystemIcon(unsigned index) {
+void CAssignmentDialog::ReplaceWithSystemIcon(unsigned index) {
     const int image = m_program.GetCatalogue().GetSystemImage(index);
     if (image < 0) {
         return;
@@ -293,7 +293,7 @@ void CButtonDialog::ReplaceWithSystemIcon(unsigned index) {
     }
 }
 
-void CButtonDialog::KeepTreeImage(int image) {
+void CAssignmentDialog::KeepTreeImage(int image) {
     // After a change of scale the tree draws from a copy of the system's icons made then: an icon the
     // system got later is added to it first.
     if (!m_treeImages || image < ImageList_GetImageCount(m_treeImages.Get())) {
@@ -313,7 +313,7 @@ void CButtonDialog::KeepTreeImage(int image) {
     }
 }
 
-void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
+void CAssignmentDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
     CDialog::OnDpiChanged(dpi, suggested);
     HWND dialog = GetWindow();
     HWND list = GetItem(IDC_PROGRAM_LIST);
@@ -370,7 +370,7 @@ void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
-int CButtonDialog::CreateProgramViews() {
+int CAssignmentDialog::CreateProgramViews() {
     HWND dialog = GetWindow();
     CProgramCatalogue& catalogue = m_program.GetCatalogue();
     // The listing was made when the program started; the loading goes on in the background while the
@@ -399,7 +399,7 @@ int CButtonDialog::CreateProgramViews() {
     }
 
     // Files dropped on the command-line field arrive at its window procedure.
-    HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
+    HWND field = GetItem(IDC_ASSIGNMENT_CMDLINE);
     DragAcceptFiles(field, TRUE);
     m_state.CommandLineSubclassed =
         SetWindowSubclass(field, CommandLineFieldProc, kCommandLineSubclass, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
@@ -452,8 +452,8 @@ int CButtonDialog::CreateProgramViews() {
 
     // The list holds no items of its own: it asks for what it draws (LVN_GETDISPINFO).
     SendMessageW(list, LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL);
-    SendDlgItemMessageW(dialog, IDC_BTNXXDLG_EXPLANATION, EM_LIMITTEXT, kTextChars - 1, 0);
-    LoadButtonDialog();
+    SendDlgItemMessageW(dialog, IDC_ASSIGNMENT_EXPLANATION, EM_LIMITTEXT, kTextChars - 1, 0);
+    LoadRecord();
     // Wine's owner-data icon view scrolls to an item only once it has been drawn: the selection is
     // brought into view again when the dialog shows.
     PostMessageW(dialog, kShowSelectionMessage, 0, 0);

@@ -12,7 +12,7 @@
 
 #include "AddProgramDialog.h"
 #include "AgentFacts.h"
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "CcHandles.h"
 #include "DevicePicture.h"
 #include "Dpi.h"
@@ -295,23 +295,23 @@ void CMainDialog::ApplyButtonCheck(int index) {
     }
 }
 
-INT_PTR CMainDialog::RunButtonDialog(int button) {
+INT_PTR CMainDialog::RunAssignmentDialog(int button) {
     if (button < 1 || button > kButtonCount) {
         return 0;
     }
     bool folderChanged = false;
-    const INT_PTR result = RunButtonDialogOver(button, m_program.Records[button - 1], folderChanged);
+    const INT_PTR result = RunAssignmentDialogOver(button, m_program.Records[button - 1], folderChanged);
     if (folderChanged) {
         m_changedDir[button - 1] = true;
     }
     return result;
 }
 
-INT_PTR CMainDialog::RunButtonDialogOver(int button, ButtonConfig& record, bool& folderChanged) {
+INT_PTR CMainDialog::RunAssignmentDialogOver(int button, ButtonConfig& record, bool& folderChanged) {
     folderChanged = false;
     // The program's dialog (with the run-time controls) names its lists for the keyboard and screen readers.
-    CButtonDialog dialog(m_program, button, record, m_hasRunTimeControls);
-    const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_BTNXXDLG, GetWindow());
+    CAssignmentDialog dialog(m_program, button, record, m_hasRunTimeControls);
+    const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_ASSIGNMENT, GetWindow());
     // Only OK gives the edited record back; whatever else ended the dialog leaves the working record.
     if (result == IDOK) {
         folderChanged = wcscmp(record.CurrentDir, dialog.GetRecord().CurrentDir) != 0;
@@ -323,13 +323,13 @@ INT_PTR CMainDialog::RunButtonDialogOver(int button, ButtonConfig& record, bool&
 void CMainDialog::OnButtonPressed(int index) {
     m_program.CurrentButton = index + 1;
     if (m_shownProgram.empty()) {
-        RunButtonDialog(index + 1);
+        RunAssignmentDialog(index + 1);
     } else if (m_program.Programs.IsOwn(m_shownProgram, index + 1)) {
         // The program's own setting, edited as a copy; the view style is the same in every program.
         ButtonConfig& general = m_program.Records[index];
         ButtonConfig own = m_program.Programs.RecordOf(m_shownProgram, index + 1, general);
         bool folderChanged = false;
-        if (RunButtonDialogOver(index + 1, own, folderChanged) == IDOK) {
+        if (RunAssignmentDialogOver(index + 1, own, folderChanged) == IDOK) {
             general.ViewStyle = own.ViewStyle;
             m_program.Programs.SetRecord(m_shownProgram, index + 1, &own);
         }

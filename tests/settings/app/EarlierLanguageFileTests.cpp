@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AdvancedDialog.h"
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "MainDialog.h"
 #include "SettingsProgram.h"
 #include "StartMenuFixture.h"
@@ -137,11 +137,11 @@ public:
             record.EnableAction = a.action;
             lstrcpynW(record.Keys, a.keys, kTextChars);
             program_.CurrentButton = 1;
-            settings::CButtonDialog assignment(program_, 1, record, true);
-            note(a.what, assignment.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr));
+            settings::CAssignmentDialog assignment(program_, 1, record, true);
+            note(a.what, assignment.Create(GetModuleHandleW(nullptr), IDD_ASSIGNMENT, nullptr));
         }
         settings::CAdvancedDialog advanced(program_, L"--go", L"C:\\Work");
-        note("advanced dialog", advanced.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG_AS, nullptr));
+        note("advanced dialog", advanced.Create(GetModuleHandleW(nullptr), IDD_ADVANCED, nullptr));
         return empty;
     }
 

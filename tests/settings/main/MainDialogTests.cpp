@@ -32,16 +32,16 @@ using settingstest::TextFor;
 class TestMainDialog : public CMainDialog {
 public:
     using CMainDialog::CMainDialog;
-    std::function<void(CSettingsProgram&, int button)> onButtonDialog;
+    std::function<void(CSettingsProgram&, int button)> onAssignmentDialog;
     int buttonDialogCalls = 0;
     int currentButtonSeen = -1;
 
 protected:
-    INT_PTR RunButtonDialog(int button) override {
+    INT_PTR RunAssignmentDialog(int button) override {
         ++buttonDialogCalls;
         currentButtonSeen = GetProgram().CurrentButton;
-        if (onButtonDialog) {
-            onButtonDialog(GetProgram(), button);
+        if (onAssignmentDialog) {
+            onAssignmentDialog(GetProgram(), button);
         }
         return 0;
     }
@@ -166,7 +166,7 @@ TEST_F(MainDialog, AButtonsPushButtonRunsItsDialogAndRefreshesTheRow) {
     }
     Open();
     for (int index = 0; index < 5; ++index) {
-        dialog_->onButtonDialog = [](CSettingsProgram& program, int button) {
+        dialog_->onAssignmentDialog = [](CSettingsProgram& program, int button) {
             ButtonConfig& record = program.Records[button - 1];
             record.EnableAction = 0;
             lstrcpyW(record.Explanation, testsupport::Format(L"Chosen for %d", button).c_str());
@@ -192,7 +192,7 @@ TEST_F(MainDialog, AnEmptyStoredProgramShowsItsDefaultsAtEveryRefresh) {
     EXPECT_EQ(program_->Records[3].ViewStyle, 1);
 
     // After its assignment dialog, even when that dialog changed the record but left Program empty.
-    dialog_->onButtonDialog = [](CSettingsProgram& program, int) {
+    dialog_->onAssignmentDialog = [](CSettingsProgram& program, int) {
         ButtonConfig& record = program.Records[3];
         record.EnableButton = 0;
         record.EnableAction = 1;
@@ -202,7 +202,7 @@ TEST_F(MainDialog, AnEmptyStoredProgramShowsItsDefaultsAtEveryRefresh) {
     ExpectRow(3, true, textkey::kActionApplication, L"Default explanation 4");
 
     // A row with a program is shown as its record says.
-    dialog_->onButtonDialog = [](CSettingsProgram& program, int) {
+    dialog_->onAssignmentDialog = [](CSettingsProgram& program, int) {
         ButtonConfig& record = program.Records[3];
         lstrcpyW(record.Program, L"C:\\Chosen.exe");
         record.EnableButton = 0;

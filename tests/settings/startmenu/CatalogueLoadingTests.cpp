@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ButtonDialogFixture.h"
+#include "AssignmentDialogFixture.h"
 #include "CcHandles.h"
 #include "StartMenu.h"
 #include "StartMenuFixture.h"
@@ -140,7 +140,7 @@ TEST(StartMenuNames, TheNamesWorkedOutAreTheShellsOwn) {
 
 // The assignment dialog opened while the loading is held within a phase: it shows every text it draws
 // at once, asks for its visible icons first, and closes at once.
-class DialogDuringLoading : public settingstest::ButtonDialogTest {
+class DialogDuringLoading : public settingstest::AssignmentDialogTest {
 protected:
     DialogDuringLoading() {
         const std::wstring many = menus_.MakeFolder(menus_.Common(), L"Programs\\Many");
@@ -275,7 +275,7 @@ TEST_F(DialogDuringLoading, TheButtonsProgramIsInViewAndTypingANameSelectsItsIte
     }
     PumpMessages();
     EXPECT_EQ(SelectedItems(), std::vector<int>{wanted});
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(menus_.Common() + L"\\Programs\\Many\\Tool0042"));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(menus_.Common() + L"\\Programs\\Many\\Tool0042"));
     Close();
 }
 

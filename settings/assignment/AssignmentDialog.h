@@ -35,7 +35,7 @@ inline void CopyField(wchar_t (&out)[kTextChars], const wchar_t* text) {
 }
 
 // What the assignment dialog keeps while it is open.
-struct ButtonDialogState {
+struct AssignmentDialogState {
     HWND Window = nullptr;
     // The view shown now: kViewIcons, kViewReport or kViewTree; stored as the record's ViewStyle by OK.
     int CurrentViewStyle = kViewIcons;
@@ -53,23 +53,23 @@ struct ButtonDialogState {
     bool CommandLineSubclassed = false;
 };
 
-// The button assignment dialog (template IDD_BTNXXDLG) for one button: a keyboard event from the
+// The button assignment dialog (template IDD_ASSIGNMENT) for one button: a keyboard event from the
 // language file's list, or a program chosen in a view of the Start Menu (an icon list, a report list or
 // a tree), typed as a command line or dropped as a file. The dialog edits its own copy of the button's
 // working record, taken when it is made; OK checks the choice, writes it into that copy and ends with
 // IDOK, and the caller copies it back (GetRecord). Nothing reaches the registry from here.
 //
-// The work is spread over three files: ButtonDialog.cpp (the dialog, loading, storing, the modes),
+// The work is spread over three files: AssignmentDialog.cpp (the dialog, loading, storing, the modes),
 // ProgramViews.cpp (creating and filling the views) and ProgramChoice.cpp (following the views,
 // switching their style, the explanation, dropped files).
-class CButtonDialog : public CDialog {
+class CAssignmentDialog : public CDialog {
 public:
     // `button` is 1..5; any other number ends the dialog at once with 0. With `labels` (as the program
     // shows it) the dialog adds, besides its template, a label before the keyboard-event list and one above
     // the program views, which name them for the keyboard (their mnemonics) and for screen readers.
-    CButtonDialog(CSettingsProgram& program, int button, const ButtonConfig& record, bool labels = false)
+    CAssignmentDialog(CSettingsProgram& program, int button, const ButtonConfig& record, bool labels = false)
         : m_program(program), m_button(button), m_record(record), m_labels(labels) {}
-    ~CButtonDialog() override;
+    ~CAssignmentDialog() override;
 
     int GetButton() const { return m_button; }
     // The dialog's record: as it was given until OK has stored the choice into it.
@@ -77,12 +77,12 @@ public:
 
     // Shows the dialog's record in the controls. 0 when its button is disabled (the controls keep their
     // template state) or the dialog is for no button.
-    int LoadButtonDialog();
+    int LoadRecord();
     // Checks the dialog's choice and writes it into the dialog's record: 1 when written, 0 when a message
     // was shown and the dialog stays open.
-    int StoreButtonDialog();
+    int StoreChoice();
     // Puts the controls into their tab order; the visible view takes its place after the list.
-    void SetButtonDialogTabOrder();
+    void SetTabOrder();
 
     // The views (ProgramViews.cpp). CreateProgramViews makes both views, fills them, takes dropped files
     // on the command-line field and loads the record; 0 when a view or a list item could not be made.
@@ -106,7 +106,7 @@ public:
     // The explanation after the program named in the command-line field.
     void UpdateExplanationFromCommandLine();
 
-    const ButtonDialogState& GetState() const { return m_state; }
+    const AssignmentDialogState& GetState() const { return m_state; }
     HIMAGELIST GetLargeImages() const { return m_largeImages; }
     HIMAGELIST GetSmallImages() const { return m_smallImages; }
     // The image list position of catalogue entry `index`'s icons; I_IMAGENONE when it has none.
@@ -122,7 +122,7 @@ protected:
     void OnDpiChanged(UINT dpi, const RECT& suggested) override;
     void OnDpiChangeSettled(UINT dpi) override;
 
-    // Runs the advanced settings dialog modally over this one (button IDC_BTNXXDLG_ADVANCED).
+    // Runs the advanced settings dialog modally over this one (button IDC_ASSIGNMENT_ADVANCED).
     virtual INT_PTR RunAdvancedDialog();
 
     CSettingsProgram& GetProgram() { return m_program; }
@@ -178,7 +178,7 @@ private:
     const int m_button;
     ButtonConfig m_record;
     const bool m_labels;
-    ButtonDialogState m_state;
+    AssignmentDialogState m_state;
     // The keyboard-event list's entries as the language file gives them.
     std::vector<KeyboardEventEntry> m_events;
     CKeyCombinationControls m_combination;

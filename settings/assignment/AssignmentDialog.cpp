@@ -1,4 +1,4 @@
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 
 #include <objbase.h>
 #include <shlwapi.h>
@@ -17,36 +17,36 @@ namespace settings {
 
 namespace {
 
-const wchar_t* const kButtonDialogTitleKeys[kButtonCount] = {
+const wchar_t* const kTitleKeys[kButtonCount] = {
     textkey::kButtonDialogTitle1, textkey::kButtonDialogTitle2, textkey::kButtonDialogTitle3,
     textkey::kButtonDialogTitle4, textkey::kButtonDialogTitle5,
 };
 
 // Controls whose texts are the texts of their keys.
 const ItemText kTextItems[] = {
-    {IDC_BTNXXDLG_RADIO_KBEVENT, textkey::kButtonDialogKeyboardMode},
-    {IDC_BTNXXDLG_RADIO_APP, textkey::kButtonDialogApplicationMode},
-    {IDC_BTNXXDLG_ADVANCED, textkey::kButtonDialogAdvanced},
-    {IDC_BTNXXDLG_CMDLINE_LABEL, textkey::kButtonDialogCmdLineLabel},
-    {IDC_BTNXXDLG_EXPLANATION_LABEL, textkey::kButtonDialogExplanationLabel},
+    {IDC_ASSIGNMENT_RADIO_KBEVENT, textkey::kButtonDialogKeyboardMode},
+    {IDC_ASSIGNMENT_RADIO_APP, textkey::kButtonDialogApplicationMode},
+    {IDC_ASSIGNMENT_ADVANCED, textkey::kButtonDialogAdvanced},
+    {IDC_ASSIGNMENT_CMDLINE_LABEL, textkey::kButtonDialogCmdLineLabel},
+    {IDC_ASSIGNMENT_EXPLANATION_LABEL, textkey::kButtonDialogExplanationLabel},
     {IDOK, textkey::kOk},
     {IDCANCEL, textkey::kCancel},
 };
 
 // The controls of each mode: enabled in it, disabled in the other (the labels only when the dialog has
 // them).
-const int kKeyboardControls[] = {IDC_BTNXXDLG_KBEVENT_LABEL, IDC_BTNXXDLG_KBEVENT_LIST};
-const int kApplicationControls[] = {IDC_BTNXXDLG_PROGRAMS_LABEL, IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE,
-                                    IDC_BTNXXDLG_CHG_VIEWSTYLE,  IDC_BTNXXDLG_CMDLINE_LABEL, IDC_BTNXXDLG_CMDLINE,
-                                    IDC_BTNXXDLG_ADVANCED};
+const int kKeyboardControls[] = {IDC_ASSIGNMENT_KBEVENT_LABEL, IDC_ASSIGNMENT_KBEVENT_LIST};
+const int kApplicationControls[] = {IDC_ASSIGNMENT_ENTRIES_LABEL, IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE,
+                                    IDC_ASSIGNMENT_CHG_VIEWSTYLE,  IDC_ASSIGNMENT_CMDLINE_LABEL, IDC_ASSIGNMENT_CMDLINE,
+                                    IDC_ASSIGNMENT_ADVANCED};
 
 // The added labels, in dialog units. The keyboard-event list gives up the left part of its width to its
 // label, in the row of the keyboard-event mode; the program views give up their top to theirs, below the
 // application mode (PlaceProgramView puts the view below it).
 const RunTimeControl kAddedLabels[] = {
-    {IDC_BTNXXDLG_KBEVENT_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 108, 49, 62, 12,
+    {IDC_ASSIGNMENT_KBEVENT_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 108, 49, 62, 12,
      textkey::kButtonDialogKeyboardEventLabel},
-    {IDC_BTNXXDLG_PROGRAMS_LABEL, L"Static", SS_LEFTNOWORDWRAP, 18, 72, 300, 9, textkey::kButtonDialogProgramsLabel},
+    {IDC_ASSIGNMENT_ENTRIES_LABEL, L"Static", SS_LEFTNOWORDWRAP, 18, 72, 300, 9, textkey::kButtonDialogProgramsLabel},
 };
 // The keyboard-event list beside its label: place, width and the height of its drop-down, in dialog
 // units.
@@ -59,20 +59,20 @@ using textkey::IndexedKey;
 
 }  // namespace
 
-CButtonDialog::~CButtonDialog() {
+CAssignmentDialog::~CAssignmentDialog() {
     // A dialog that went without Cancel (its owner destroyed, a test's end) still owns its tree
     // catalogue and its COM initialisation.
     m_state.StartMenu.reset();
 }
 
-void CButtonDialog::SetCommandLinePrompt() { SetItemTextFor(IDC_BTNXXDLG_CMDLINE, textkey::kButtonDialogCmdLinePrompt); }
+void CAssignmentDialog::SetCommandLinePrompt() { SetItemTextFor(IDC_ASSIGNMENT_CMDLINE, textkey::kButtonDialogCmdLinePrompt); }
 
 // Dialog units are turned into pixels for a control's place and its size apart, so at some scales (125 %)
 // the command-line label's last pixel row lies on the field below it, where the label's area would
 // cover the field's border. The label ends where the field begins.
 void KeepLabelOffField(HWND dialog) {
-    HWND label = GetDlgItem(dialog, IDC_BTNXXDLG_CMDLINE_LABEL);
-    HWND field = GetDlgItem(dialog, IDC_BTNXXDLG_CMDLINE);
+    HWND label = GetDlgItem(dialog, IDC_ASSIGNMENT_CMDLINE_LABEL);
+    HWND field = GetDlgItem(dialog, IDC_ASSIGNMENT_CMDLINE);
     RECT labelArea = {};
     RECT fieldArea = {};
     if (!label || !field || !GetWindowRect(label, &labelArea) || !GetWindowRect(field, &fieldArea)) {
@@ -84,7 +84,7 @@ void KeepLabelOffField(HWND dialog) {
     }
 }
 
-BOOL CButtonDialog::OnInitDialog() {
+BOOL CAssignmentDialog::OnInitDialog() {
     HWND dialog = GetWindow();
     m_state.Window = dialog;
     InitCommonControls();
@@ -103,8 +103,8 @@ BOOL CButtonDialog::OnInitDialog() {
     heading += std::to_wstring(button);
     m_program.CopyText(textkey::kButtonDialogHeadingEnd, text, kUiTextChars);
     heading += text;
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_HEADING, heading.c_str());
-    m_program.CopyText(kButtonDialogTitleKeys[button - 1], text, kUiTextChars);
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_HEADING, heading.c_str());
+    m_program.CopyText(kTitleKeys[button - 1], text, kUiTextChars);
     SetWindowTextW(dialog, text);
     m_program.SetItemTexts(dialog, kTextItems);
     if (m_labels) {
@@ -112,7 +112,7 @@ BOOL CButtonDialog::OnInitDialog() {
     }
 
     // The keyboard events, in key order up to the first index without a name, then any combination.
-    HWND events = GetItem(IDC_BTNXXDLG_KBEVENT_LIST);
+    HWND events = GetItem(IDC_ASSIGNMENT_KBEVENT_LIST);
     SendMessageW(events, CB_RESETCONTENT, 0, 0);
     m_events = ReadKeyboardEvents(m_program);
     for (const KeyboardEventEntry& entry : m_events) {
@@ -131,13 +131,13 @@ BOOL CButtonDialog::OnInitDialog() {
 
     const int viewStyle = m_record.ViewStyle;
     m_state.CurrentViewStyle = viewStyle == kViewReport || viewStyle == kViewTree ? viewStyle : kViewIcons;
-    SetButtonDialogTabOrder();
+    SetTabOrder();
     // The load has put the focus where it belongs.
     return FALSE;
 }
 
-void CButtonDialog::CreateLabels() {
-    // Each label goes just before its control in the z-order (SetButtonDialogTabOrder keeps it so): the
+void CAssignmentDialog::CreateLabels() {
+    // Each label goes just before its control in the z-order (SetTabOrder keeps it so): the
     // dialog manager moves a label's mnemonic on to the control after it, and a screen reader names a
     // control by the label before it.
     for (const RunTimeControl& added : kAddedLabels) {
@@ -146,39 +146,39 @@ void CButtonDialog::CreateLabels() {
     PlaceLabels();
 }
 
-void CButtonDialog::PlaceLabels() {
+void CAssignmentDialog::PlaceLabels() {
     // In the dialog's units and with its font, which a change of scale replaces.
     for (const RunTimeControl& added : kAddedLabels) {
         PlaceRunTimeControl(GetWindow(), added);
     }
     RECT list = {kEventListX, kEventListY, kEventListX + kEventListWidth, kEventListY + kEventListHeight};
     MapDialogRect(GetWindow(), &list);
-    MoveWindow(GetItem(IDC_BTNXXDLG_KBEVENT_LIST), list.left, list.top, list.right - list.left, list.bottom - list.top,
+    MoveWindow(GetItem(IDC_ASSIGNMENT_KBEVENT_LIST), list.left, list.top, list.right - list.left, list.bottom - list.top,
                FALSE);
 }
 
-void CButtonDialog::ShowCombinationControlsIfChosen() {
+void CAssignmentDialog::ShowCombinationControlsIfChosen() {
     HWND dialog = GetWindow();
     const bool chosen =
-        IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_KBEVENT) == BST_CHECKED &&
-        SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0) == OtherCombinationEntry();
+        IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_KBEVENT) == BST_CHECKED &&
+        SendDlgItemMessageW(dialog, IDC_ASSIGNMENT_KBEVENT_LIST, CB_GETCURSEL, 0, 0) == OtherCombinationEntry();
     if (chosen == m_combination.IsShown()) {
         return;
     }
     const int view = m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST;
     if (chosen) {
-        for (int id : {IDC_PROGRAM_LIST, IDC_PROGRAM_TREE, IDC_BTNXXDLG_PROGRAMS_LABEL}) {
+        for (int id : {IDC_PROGRAM_LIST, IDC_PROGRAM_TREE, IDC_ASSIGNMENT_ENTRIES_LABEL}) {
             ShowWindow(GetItem(id), SW_HIDE);
         }
         m_combination.Show(true);
     } else {
         m_combination.Show(false);
         ShowWindow(GetItem(view), SW_SHOWNA);
-        ShowWindow(GetItem(IDC_BTNXXDLG_PROGRAMS_LABEL), SW_SHOWNA);
+        ShowWindow(GetItem(IDC_ASSIGNMENT_ENTRIES_LABEL), SW_SHOWNA);
     }
 }
 
-void CButtonDialog::OnDpiChangeSettled(UINT) {
+void CAssignmentDialog::OnDpiChangeSettled(UINT) {
     // The template's controls have their new sizes: what this dialog placed itself follows them.
     if (m_labels) {
         PlaceLabels();
@@ -192,7 +192,7 @@ void CButtonDialog::OnDpiChangeSettled(UINT) {
     }
 }
 
-int CButtonDialog::LoadButtonDialog() {
+int CAssignmentDialog::LoadRecord() {
     if (!HasButton()) {
         return 0;
     }
@@ -209,22 +209,22 @@ int CButtonDialog::LoadButtonDialog() {
         ShowWindow(list, SW_HIDE);
         PlaceProgramView(IDC_PROGRAM_TREE);
         ShowWindow(tree, SW_SHOW);
-        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
+        SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
     } else {
         ShowWindow(tree, SW_HIDE);
         PlaceProgramView(IDC_PROGRAM_LIST);
         ShowWindow(list, SW_SHOW);
         // Any value but the report list shows the icons (CreateProgramListView), so the next is the report.
-        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE,
+        SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE,
                        record.ViewStyle == kViewReport ? textkey::kViewStyleToTree : textkey::kViewStyleToReport);
     }
     CopyField(m_state.SelectedProgram, record.Program);
     CopyField(m_state.SavedExplanation, record.Explanation);
 
-    HWND keyboardRadio = GetItem(IDC_BTNXXDLG_RADIO_KBEVENT);
-    HWND applicationRadio = GetItem(IDC_BTNXXDLG_RADIO_APP);
+    HWND keyboardRadio = GetItem(IDC_ASSIGNMENT_RADIO_KBEVENT);
+    HWND applicationRadio = GetItem(IDC_ASSIGNMENT_RADIO_APP);
     if (record.EnableAction != 0) {
-        CheckRadioButton(dialog, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_RADIO_KBEVENT);
+        CheckRadioButton(dialog, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_RADIO_APP, IDC_ASSIGNMENT_RADIO_KBEVENT);
         OnKeyboardMode();
         SetFocus(keyboardRadio);
         m_state.SelectedDisplayName[0] = L'\0';
@@ -242,7 +242,7 @@ int CButtonDialog::LoadButtonDialog() {
             focus = list;
         }
         SetFocus(focus);
-        CheckRadioButton(dialog, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_RADIO_APP);
+        CheckRadioButton(dialog, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_RADIO_APP, IDC_ASSIGNMENT_RADIO_APP);
         OnApplicationMode();
     }
 
@@ -253,7 +253,7 @@ int CButtonDialog::LoadButtonDialog() {
         selected = OtherCombinationEntry();
     }
     m_combination.SetText(record.Keys);
-    SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    SendDlgItemMessageW(dialog, IDC_ASSIGNMENT_KBEVENT_LIST, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
     ShowCombinationControlsIfChosen();
 
     // The selections above made the views fill both fields from the catalogue: the record's own values
@@ -266,17 +266,17 @@ int CButtonDialog::LoadButtonDialog() {
     if (commandLine.empty()) {
         SetCommandLinePrompt();
     } else {
-        SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine.c_str());
+        SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, commandLine.c_str());
     }
     CopyField(m_state.SavedExplanation, record.Explanation);
     CopyField(m_state.SelectedProgram, record.Program);
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, record.Explanation);
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, record.Explanation);
     return 1;
 }
 
-void CButtonDialog::OnKeyboardMode() {
+void CAssignmentDialog::OnKeyboardMode() {
     HWND dialog = GetWindow();
-    if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_KBEVENT) != BST_CHECKED) {
+    if (IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_KBEVENT) != BST_CHECKED) {
         return;
     }
     for (int id : kKeyboardControls) {
@@ -288,9 +288,9 @@ void CButtonDialog::OnKeyboardMode() {
     OnKeyboardEventSelected();
 }
 
-void CButtonDialog::OnApplicationMode() {
+void CAssignmentDialog::OnApplicationMode() {
     HWND dialog = GetWindow();
-    if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP) != BST_CHECKED) {
+    if (IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_APP) != BST_CHECKED) {
         return;
     }
     for (int id : kKeyboardControls) {
@@ -304,28 +304,28 @@ void CButtonDialog::OnApplicationMode() {
     // that explanation is shown unchanged, the radio button clears the choice.
     wchar_t before[kTextChars];
     wchar_t after[kTextChars];
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, before, kTextChars);
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, m_state.SavedExplanation);
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, after, kTextChars);
+    GetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, before, kTextChars);
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, m_state.SavedExplanation);
+    GetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, after, kTextChars);
     if (lstrcmpW(before, after) != 0) {
         return;
     }
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, L"");
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, L"");
     m_state.SavedExplanation[0] = L'\0';
     SetCommandLinePrompt();
 }
 
-void CButtonDialog::OnKeyboardEventSelected() {
+void CAssignmentDialog::OnKeyboardEventSelected() {
     const int selected =
-        static_cast<int>(SendDlgItemMessageW(GetWindow(), IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
+        static_cast<int>(SendDlgItemMessageW(GetWindow(), IDC_ASSIGNMENT_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
     // Without a selection the index is -1, which names no text; nor does the other combination's index.
-    SetItemTextFor(IDC_BTNXXDLG_EXPLANATION,
+    SetItemTextFor(IDC_ASSIGNMENT_EXPLANATION,
                    IndexedKey(textkey::kKeyboardEventExplanation, selected == OtherCombinationEntry() ? -1 : selected)
                        .text);
     ShowCombinationControlsIfChosen();
 }
 
-void CButtonDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key) {
+void CAssignmentDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key) {
     m_program.GetTexts().SetSection(textkey::kDefaultSection);
     wchar_t text[kUiTextChars];
     wchar_t caption[kUiTextChars];
@@ -340,17 +340,17 @@ void CButtonDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* 
     MessageBoxW(GetWindow(), message.c_str(), caption, MB_OK | MB_ICONINFORMATION);
 }
 
-int CButtonDialog::StoreButtonDialog() {
+int CAssignmentDialog::StoreChoice() {
     if (!HasButton()) {
         return 0;
     }
     ButtonConfig& record = m_record;
     HWND dialog = GetWindow();
-    HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
-    const int selected = static_cast<int>(SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
+    HWND field = GetItem(IDC_ASSIGNMENT_CMDLINE);
+    const int selected = static_cast<int>(SendDlgItemMessageW(dialog, IDC_ASSIGNMENT_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
     const bool otherCombination = selected == OtherCombinationEntry();
     const std::wstring combination = otherCombination ? m_combination.GetText() : std::wstring();
-    if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP) != BST_CHECKED) {
+    if (IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_APP) != BST_CHECKED) {
         if (otherCombination && combination.empty()) {
             ShowStoreMessage(nullptr, textkey::kMsgKeysIncomplete);
             SetFocus(GetItem(IDC_KEYS_KEY_LIST));
@@ -419,23 +419,23 @@ int CButtonDialog::StoreButtonDialog() {
             record.Keys[0] = L'\0';
         }
     }
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, record.Explanation, kTextChars);
+    GetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, record.Explanation, kTextChars);
     record.ViewStyle = m_state.CurrentViewStyle;
     return 1;
 }
 
-void CButtonDialog::SetButtonDialogTabOrder() {
+void CAssignmentDialog::SetTabOrder() {
     const struct {
         int id;
         bool group;
     } order[] = {
-        {IDC_BTNXXDLG_HEADING, true},
-        {IDC_BTNXXDLG_EXPLANATION_LABEL, true},
-        {IDC_BTNXXDLG_EXPLANATION, false},
-        {IDC_BTNXXDLG_RADIO_KBEVENT, true},
-        {IDC_BTNXXDLG_RADIO_APP, false},
-        {IDC_BTNXXDLG_KBEVENT_LABEL, true},
-        {IDC_BTNXXDLG_KBEVENT_LIST, true},
+        {IDC_ASSIGNMENT_HEADING, true},
+        {IDC_ASSIGNMENT_EXPLANATION_LABEL, true},
+        {IDC_ASSIGNMENT_EXPLANATION, false},
+        {IDC_ASSIGNMENT_RADIO_KBEVENT, true},
+        {IDC_ASSIGNMENT_RADIO_APP, false},
+        {IDC_ASSIGNMENT_KBEVENT_LABEL, true},
+        {IDC_ASSIGNMENT_KBEVENT_LIST, true},
         {IDC_KEYS_CTRL, true},
         {IDC_KEYS_SHIFT, false},
         {IDC_KEYS_ALT, false},
@@ -446,12 +446,12 @@ void CButtonDialog::SetButtonDialogTabOrder() {
         {IDC_KEYS_PRESS, true},
         {IDC_KEYS_SHOWN_LABEL, true},
         {IDC_KEYS_SHOWN, true},
-        {IDC_BTNXXDLG_PROGRAMS_LABEL, true},
+        {IDC_ASSIGNMENT_ENTRIES_LABEL, true},
         {m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST, true},
-        {IDC_BTNXXDLG_CHG_VIEWSTYLE, true},
-        {IDC_BTNXXDLG_CMDLINE_LABEL, true},
-        {IDC_BTNXXDLG_CMDLINE, true},
-        {IDC_BTNXXDLG_ADVANCED, true},
+        {IDC_ASSIGNMENT_CHG_VIEWSTYLE, true},
+        {IDC_ASSIGNMENT_CMDLINE_LABEL, true},
+        {IDC_ASSIGNMENT_CMDLINE, true},
+        {IDC_ASSIGNMENT_ADVANCED, true},
         {IDOK, true},
         {IDCANCEL, false},
     };
@@ -470,10 +470,10 @@ void CButtonDialog::SetButtonDialogTabOrder() {
     }
 }
 
-INT_PTR CButtonDialog::RunAdvancedDialog() {
-    HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
+INT_PTR CAssignmentDialog::RunAdvancedDialog() {
+    HWND field = GetItem(IDC_ASSIGNMENT_CMDLINE);
     CAdvancedDialog advanced(m_program, WindowText(field), m_record.CurrentDir);
-    const INT_PTR result = advanced.RunModal(GetModule(), IDD_BTNXXDLG_AS, GetWindow());
+    const INT_PTR result = advanced.RunModal(GetModule(), IDD_ADVANCED, GetWindow());
     if (result == IDOK) {
         // Setting the multi-line field sends it no change notification: the explanation stays.
         SetWindowTextW(field, advanced.GetCommandLine().c_str());
@@ -483,43 +483,43 @@ INT_PTR CButtonDialog::RunAdvancedDialog() {
     return result;
 }
 
-void CButtonDialog::OnOk() {
+void CAssignmentDialog::OnOk() {
     // Store, then end: what the dialog holds is let go in WM_DESTROY, whichever way it ends.
-    if (StoreButtonDialog()) {
+    if (StoreChoice()) {
         End(IDOK);
     }
 }
 
-void CButtonDialog::OnCancel() { End(0); }
+void CAssignmentDialog::OnCancel() { End(0); }
 
-BOOL CButtonDialog::OnCommand(int id, int code, HWND) {
+BOOL CAssignmentDialog::OnCommand(int id, int code, HWND) {
     if (m_combination.OnCommand(id, code)) {
         return TRUE;
     }
     switch (id) {
-    case IDC_BTNXXDLG_RADIO_KBEVENT:
+    case IDC_ASSIGNMENT_RADIO_KBEVENT:
         if (code == BN_CLICKED) {
             OnKeyboardMode();
         }
         return TRUE;
-    case IDC_BTNXXDLG_RADIO_APP:
+    case IDC_ASSIGNMENT_RADIO_APP:
         if (code == BN_CLICKED) {
             OnApplicationMode();
         }
         return TRUE;
-    case IDC_BTNXXDLG_KBEVENT_LIST:
+    case IDC_ASSIGNMENT_KBEVENT_LIST:
         if (code == CBN_SELCHANGE) {
             OnKeyboardEventSelected();
         }
         return TRUE;
-    case IDC_BTNXXDLG_CHG_VIEWSTYLE:
+    case IDC_ASSIGNMENT_CHG_VIEWSTYLE:
         CycleViewStyle();
-        SetButtonDialogTabOrder();
+        SetTabOrder();
         return TRUE;
-    case IDC_BTNXXDLG_ADVANCED:
+    case IDC_ASSIGNMENT_ADVANCED:
         RunAdvancedDialog();
         return TRUE;
-    case IDC_BTNXXDLG_CMDLINE:
+    case IDC_ASSIGNMENT_CMDLINE:
         if (code == EN_CHANGE) {
             UpdateExplanationFromCommandLine();
         }
@@ -535,7 +535,7 @@ BOOL CButtonDialog::OnCommand(int id, int code, HWND) {
     }
 }
 
-BOOL CButtonDialog::OnNotify(int id, NMHDR* header) {
+BOOL CAssignmentDialog::OnNotify(int id, NMHDR* header) {
     if (!header || m_destroying) {
         return FALSE;
     }
@@ -568,7 +568,7 @@ BOOL CButtonDialog::OnNotify(int id, NMHDR* header) {
     return FALSE;
 }
 
-void CButtonDialog::OnDestroy() {
+void CAssignmentDialog::OnDestroy() {
     m_destroying = true;
     HWND dialog = GetWindow();
     if (m_subscribed) {
@@ -588,7 +588,7 @@ void CButtonDialog::OnDestroy() {
     m_combination.Destroy();
     if (m_state.CommandLineSubclassed) {
         // The field outlives this message by a little: it must not call into the object afterwards.
-        RemoveWindowSubclass(GetItem(IDC_BTNXXDLG_CMDLINE), CommandLineFieldProc, kCommandLineSubclass);
+        RemoveWindowSubclass(GetItem(IDC_ASSIGNMENT_CMDLINE), CommandLineFieldProc, kCommandLineSubclass);
         m_state.CommandLineSubclassed = false;
     }
     if (m_state.StartMenu) {

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "CcHandles.h"
 #include "SettingsProgram.h"
 #include "StartMenu.h"
@@ -140,7 +140,7 @@ int BareOnce() {
         return 1;
     }
     const LONGLONG begin = bench::CounterNow();
-    HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_BTNXXDLG), nullptr, BareProc, 0);
+    HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ASSIGNMENT), nullptr, BareProc, 0);
     if (!window) {
         std::fprintf(stderr, "no dialog: error %lu\n", GetLastError());
         return 1;
@@ -160,9 +160,9 @@ int OpenOnce() {
         std::fprintf(stderr, "no catalogue entries\n");
         return 1;
     }
-    settings::CButtonDialog dialog(*program.program, 1, program.program->Records[0]);
+    settings::CAssignmentDialog dialog(*program.program, 1, program.program->Records[0]);
     const LONGLONG begin = bench::CounterNow();
-    HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
+    HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_ASSIGNMENT, nullptr);
     if (!window) {
         std::fprintf(stderr, "no dialog: error %lu\n", GetLastError());
         return 1;

@@ -1,4 +1,4 @@
-#include "ButtonDialogFixture.h"
+#include "AssignmentDialogFixture.h"
 
 #include <shlobj.h>
 
@@ -38,7 +38,7 @@ void SendDroppedFiles(HWND target, const std::vector<std::wstring>& files) {
     SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
-ButtonDialogTest::ButtonDialogTest() {
+AssignmentDialogTest::AssignmentDialogTest() {
     settingsPath_ = folder_.File(L"ShortcutButton.ini");
     WriteSettings();
     texts_ = std::make_unique<CTextMgr>(settingsPath_.c_str());
@@ -49,9 +49,9 @@ ButtonDialogTest::ButtonDialogTest() {
     }
 }
 
-ButtonDialogTest::~ButtonDialogTest() { dialog_.reset(); }
+AssignmentDialogTest::~AssignmentDialogTest() { dialog_.reset(); }
 
-void ButtonDialogTest::WriteSettings(const std::map<std::wstring, std::wstring>& overrides) {
+void AssignmentDialogTest::WriteSettings(const std::map<std::wstring, std::wstring>& overrides) {
     std::map<std::wstring, std::wstring> texts;
     texts[textkey::kMsgIsStarted] = kIsStarted;
     for (int i = 0; i < 5; ++i) {
@@ -65,12 +65,12 @@ void ButtonDialogTest::WriteSettings(const std::map<std::wstring, std::wstring>&
     testsupport::WriteUtf16File(settingsPath_, SettingsFileText(0, texts));
 }
 
-void ButtonDialogTest::ScanCatalogue() {
+void AssignmentDialogTest::ScanCatalogue() {
     Catalogue().ClearProgramCatalogue();
     Catalogue().ScanStartMenuPrograms();
 }
 
-void ButtonDialogTest::SetRecord(int button, int enable, int action, const std::wstring& program,
+void AssignmentDialogTest::SetRecord(int button, int enable, int action, const std::wstring& program,
                                  const std::wstring& cmdLine, const std::wstring& explanation, int scanCode,
                                  int viewStyle, const std::wstring& currentDir) {
     ButtonConfig& record = Record(button);
@@ -88,14 +88,14 @@ namespace {
 
 // The assignment dialog as the main dialog uses it: ended by OK, it gives its record back to the
 // program's working records, where the tests look.
-class ButtonDialogGivingBack : public settings::CButtonDialog {
+class AssignmentDialogGivingBack : public settings::CAssignmentDialog {
 public:
-    ButtonDialogGivingBack(settings::CSettingsProgram& program, int button)
-        : CButtonDialog(program, button, RecordOf(program, button)) {}
+    AssignmentDialogGivingBack(settings::CSettingsProgram& program, int button)
+        : CAssignmentDialog(program, button, RecordOf(program, button)) {}
 
 protected:
     void OnDestroy() override {
-        CButtonDialog::OnDestroy();
+        CAssignmentDialog::OnDestroy();
         if (GetResult() == IDOK && GetButton() >= 1 && GetButton() <= kButtonCount) {
             GetProgram().Records[GetButton() - 1] = GetRecord();
         }
@@ -110,20 +110,20 @@ private:
 
 }  // namespace
 
-void ButtonDialogTest::Open(int button) {
+void AssignmentDialogTest::Open(int button) {
     dialog_.reset();
-    dialog_ = std::make_unique<ButtonDialogGivingBack>(*program_, button);
-    window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
+    dialog_ = std::make_unique<AssignmentDialogGivingBack>(*program_, button);
+    window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_ASSIGNMENT, nullptr);
     ASSERT_NE(window_, nullptr) << "error " << GetLastError();
 }
 
-void ButtonDialogTest::Close() {
+void AssignmentDialogTest::Close() {
     if (IsOpen()) {
         Click(IDCANCEL);
     }
 }
 
-bool ButtonDialogTest::TakeArrivedIcons() {
+bool AssignmentDialogTest::TakeArrivedIcons() {
     if (!Catalogue().WaitForIcons(60000)) {
         return false;
     }
@@ -139,13 +139,13 @@ bool ButtonDialogTest::TakeArrivedIcons() {
     return IsOpen() && dialog_->GetIconsShown() == Catalogue().GetCount();
 }
 
-std::wstring ButtonDialogTest::Text(int id) const {
+std::wstring AssignmentDialogTest::Text(int id) const {
     wchar_t text[2048] = L"";
     GetDlgItemTextW(window_, id, text, 2048);
     return text;
 }
 
-std::vector<int> ButtonDialogTest::SelectedItems() const {
+std::vector<int> AssignmentDialogTest::SelectedItems() const {
     std::vector<int> items;
     HWND list = Item(IDC_PROGRAM_LIST);
     for (int item = -1;;) {
@@ -158,7 +158,7 @@ std::vector<int> ButtonDialogTest::SelectedItems() const {
     return items;
 }
 
-std::wstring ButtonDialogTest::ItemText(int item) const {
+std::wstring AssignmentDialogTest::ItemText(int item) const {
     wchar_t text[MAX_PATH] = L"";
     LVITEMW data = {};
     data.iSubItem = 0;
@@ -168,7 +168,7 @@ std::wstring ButtonDialogTest::ItemText(int item) const {
     return text;
 }
 
-int ButtonDialogTest::ItemImage(int item) const {
+int AssignmentDialogTest::ItemImage(int item) const {
     LVITEMW data = {};
     data.mask = LVIF_IMAGE;
     data.iItem = item;
@@ -176,7 +176,7 @@ int ButtonDialogTest::ItemImage(int item) const {
     return data.iImage;
 }
 
-void ButtonDialogTest::SelectItem(int item) const {
+void AssignmentDialogTest::SelectItem(int item) const {
     HWND list = Item(IDC_PROGRAM_LIST);
     LVITEMW state = {};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -184,7 +184,7 @@ void ButtonDialogTest::SelectItem(int item) const {
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&state));
 }
 
-int ButtonDialogTest::CatalogueIndex(const std::wstring& path) const {
+int AssignmentDialogTest::CatalogueIndex(const std::wstring& path) const {
     for (unsigned i = 0; i < Catalogue().GetCount(); ++i) {
         if (path == Catalogue().GetEntry(i).Path.Get()) {
             return static_cast<int>(i);
@@ -193,12 +193,12 @@ int ButtonDialogTest::CatalogueIndex(const std::wstring& path) const {
     return -1;
 }
 
-std::wstring ButtonDialogTest::DisplayName(int index) const {
+std::wstring AssignmentDialogTest::DisplayName(int index) const {
     // The name the list shows: the loaded one, or worked out as the list drew it.
     return Catalogue().NameOf(static_cast<unsigned>(index));
 }
 
-HTREEITEM ButtonDialogTest::TreeItem(const std::wstring& path) const {
+HTREEITEM AssignmentDialogTest::TreeItem(const std::wstring& path) const {
     CStartMenu* menu = dialog_->GetState().StartMenu.get();
     // The tree is filled as its folders are opened: the lookup opens those down to the item, as a user
     // would, and finds nothing for a path the tree does not show.
@@ -206,11 +206,11 @@ HTREEITEM ButtonDialogTest::TreeItem(const std::wstring& path) const {
     return menu && menu->FindItemByPath(path.c_str(), &item) ? item : nullptr;
 }
 
-void ButtonDialogTest::SelectTreeItem(HTREEITEM item) const {
+void AssignmentDialogTest::SelectTreeItem(HTREEITEM item) const {
     SendMessageW(Item(IDC_PROGRAM_TREE), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
-HTREEITEM ButtonDialogTest::TreeSelection() const {
+HTREEITEM AssignmentDialogTest::TreeSelection() const {
     return reinterpret_cast<HTREEITEM>(SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETNEXTITEM, TVGN_CARET, 0));
 }
 
