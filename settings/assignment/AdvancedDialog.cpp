@@ -6,6 +6,7 @@
 
 #include "CcHandles.h"
 #include "CommandLine.h"
+#include "Messages.h"
 #include "RunTimeControls.h"
 #include "TextKeys.h"
 #include "resource.h"
@@ -51,9 +52,7 @@ bool CAdvancedDialog::IsUsableFolder(const std::wstring& folder) {
 
 BOOL CAdvancedDialog::OnInitDialog() {
     HWND dialog = GetWindow();
-    wchar_t text[kUiTextChars];
-    m_program.CopyText(textkey::kAdvancedDialogCaption, text, kUiTextChars);
-    SetWindowTextW(dialog, text);
+    SetWindowTextW(dialog, m_program.GetTexts().Text(textkey::kAdvancedDialogCaption).c_str());
     SetItemTextFor(IDC_ADVANCED_CMDLINE_LABEL, textkey::kAdvancedCmdLineLabel);
     SetItemTextFor(IDC_ADVANCED_CURRENT_DIR_LABEL, textkey::kAdvancedCurrentDirLabel);
     SetItemTextFor(IDOK, textkey::kOk);
@@ -79,28 +78,20 @@ BOOL CAdvancedDialog::OnInitDialog() {
 
 void CAdvancedDialog::OnDpiChangeSettled(UINT) { PlaceRunTimeControl(GetWindow(), kBrowseButton); }
 
-BOOL CAdvancedDialog::OnCommand(int id, int code, HWND) {
-    switch (id) {
-    case IDC_ADVANCED_BROWSE:
+BOOL CAdvancedDialog::OnCommand(int id, int code, HWND control) {
+    if (id == IDC_ADVANCED_BROWSE) {
         if (code == BN_CLICKED) {
             OnBrowse();
         }
         return TRUE;
-    case IDOK:
-        OnOk();
-        return TRUE;
-    case IDCANCEL:
-        End(0);
-        return TRUE;
-    default:
-        return FALSE;
     }
+    return CDialog::OnCommand(id, code, control);
 }
 
 void CAdvancedDialog::OnOk() {
     const std::wstring folder = WindowText(GetItem(IDC_ADVANCED_CURRENT_DIR));
     if (!IsUsableFolder(folder)) {
-        m_program.ShowMessage(GetWindow(), textkey::kMsgNoFolder, MB_ICONINFORMATION);
+        ShowKeyMessage(m_program, GetWindow(), textkey::kMsgNoFolder, MB_OK | MB_ICONINFORMATION);
         HWND field = GetItem(IDC_ADVANCED_CURRENT_DIR);
         SetFocus(field);
         SendMessageW(field, EM_SETSEL, 0, -1);
@@ -117,7 +108,7 @@ void CAdvancedDialog::OnBrowse() {
     if (ChooseFolder(folder, failed)) {
         SetDlgItemTextW(GetWindow(), IDC_ADVANCED_CURRENT_DIR, folder.c_str());
     } else if (failed) {
-        m_program.ShowMessage(GetWindow(), textkey::kMsgFileDialogFailed, MB_ICONWARNING);
+        ShowKeyMessage(m_program, GetWindow(), textkey::kMsgFileDialogFailed, MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -133,9 +124,7 @@ bool CAdvancedDialog::ChooseFolder(std::wstring& folder, bool& failed) {
     picker->GetOptions(&options);
     picker->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR |
                        FOS_DONTADDTORECENT);
-    wchar_t title[kUiTextChars];
-    m_program.CopyText(textkey::kAdvancedBrowseTitle, title, kUiTextChars);
-    picker->SetTitle(title);
+    picker->SetTitle(m_program.GetTexts().Text(textkey::kAdvancedBrowseTitle).c_str());
     // It opens in the folder typed so far, when that is one; else where the picker last was.
     if (IsUsableFolder(folder) && !folder.empty()) {
         CcComPtr<IShellItem> start;

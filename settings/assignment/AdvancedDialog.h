@@ -38,7 +38,7 @@ protected:
 
 private:
     void OnBrowse();
-    void OnOk();
+    void OnOk() override;
     void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
 
     CSettingsProgram& m_program;

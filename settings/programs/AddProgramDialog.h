@@ -37,7 +37,7 @@ protected:
 
 private:
     void OnBrowse();
-    void OnOk();
+    void OnOk() override;
     void UpdateOk();
     bool Choose(const std::wstring& path);
 
