@@ -9,6 +9,7 @@
 #include "AdvancedDialog.h"
 #include "CcString.h"
 #include "CommandLine.h"
+#include "Messages.h"
 #include "RunTimeControls.h"
 #include "TextKeys.h"
 #include "resource.h"
@@ -40,10 +41,10 @@ const int kApplicationControls[] = {IDC_ASSIGNMENT_ENTRIES_LABEL, IDC_PROGRAM_LI
                                     IDC_ASSIGNMENT_CHG_VIEWSTYLE,  IDC_ASSIGNMENT_CMDLINE_LABEL, IDC_ASSIGNMENT_CMDLINE,
                                     IDC_ASSIGNMENT_ADVANCED};
 
-// The added labels, in dialog units. The keyboard-event list gives up the left part of its width to its
+// The labels that name the keyboard-event list and the entry views, in dialog units. The keyboard-event list gives up the left part of its width to its
 // label, in the row of the keyboard-event mode; the program views give up their top to theirs, below the
 // application mode (PlaceProgramView puts the view below it).
-const RunTimeControl kAddedLabels[] = {
+const RunTimeControl kListLabels[] = {
     {IDC_ASSIGNMENT_KBEVENT_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 108, 49, 62, 12,
      textkey::kButtonDialogKeyboardEventLabel},
     {IDC_ASSIGNMENT_ENTRIES_LABEL, L"Static", SS_LEFTNOWORDWRAP, 18, 72, 300, 9, textkey::kButtonDialogProgramsLabel},
@@ -97,15 +98,11 @@ BOOL CAssignmentDialog::OnInitDialog() {
     }
 
     // The heading names the button: two texts with its number between them.
-    wchar_t text[kUiTextChars];
-    m_program.CopyText(textkey::kButtonDialogHeadingStart, text, kUiTextChars);
-    std::wstring heading = text;
-    heading += std::to_wstring(button);
-    m_program.CopyText(textkey::kButtonDialogHeadingEnd, text, kUiTextChars);
-    heading += text;
+    CTextMgr& texts = m_program.GetTexts();
+    const std::wstring heading =
+        texts.Text(textkey::kButtonDialogHeadingStart) + std::to_wstring(button) + texts.Text(textkey::kButtonDialogHeadingEnd);
     SetDlgItemTextW(dialog, IDC_ASSIGNMENT_HEADING, heading.c_str());
-    m_program.CopyText(kTitleKeys[button - 1], text, kUiTextChars);
-    SetWindowTextW(dialog, text);
+    SetWindowTextW(dialog, texts.Text(kTitleKeys[button - 1]).c_str());
     m_program.SetItemTexts(dialog, kTextItems);
     if (m_labels) {
         CreateLabels();
@@ -118,8 +115,8 @@ BOOL CAssignmentDialog::OnInitDialog() {
     for (const KeyboardEventEntry& entry : m_events) {
         SendMessageW(events, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.name.c_str()));
     }
-    m_program.CopyText(textkey::kButtonDialogOtherKeys, text, kUiTextChars);
-    SendMessageW(events, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    const std::wstring otherKeys = texts.Text(textkey::kButtonDialogOtherKeys);
+    SendMessageW(events, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(otherKeys.c_str()));
     m_combination.Create(dialog, GetModule(), m_program);
 
     KeepLabelOffField(dialog);
@@ -140,16 +137,16 @@ void CAssignmentDialog::CreateLabels() {
     // Each label goes just before its control in the z-order (SetTabOrder keeps it so): the
     // dialog manager moves a label's mnemonic on to the control after it, and a screen reader names a
     // control by the label before it.
-    for (const RunTimeControl& added : kAddedLabels) {
-        CreateRunTimeControl(GetWindow(), GetModule(), m_program, added, true);
+    for (const RunTimeControl& label : kListLabels) {
+        CreateRunTimeControl(GetWindow(), GetModule(), m_program, label, true);
     }
     PlaceLabels();
 }
 
 void CAssignmentDialog::PlaceLabels() {
     // In the dialog's units and with its font, which a change of scale replaces.
-    for (const RunTimeControl& added : kAddedLabels) {
-        PlaceRunTimeControl(GetWindow(), added);
+    for (const RunTimeControl& label : kListLabels) {
+        PlaceRunTimeControl(GetWindow(), label);
     }
     RECT list = {kEventListX, kEventListY, kEventListX + kEventListWidth, kEventListY + kEventListHeight};
     MapDialogRect(GetWindow(), &list);
@@ -274,17 +271,20 @@ int CAssignmentDialog::LoadRecord() {
     return 1;
 }
 
-void CAssignmentDialog::OnKeyboardMode() {
-    HWND dialog = GetWindow();
-    if (IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_KBEVENT) != BST_CHECKED) {
-        return;
-    }
+void CAssignmentDialog::EnableModeControls(bool keyboard) {
     for (int id : kKeyboardControls) {
-        EnableWindow(GetItem(id), TRUE);
+        EnableWindow(GetItem(id), keyboard ? TRUE : FALSE);
     }
     for (int id : kApplicationControls) {
-        EnableWindow(GetItem(id), FALSE);
+        EnableWindow(GetItem(id), keyboard ? FALSE : TRUE);
     }
+}
+
+void CAssignmentDialog::OnKeyboardMode() {
+    if (IsDlgButtonChecked(GetWindow(), IDC_ASSIGNMENT_RADIO_KBEVENT) != BST_CHECKED) {
+        return;
+    }
+    EnableModeControls(true);
     OnKeyboardEventSelected();
 }
 
@@ -293,24 +293,17 @@ void CAssignmentDialog::OnApplicationMode() {
     if (IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_APP) != BST_CHECKED) {
         return;
     }
-    for (int id : kKeyboardControls) {
-        EnableWindow(GetItem(id), FALSE);
-    }
-    for (int id : kApplicationControls) {
-        EnableWindow(GetItem(id), TRUE);
-    }
+    EnableModeControls(false);
     ShowCombinationControlsIfChosen();
     // Coming back from the keyboard events brings back the application's explanation. Pressed while
     // that explanation is shown unchanged, the radio button clears the choice.
-    wchar_t before[kTextChars];
-    wchar_t after[kTextChars];
-    GetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, before, kTextChars);
-    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, m_state.SavedExplanation);
-    GetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, after, kTextChars);
-    if (lstrcmpW(before, after) != 0) {
+    HWND explanation = GetItem(IDC_ASSIGNMENT_EXPLANATION);
+    const std::wstring before = WindowText(explanation);
+    SetWindowTextW(explanation, m_state.SavedExplanation);
+    if (before != WindowText(explanation)) {
         return;
     }
-    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, L"");
+    SetWindowTextW(explanation, L"");
     m_state.SavedExplanation[0] = L'\0';
     SetCommandLinePrompt();
 }
@@ -326,18 +319,7 @@ void CAssignmentDialog::OnKeyboardEventSelected() {
 }
 
 void CAssignmentDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key) {
-    m_program.GetTexts().SetSection(textkey::kDefaultSection);
-    wchar_t text[kUiTextChars];
-    wchar_t caption[kUiTextChars];
-    m_program.CopyText(key, text, kUiTextChars);
-    m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
-    std::wstring message;
-    if (commandLine) {
-        message = commandLine;
-        message += L" ";
-    }
-    message += text;
-    MessageBoxW(GetWindow(), message.c_str(), caption, MB_OK | MB_ICONINFORMATION);
+    ShowKeyMessage(m_program, GetWindow(), key, MB_OK | MB_ICONINFORMATION, commandLine ? commandLine : L"");
 }
 
 int CAssignmentDialog::StoreChoice() {
@@ -490,9 +472,7 @@ void CAssignmentDialog::OnOk() {
     }
 }
 
-void CAssignmentDialog::OnCancel() { End(0); }
-
-BOOL CAssignmentDialog::OnCommand(int id, int code, HWND) {
+BOOL CAssignmentDialog::OnCommand(int id, int code, HWND control) {
     if (m_combination.OnCommand(id, code)) {
         return TRUE;
     }
@@ -524,14 +504,8 @@ BOOL CAssignmentDialog::OnCommand(int id, int code, HWND) {
             UpdateExplanationFromCommandLine();
         }
         return TRUE;
-    case IDOK:
-        OnOk();
-        return TRUE;
-    case IDCANCEL:
-        OnCancel();
-        return TRUE;
     default:
-        return FALSE;
+        return CDialog::OnCommand(id, code, control);
     }
 }
 
@@ -552,10 +526,7 @@ BOOL CAssignmentDialog::OnNotify(int id, NMHDR* header) {
         return TRUE;
     }
     if (id == IDC_PROGRAM_TREE && header->code == TVN_ITEMEXPANDINGW) {
-        const auto* expanding = reinterpret_cast<NMTREEVIEWW*>(header);
-        if (expanding->action & TVE_EXPAND) {
-            m_state.StartMenu ? m_state.StartMenu->ExpandItem(expanding->itemNew.hItem) : 0;
-        }
+        OnTreeExpanding(*reinterpret_cast<NMTREEVIEWW*>(header));
     } else if (id == IDC_PROGRAM_LIST &&
         (header->code == LVN_ITEMCHANGED || header->code == LVN_ITEMCHANGING || header->code == NM_DBLCLK)) {
         // The double click's NMITEMACTIVATE names its item where NMLISTVIEW does.
@@ -566,6 +537,13 @@ BOOL CAssignmentDialog::OnNotify(int id, NMHDR* header) {
     // No change is refused.
     SetWindowLongPtrW(GetWindow(), DWLP_MSGRESULT, 0);
     return FALSE;
+}
+
+void CAssignmentDialog::OnTreeExpanding(const NMTREEVIEWW& expanding) {
+    // A folder's items are made when it first opens.
+    if ((expanding.action & TVE_EXPAND) && m_state.StartMenu) {
+        m_state.StartMenu->ExpandItem(expanding.itemNew.hItem);
+    }
 }
 
 void CAssignmentDialog::OnDestroy() {

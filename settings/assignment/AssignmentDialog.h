@@ -88,7 +88,6 @@ public:
     // on the command-line field and loads the record; 0 when a view or a list item could not be made.
     int CreateProgramViews();
     int CreateProgramListView();
-    void InsertNameColumn(const wchar_t* title);
     // Copies the icons that the catalogue loaded for entries [from, to) into the dialog's image lists
     // and redraws their items; an entry without icons gets an item without image. 0 without lists.
     int LoadEntryIcons(unsigned from, unsigned to);
@@ -134,6 +133,8 @@ private:
     void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
     void SetCommandLinePrompt();
     void ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key);
+    // Enables the controls of one mode (the keyboard events, else the application) and disables the other's.
+    void EnableModeControls(bool keyboard);
     void OnKeyboardMode();
     void OnApplicationMode();
     void OnKeyboardEventSelected();
@@ -142,13 +143,18 @@ private:
     // The combination's controls stand in for the program views while the keyboard-event mode is on and
     // the other combination is chosen.
     void ShowCombinationControlsIfChosen();
-    void OnOk();
-    void OnCancel();
+    void OnOk() override;
 
     // Posted to itself at the opening: the list's selected item scrolled into view once it shows.
     static constexpr UINT kShowSelectionMessage = WM_APP + 0x68;
 
     // ProgramViews.cpp: the owner-data list and the tree's icons, as the views draw them.
+    // The list as a report of one column, named by the language file.
+    void ShowReportStyle();
+    // kShowSelectionMessage: the selected item scrolled into view.
+    void OnShowSelection();
+    // kCatalogueIconsMessage: the arrived icons taken, a slice at a time.
+    void OnIconsArrived();
     void OnListDisplayInfo(NMLVDISPINFOW* info);
     // The item the list looks for when the user types (LVN_ODFINDITEM), or -1.
     int OnListFindItem(const NMLVFINDITEMW* find) const;
@@ -165,6 +171,7 @@ private:
     void ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]);
     void OnListNotify(int item);
     void OnTreeSelectionChanged();
+    void OnTreeExpanding(const NMTREEVIEWW& expanding);
     // Both fields and the state for a program chosen in the list or the tree.
     void ShowChosenProgram(const wchar_t* name, const wchar_t* path);
     void SelectTreeItem(HTREEITEM item);

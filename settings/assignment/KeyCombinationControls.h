@@ -43,6 +43,11 @@ public:
 
 private:
     void ShowStoredText();
+    // The modifiers held now (Modifier bits), Win for either Windows key.
+    static unsigned HeldModifiers();
+    // The press field's handlers: the keys it keeps from the dialog manager, a key pressed into it.
+    static LRESULT OnPressFieldDialogCode(HWND field, WPARAM wParam, LPARAM lParam);
+    void OnPressFieldKeyDown(HWND field, WPARAM virtualKey);
     static LRESULT CALLBACK PressFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                            DWORD_PTR data);
 

@@ -12,6 +12,7 @@
 #include "AssignmentDialog.h"
 #include "CcString.h"
 #include "CommandLine.h"
+#include "Messages.h"
 #include "TextKeys.h"
 #include "resource.h"
 
@@ -24,9 +25,7 @@ bool SameText(const wchar_t* a, const wchar_t* b) { return a && b && lstrcmpW(a,
 }  // namespace
 
 void CAssignmentDialog::ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]) {
-    wchar_t format[kUiTextChars];
-    m_program.CopyText(textkey::kMsgIsStarted, format, kUiTextChars);
-    ComposeProgramExplanation(format, name, out);
+    ComposeProgramExplanation(m_program.GetTexts().Text(textkey::kMsgIsStarted).c_str(), name, out);
 }
 
 void CAssignmentDialog::PlaceProgramView(int viewId) {
@@ -166,10 +165,7 @@ void CAssignmentDialog::CycleViewStyle() {
     case kViewIcons: {
         m_state.CurrentViewStyle = kViewReport;
         SendMessageW(list, LVM_DELETECOLUMN, 0, 0);
-        wchar_t title[kUiTextChars];
-        m_program.CopyText(textkey::kListViewColumnName, title, kUiTextChars);
-        InsertNameColumn(title);
-        SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
+        ShowReportStyle();
         SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToTree);
         if (!SelectProgramInList(program)) {
             SetFocus(button);
@@ -314,11 +310,7 @@ void CAssignmentDialog::OnDropFiles(HDROP drop) {
     // there: its own count of a list that starts with its end reads on past the block (Wine skips the
     // first, empty, name and counts whatever the memory after it holds).
     if (count >= 2) {
-        wchar_t text[kUiTextChars];
-        wchar_t caption[kUiTextChars];
-        m_program.CopyText(textkey::kMsgTwoMoreFiles, text, kUiTextChars);
-        m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
-        MessageBoxW(GetItem(IDC_ASSIGNMENT_CMDLINE), text, caption, MB_OK | MB_ICONINFORMATION);
+        ShowKeyMessage(m_program, GetItem(IDC_ASSIGNMENT_CMDLINE), textkey::kMsgTwoMoreFiles, MB_OK | MB_ICONINFORMATION);
     } else if (count == 1) {
         // A path longer than the field takes would be cut into the name of another file: not taken.
         const UINT length = DragQueryFileW(drop, 0, nullptr, 0);

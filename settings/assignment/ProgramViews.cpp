@@ -44,14 +44,18 @@ int CAssignmentDialog::GetEntryImage(int index) const {
     return index >= 0 && static_cast<size_t>(index) < m_entryImages.size() ? m_entryImages[index] : I_IMAGENONE;
 }
 
-void CAssignmentDialog::InsertNameColumn(const wchar_t* title) {
+void CAssignmentDialog::ShowReportStyle() {
+    // The report's one column, named by the language file.
+    std::wstring title = m_program.GetTexts().Text(textkey::kListViewColumnName);
     LVCOLUMNW column = {};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = kNameColumnFormat;
     column.cx = kNameColumnWidth;
-    column.pszText = const_cast<wchar_t*>(title);
+    column.pszText = &title[0];
     column.iSubItem = 0;
-    SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_LIST, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    HWND list = GetItem(IDC_PROGRAM_LIST);
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
 }
 
 int CAssignmentDialog::CreateProgramListView() {
@@ -61,10 +65,7 @@ int CAssignmentDialog::CreateProgramListView() {
         return 0;
     }
     if (HasButton() && m_record.ViewStyle == kViewReport) {
-        wchar_t title[kUiTextChars];
-        m_program.CopyText(textkey::kListViewColumnName, title, kUiTextChars);
-        InsertNameColumn(title);
-        SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
+        ShowReportStyle();
     }
     return 1;
 }
@@ -121,19 +122,32 @@ void CAssignmentDialog::ShowArrivedTreeIcons() {
 }
 
 BOOL CAssignmentDialog::OnMessage(UINT message, WPARAM, LPARAM) {
-    if (message == kShowSelectionMessage && !m_destroying) {
-        HWND list = GetItem(IDC_PROGRAM_LIST);
-        const LRESULT selected = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-        if (selected >= 0 && IsWindowVisible(list)) {
-            // Wine lays an owner-data icon view out at its first paint, and scrolls only after it.
-            UpdateWindow(list);
-            SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
-        }
-        return TRUE;
-    }
-    if (message != kCatalogueIconsMessage || m_destroying) {
+    if (m_destroying) {
         return FALSE;
     }
+    switch (message) {
+    case kShowSelectionMessage:
+        OnShowSelection();
+        return TRUE;
+    case kCatalogueIconsMessage:
+        OnIconsArrived();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CAssignmentDialog::OnShowSelection() {
+    HWND list = GetItem(IDC_PROGRAM_LIST);
+    const LRESULT selected = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+    if (selected >= 0 && IsWindowVisible(list)) {
+        // Wine lays an owner-data icon view out at its first paint, and scrolls only after it.
+        UpdateWindow(list);
+        SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
+    }
+}
+
+void CAssignmentDialog::OnIconsArrived() {
     // A slice of at most kSliceMilliseconds at a time, so that a long run of arrivals never holds up
     // the dialog's input: the rest follows through the queue, behind whatever input came meanwhile.
     constexpr DWORD kSliceMilliseconds = 25;
@@ -150,7 +164,6 @@ BOOL CAssignmentDialog::OnMessage(UINT message, WPARAM, LPARAM) {
     if (!m_arrivals.empty()) {
         PostMessageW(GetWindow(), kCatalogueIconsMessage, 0, 0);
     }
-    return TRUE;
 }
 
 void CAssignmentDialog::OnListDisplayInfo(NMLVDISPINFOW* info) {
