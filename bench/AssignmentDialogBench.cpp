@@ -52,8 +52,8 @@ struct Program {
     // The user reads the main dialog for 3 s (its thread answering what comes), then clicks; false for
     // an empty Start Menu.
     bool ReadyForClick() {
-        CProgramCatalogue& catalogue = program->GetCatalogue();
-        catalogue.ScanStartMenuPrograms();
+        CStartMenuCatalogue& catalogue = program->GetCatalogue();
+        catalogue.ScanStartMenuEntries();
         PumpFor(3000);
         if (catalogue.GetCount() == 0) {
             return false;
@@ -204,7 +204,7 @@ int OpenOnce() {
 
     // The items the user sees (the view scrolled to the button's program) each had their text at the
     // first paint (the list asks for it as it draws): an empty one voids the figures.
-    HWND list = GetDlgItem(window, IDC_PROGRAM_LIST);
+    HWND list = GetDlgItem(window, IDC_ENTRY_LIST);
     const std::vector<unsigned> visible = VisibleItems(list, count);
     LONGLONG visibleIcons = painted;
     LONGLONG allIcons = painted;
@@ -235,7 +235,7 @@ int CloseOnce() {
     const CataloguePhase phases[] = {CataloguePhase::Listing, CataloguePhase::Names, CataloguePhase::Icons,
                                      CataloguePhase::Tree};
     for (CataloguePhase phase : phases) {
-        CProgramCatalogue catalogue;
+        CStartMenuCatalogue catalogue;
         catalogue.BeginStartMenuScan();
         WaitForSingleObject(catalogue.GetPhaseBegun(phase), INFINITE);
         Sleep(phase == CataloguePhase::Listing ? 0 : 30);
@@ -300,8 +300,8 @@ int main(int argc, char** argv) {
         const std::wstring user = menus.MakeFolder(menus.User(), L"Programs");
         menus.MakeFiles(user, L"Mine", 100);
         {
-            CProgramCatalogue catalogue;
-            catalogue.ScanStartMenuPrograms();
+            CStartMenuCatalogue catalogue;
+            catalogue.ScanStartMenuEntries();
             entries = catalogue.GetCount();
         }
         // One unmeasured run of each warms the file cache and Wine's loader; the open run tells how many

@@ -79,10 +79,10 @@
 #define IDC_ASSIGNMENT_CMDLINE 1033
 #define IDC_ASSIGNMENT_ADVANCED 1034
 // Created at run time by the program (CAssignmentDialog with its labels), outside the template's table: the
-// labels that name the keyboard-event list and the program views for the keyboard and screen readers.
+// labels that name the keyboard-event list and the entry views for the keyboard and screen readers.
 #define IDC_ASSIGNMENT_KBEVENT_LABEL 1044
 #define IDC_ASSIGNMENT_ENTRIES_LABEL 1045
-// The key combination's controls, created at run time in the place of the program views.
+// The key combination's controls, created at run time in the place of the entry views.
 #define IDC_KEYS_CTRL 1047
 #define IDC_KEYS_SHIFT 1048
 #define IDC_KEYS_ALT 1049
@@ -93,9 +93,9 @@
 #define IDC_KEYS_PRESS 1054
 #define IDC_KEYS_SHOWN_LABEL 1055
 #define IDC_KEYS_SHOWN 1056
-// The program views, created at run time: the list (icons or report) and the Start Menu tree.
-#define IDC_PROGRAM_LIST 100
-#define IDC_PROGRAM_TREE 101
+// The entry views, created at run time: the list (icons or report) and the Start Menu tree.
+#define IDC_ENTRY_LIST 100
+#define IDC_ENTRY_TREE 101
 
 // Advanced settings dialog (IDD_ADVANCED)
 #define IDC_ADVANCED_CMDLINE_LABEL 1037

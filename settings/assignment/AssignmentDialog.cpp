@@ -37,13 +37,13 @@ const ItemText kTextItems[] = {
 // The controls of each mode: enabled in it, disabled in the other (the labels only when the dialog has
 // them).
 const int kKeyboardControls[] = {IDC_ASSIGNMENT_KBEVENT_LABEL, IDC_ASSIGNMENT_KBEVENT_LIST};
-const int kApplicationControls[] = {IDC_ASSIGNMENT_ENTRIES_LABEL, IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE,
+const int kApplicationControls[] = {IDC_ASSIGNMENT_ENTRIES_LABEL, IDC_ENTRY_LIST,           IDC_ENTRY_TREE,
                                     IDC_ASSIGNMENT_CHG_VIEWSTYLE,  IDC_ASSIGNMENT_CMDLINE_LABEL, IDC_ASSIGNMENT_CMDLINE,
                                     IDC_ASSIGNMENT_ADVANCED};
 
 // The labels that name the keyboard-event list and the entry views, in dialog units. The keyboard-event list gives up the left part of its width to its
-// label, in the row of the keyboard-event mode; the program views give up their top to theirs, below the
-// application mode (PlaceProgramView puts the view below it).
+// label, in the row of the keyboard-event mode; the entry views give up their top to theirs, below the
+// application mode (PlaceEntryView puts the view below it).
 const RunTimeControl kListLabels[] = {
     {IDC_ASSIGNMENT_KBEVENT_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 108, 49, 62, 12,
      textkey::kButtonDialogKeyboardEventLabel},
@@ -124,7 +124,7 @@ BOOL CAssignmentDialog::OnInitDialog() {
     if (!m_state.StartMenu) {
         m_state.StartMenu = std::make_unique<CStartMenu>();
     }
-    CreateProgramViews();
+    CreateEntryViews();
 
     const int viewStyle = m_record.ViewStyle;
     m_state.CurrentViewStyle = viewStyle == kViewReport || viewStyle == kViewTree ? viewStyle : kViewIcons;
@@ -162,9 +162,9 @@ void CAssignmentDialog::ShowCombinationControlsIfChosen() {
     if (chosen == m_combination.IsShown()) {
         return;
     }
-    const int view = m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST;
+    const int view = m_state.CurrentViewStyle == kViewTree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST;
     if (chosen) {
-        for (int id : {IDC_PROGRAM_LIST, IDC_PROGRAM_TREE, IDC_ASSIGNMENT_ENTRIES_LABEL}) {
+        for (int id : {IDC_ENTRY_LIST, IDC_ENTRY_TREE, IDC_ASSIGNMENT_ENTRIES_LABEL}) {
             ShowWindow(GetItem(id), SW_HIDE);
         }
         m_combination.Show(true);
@@ -182,9 +182,9 @@ void CAssignmentDialog::OnDpiChangeSettled(UINT) {
     }
     KeepLabelOffField(GetWindow());
     m_combination.Place();
-    for (int view : {IDC_PROGRAM_LIST, IDC_PROGRAM_TREE}) {
+    for (int view : {IDC_ENTRY_LIST, IDC_ENTRY_TREE}) {
         if (GetItem(view)) {
-            PlaceProgramView(view);
+            PlaceEntryView(view);
         }
     }
 }
@@ -198,24 +198,24 @@ int CAssignmentDialog::LoadRecord() {
         return 0;
     }
     HWND dialog = GetWindow();
-    HWND list = GetItem(IDC_PROGRAM_LIST);
-    HWND tree = GetItem(IDC_PROGRAM_TREE);
+    HWND list = GetItem(IDC_ENTRY_LIST);
+    HWND tree = GetItem(IDC_ENTRY_TREE);
 
     // The view of the stored style; the button names the style that its next press shows.
     if (record.ViewStyle == kViewTree) {
         ShowWindow(list, SW_HIDE);
-        PlaceProgramView(IDC_PROGRAM_TREE);
+        PlaceEntryView(IDC_ENTRY_TREE);
         ShowWindow(tree, SW_SHOW);
         SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
     } else {
         ShowWindow(tree, SW_HIDE);
-        PlaceProgramView(IDC_PROGRAM_LIST);
+        PlaceEntryView(IDC_ENTRY_LIST);
         ShowWindow(list, SW_SHOW);
-        // Any value but the report list shows the icons (CreateProgramListView), so the next is the report.
+        // Any value but the report list shows the icons (CreateEntryList), so the next is the report.
         SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE,
                        record.ViewStyle == kViewReport ? textkey::kViewStyleToTree : textkey::kViewStyleToReport);
     }
-    CopyField(m_state.SelectedProgram, record.Program);
+    CopyField(m_state.SelectedPath, record.Program);
     CopyField(m_state.SavedExplanation, record.Explanation);
 
     HWND keyboardRadio = GetItem(IDC_ASSIGNMENT_RADIO_KBEVENT);
@@ -230,12 +230,12 @@ int CAssignmentDialog::LoadRecord() {
         if (record.ViewStyle == kViewTree) {
             HTREEITEM item = nullptr;
             wchar_t program[kTextChars];
-            CopyField(program, m_state.SelectedProgram);
+            CopyField(program, m_state.SelectedPath);
             if (m_state.StartMenu && m_state.StartMenu->FindItemByPath(program, &item)) {
                 SelectTreeItem(item);
                 focus = tree;
             }
-        } else if (SelectProgramInList(record.Program)) {
+        } else if (SelectEntryInList(record.Program)) {
             focus = list;
         }
         SetFocus(focus);
@@ -266,7 +266,7 @@ int CAssignmentDialog::LoadRecord() {
         SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, commandLine.c_str());
     }
     CopyField(m_state.SavedExplanation, record.Explanation);
-    CopyField(m_state.SelectedProgram, record.Program);
+    CopyField(m_state.SelectedPath, record.Program);
     SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, record.Explanation);
     return 1;
 }
@@ -429,7 +429,7 @@ void CAssignmentDialog::SetTabOrder() {
         {IDC_KEYS_SHOWN_LABEL, true},
         {IDC_KEYS_SHOWN, true},
         {IDC_ASSIGNMENT_ENTRIES_LABEL, true},
-        {m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST, true},
+        {m_state.CurrentViewStyle == kViewTree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST, true},
         {IDC_ASSIGNMENT_CHG_VIEWSTYLE, true},
         {IDC_ASSIGNMENT_CMDLINE_LABEL, true},
         {IDC_ASSIGNMENT_CMDLINE, true},
@@ -513,25 +513,25 @@ BOOL CAssignmentDialog::OnNotify(int id, NMHDR* header) {
     if (!header || m_destroying) {
         return FALSE;
     }
-    if (id == IDC_PROGRAM_LIST && header->code == LVN_GETDISPINFOW) {
+    if (id == IDC_ENTRY_LIST && header->code == LVN_GETDISPINFOW) {
         OnListDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(header));
         return TRUE;
     }
-    if (id == IDC_PROGRAM_LIST && header->code == LVN_ODFINDITEMW) {
+    if (id == IDC_ENTRY_LIST && header->code == LVN_ODFINDITEMW) {
         SetWindowLongPtrW(GetWindow(), DWLP_MSGRESULT, OnListFindItem(reinterpret_cast<NMLVFINDITEMW*>(header)));
         return TRUE;
     }
-    if (id == IDC_PROGRAM_TREE && header->code == TVN_GETDISPINFOW) {
+    if (id == IDC_ENTRY_TREE && header->code == TVN_GETDISPINFOW) {
         OnTreeDisplayInfo(reinterpret_cast<NMTVDISPINFOW*>(header));
         return TRUE;
     }
-    if (id == IDC_PROGRAM_TREE && header->code == TVN_ITEMEXPANDINGW) {
+    if (id == IDC_ENTRY_TREE && header->code == TVN_ITEMEXPANDINGW) {
         OnTreeExpanding(*reinterpret_cast<NMTREEVIEWW*>(header));
-    } else if (id == IDC_PROGRAM_LIST &&
+    } else if (id == IDC_ENTRY_LIST &&
         (header->code == LVN_ITEMCHANGED || header->code == LVN_ITEMCHANGING || header->code == NM_DBLCLK)) {
         // The double click's NMITEMACTIVATE names its item where NMLISTVIEW does.
         OnListNotify(reinterpret_cast<NMLISTVIEW*>(header)->iItem);
-    } else if (id == IDC_PROGRAM_TREE && header->code == TVN_SELCHANGEDW) {
+    } else if (id == IDC_ENTRY_TREE && header->code == TVN_SELCHANGEDW) {
         OnTreeSelectionChanged();
     }
     // No change is refused.
@@ -553,9 +553,9 @@ void CAssignmentDialog::OnDestroy() {
         m_program.GetCatalogue().Unsubscribe(dialog);
         m_subscribed = false;
     }
-    SendDlgItemMessageW(dialog, IDC_PROGRAM_LIST, LVM_DELETEALLITEMS, 0, 0);
+    SendDlgItemMessageW(dialog, IDC_ENTRY_LIST, LVM_DELETEALLITEMS, 0, 0);
     // The tree lets go of the system's image list; the list view destroys its own two lists itself.
-    SendDlgItemMessageW(dialog, IDC_PROGRAM_TREE, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    SendDlgItemMessageW(dialog, IDC_ENTRY_TREE, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     m_largeImages = nullptr;
     m_smallImages = nullptr;
     m_treeImages.Reset();
@@ -575,7 +575,7 @@ void CAssignmentDialog::OnDestroy() {
     }
     m_state.SelectedDisplayName[0] = L'\0';
     m_state.SavedExplanation[0] = L'\0';
-    m_state.SelectedProgram[0] = L'\0';
+    m_state.SelectedPath[0] = L'\0';
     m_state.Window = nullptr;
 }
 

@@ -17,7 +17,7 @@
 
 namespace settings {
 
-// View styles of the program views, as a button's ViewStyle stores them.
+// View styles of the entry views, as a button's ViewStyle stores them.
 inline constexpr int kViewIcons = 0;
 inline constexpr int kViewReport = 1;
 inline constexpr int kViewTree = 2;
@@ -25,9 +25,9 @@ inline constexpr int kViewTree = 2;
 // The id of the command-line field's subclass.
 inline constexpr UINT_PTR kCommandLineSubclass = 1;
 
-// The window names of the two program views (the controls' own texts, never shown).
-extern const wchar_t kProgramListName[];
-extern const wchar_t kProgramTreeName[];
+// The window names of the two entry views (the controls' own texts, never shown).
+extern const wchar_t kEntryListName[];
+extern const wchar_t kEntryTreeName[];
 
 // Copies a text into one of the dialog's 260-character fields, cut to it; null gives an empty field.
 inline void CopyField(wchar_t (&out)[kTextChars], const wchar_t* text) {
@@ -41,7 +41,7 @@ struct AssignmentDialogState {
     int CurrentViewStyle = kViewIcons;
     // The program most recently chosen (record, view, command line or drop), to find it again in
     // another view.
-    wchar_t SelectedProgram[kTextChars] = {};
+    wchar_t SelectedPath[kTextChars] = {};
     // The explanation of the application choice, put back when the user leaves the keyboard-event mode.
     wchar_t SavedExplanation[kTextChars] = {};
     // The display name of the catalogue entry most recently chosen in a view.
@@ -60,13 +60,13 @@ struct AssignmentDialogState {
 // IDOK, and the caller copies it back (GetRecord). Nothing reaches the registry from here.
 //
 // The work is spread over three files: AssignmentDialog.cpp (the dialog, loading, storing, the modes),
-// ProgramViews.cpp (creating and filling the views) and ProgramChoice.cpp (following the views,
+// EntryViews.cpp (creating and filling the views) and EntryChoice.cpp (following the views,
 // switching their style, the explanation, dropped files).
 class CAssignmentDialog : public CDialog {
 public:
     // `button` is 1..5; any other number ends the dialog at once with 0. With `labels` (as the program
     // shows it) the dialog adds, besides its template, a label before the keyboard-event list and one above
-    // the program views, which name them for the keyboard (their mnemonics) and for screen readers.
+    // the entry views, which name them for the keyboard (their mnemonics) and for screen readers.
     CAssignmentDialog(CSettingsProgram& program, int button, const ButtonConfig& record, bool labels = false)
         : m_program(program), m_button(button), m_record(record), m_labels(labels) {}
     ~CAssignmentDialog() override;
@@ -84,10 +84,10 @@ public:
     // Puts the controls into their tab order; the visible view takes its place after the list.
     void SetTabOrder();
 
-    // The views (ProgramViews.cpp). CreateProgramViews makes both views, fills them, takes dropped files
+    // The views (EntryViews.cpp). CreateEntryViews makes both views, fills them, takes dropped files
     // on the command-line field and loads the record; 0 when a view or a list item could not be made.
-    int CreateProgramViews();
-    int CreateProgramListView();
+    int CreateEntryViews();
+    int CreateEntryList();
     // Copies the icons that the catalogue loaded for entries [from, to) into the dialog's image lists
     // and redraws their items; an entry without icons gets an item without image. 0 without lists.
     int LoadEntryIcons(unsigned from, unsigned to);
@@ -95,11 +95,11 @@ public:
     unsigned GetIconsShown() const { return m_iconsShown; }
     bool IsEntryIconShown(unsigned index) const { return index < m_iconShown.size() && m_iconShown[index]; }
 
-    // The program choice (ProgramChoice.cpp).
-    void PlaceProgramView(int viewId);
+    // The entry choice (EntryChoice.cpp).
+    void PlaceEntryView(int viewId);
     // Selects the list item of the catalogue entry that matches `path` (its path, its file title as the
     // display name, or its file name): 1. Otherwise clears the list's selection and the chosen program: 0.
-    int SelectProgramInList(const wchar_t* path);
+    int SelectEntryInList(const wchar_t* path);
     // Icon list, report list, tree, icon list again; the two fields keep their texts.
     void CycleViewStyle();
     // The explanation after the program named in the command-line field.
@@ -140,7 +140,7 @@ private:
     void OnKeyboardEventSelected();
     // The list's entry "Other key combination...", after the language file's entries.
     int OtherCombinationEntry() const { return static_cast<int>(m_events.size()); }
-    // The combination's controls stand in for the program views while the keyboard-event mode is on and
+    // The combination's controls stand in for the entry views while the keyboard-event mode is on and
     // the other combination is chosen.
     void ShowCombinationControlsIfChosen();
     void OnOk() override;
@@ -148,7 +148,7 @@ private:
     // Posted to itself at the opening: the list's selected item scrolled into view once it shows.
     static constexpr UINT kShowSelectionMessage = WM_APP + 0x68;
 
-    // ProgramViews.cpp: the owner-data list and the tree's icons, as the views draw them.
+    // EntryViews.cpp: the owner-data list and the tree's icons, as the views draw them.
     // The list as a report of one column, named by the language file.
     void ShowReportStyle();
     // kShowSelectionMessage: the selected item scrolled into view.
@@ -167,13 +167,13 @@ private:
     void ShowArrivedTreeIcons();
     void KeepTreeImage(int image);
 
-    // ProgramChoice.cpp
+    // EntryChoice.cpp
     void ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]);
     void OnListNotify(int item);
     void OnTreeSelectionChanged();
     void OnTreeExpanding(const NMTREEVIEWW& expanding);
     // Both fields and the state for a program chosen in the list or the tree.
-    void ShowChosenProgram(const wchar_t* name, const wchar_t* path);
+    void ShowChosenEntry(const wchar_t* name, const wchar_t* path);
     void SelectTreeItem(HTREEITEM item);
     void OnDropFiles(HDROP drop);
     void TakeDroppedFile(const wchar_t* path);

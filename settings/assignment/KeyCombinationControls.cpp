@@ -15,7 +15,7 @@ constexpr UINT_PTR kPressFieldSubclass = 2;
 
 constexpr DWORD kLabel = SS_LEFT | SS_CENTERIMAGE;
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
-// Where each control goes, in dialog units: in the area of the program views, labels on the left.
+// Where each control goes, in dialog units: in the area of the entry views, labels on the left.
 const RunTimeControl kControls[] = {
     {IDC_KEYS_CTRL, L"Button", kCheck | WS_GROUP, 112, 86, 50, 10, textkey::kKeysCtrl},
     {IDC_KEYS_SHIFT, L"Button", kCheck, 164, 86, 50, 10, textkey::kKeysShift},

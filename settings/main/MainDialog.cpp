@@ -175,7 +175,7 @@ BOOL CMainDialog::OnInitDialog() {
     }
 
     // The dialog shows once the Start Menu is listed (a bounded listing; names and icons follow later).
-    m_program.GetCatalogue().ScanStartMenuPrograms();
+    m_program.GetCatalogue().ScanStartMenuEntries();
 
     // The main dialog has no owner: nothing to centre over, and DS_CENTER has already placed it.
     CenterWindowOver(GetParent(dialog), dialog, 1);
@@ -361,10 +361,10 @@ int CMainDialog::ProgramIcon(const std::wstring& name) {
     if (path.empty()) {
         // A program stored earlier is known by its name only: the icon of its running copy, if any.
         if (!m_runningListed) {
-            m_running = ListRunningPrograms();
+            m_running = ListRunningProcesses();
             m_runningListed = true;
         }
-        for (const RunningProgram& running : m_running) {
+        for (const RunningProcess& running : m_running) {
             if (CompareStringOrdinal(running.fileName.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) {
                 path = running.path;
                 break;
@@ -1000,7 +1000,7 @@ bool CMainDialog::RunFileDialog(OPENFILENAMEW& choice, bool save, DWORD& error) 
 void CMainDialog::OnDestroy() {
     KillTimer(GetWindow(), kAgentStartTimer);
     m_agentWatch.Stop();
-    m_program.GetCatalogue().ClearProgramCatalogue();
+    m_program.GetCatalogue().ClearCatalogue();
     DestroyIcons();
     RestoreDevicePicture(m_devicePicture);
 }

@@ -9,7 +9,7 @@
 #include "AgentStatus.h"
 #include "DevicePicture.h"
 #include "Dialog.h"
-#include "RunningPrograms.h"
+#include "RunningProcesses.h"
 #include "SettingsProgram.h"
 #include "SettingsTransfer.h"
 
@@ -186,7 +186,7 @@ private:
     // The shell's small icons, borrowed for the drop-down (never destroyed), and the paths of the programs
     // that showed a window when the icons were first asked.
     HIMAGELIST m_systemIcons = nullptr;
-    std::vector<RunningProgram> m_running;
+    std::vector<RunningProcess> m_running;
     bool m_runningListed = false;
 };
 

@@ -22,7 +22,7 @@ const ItemText kTextItems[] = {
 
 }  // namespace
 
-std::vector<RunningProgram> CAddProgramDialog::ListPrograms() { return ListRunningPrograms(); }
+std::vector<RunningProcess> CAddProgramDialog::ListProcesses() { return ListRunningProcesses(); }
 
 bool CAddProgramDialog::RunFileDialog(OPENFILENAMEW& choice, DWORD& error) {
     return RunCommonFileDialog(choice, false, error);
@@ -62,9 +62,9 @@ BOOL CAddProgramDialog::OnInitDialog() {
         ListView_InsertColumn(list, i, &column);
     }
 
-    m_offered = ListPrograms();
+    m_offered = ListProcesses();
     for (size_t i = 0; i < m_offered.size(); ++i) {
-        const RunningProgram& offered = m_offered[i];
+        const RunningProcess& offered = m_offered[i];
         SHFILEINFOW icon = {};
         SHGetFileInfoW(offered.path.c_str(), 0, &icon, sizeof icon, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
         LVITEMW item = {};

@@ -45,8 +45,8 @@ void AddPlaceholders(HIMAGELIST list, int count) {
 
 }  // namespace
 
-DWORD WINAPI CProgramCatalogue::ScanThread(void* self) {
-    auto* catalogue = static_cast<CProgramCatalogue*>(self);
+DWORD WINAPI CStartMenuCatalogue::ScanThread(void* self) {
+    auto* catalogue = static_cast<CStartMenuCatalogue*>(self);
     // Shell links answer through COM: this thread has its own apartment, for all its phases.
     CcComInit com;
     Shared& shared = *catalogue->m_shared;
@@ -60,7 +60,7 @@ DWORD WINAPI CProgramCatalogue::ScanThread(void* self) {
     return 0;
 }
 
-bool CProgramCatalogue::PassGate(CataloguePhase phase) const {
+bool CStartMenuCatalogue::PassGate(CataloguePhase phase) const {
     const HANDLE gate = m_shared->gates[static_cast<int>(phase)].Get();
     if (gate) {
         const HANDLE waits[] = {gate, m_shared->stopped.Get()};
@@ -73,7 +73,7 @@ bool CProgramCatalogue::PassGate(CataloguePhase phase) const {
     return true;
 }
 
-bool CProgramCatalogue::PassStep(CataloguePhase phase, unsigned step) {
+bool CStartMenuCatalogue::PassStep(CataloguePhase phase, unsigned step) {
     Shared& shared = *m_shared;
     if (shared.stepGate && shared.stepPhase == static_cast<int>(phase) && shared.step == step) {
         SetEvent(shared.stepHeld.Get());
@@ -85,18 +85,18 @@ bool CProgramCatalogue::PassStep(CataloguePhase phase, unsigned step) {
     return !IsStopping();
 }
 
-void CProgramCatalogue::ListStartMenus() {
+void CStartMenuCatalogue::ListStartMenus() {
     wchar_t path[MAX_PATH];
     // The common Start Menu first: its entries come before the user's.
     if (SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_STARTMENU, FALSE)) {
-        ScanProgramFolder(path, L"*.*");
+        ScanEntryFolder(path, L"*.*");
     }
     if (!IsStopping() && SHGetSpecialFolderPathW(nullptr, path, CSIDL_STARTMENU, FALSE)) {
-        ScanProgramFolder(path, L"*.*");
+        ScanEntryFolder(path, L"*.*");
     }
 }
 
-void CProgramCatalogue::Load() {
+void CStartMenuCatalogue::Load() {
     Shared& shared = *m_shared;
     // The image lists exist, all placeholders, before any icon arrives: an assignment dialog may copy
     // them from then on.
@@ -141,7 +141,7 @@ void CProgramCatalogue::Load() {
     }
 }
 
-void CProgramCatalogue::LoadNames() {
+void CStartMenuCatalogue::LoadNames() {
     for (unsigned i = 0; i < m_count; ++i) {
         if (!PassStep(CataloguePhase::Names, i) || !ServeWanted()) {
             return;
@@ -152,7 +152,7 @@ void CProgramCatalogue::LoadNames() {
     }
 }
 
-void CProgramCatalogue::LoadIcons() {
+void CStartMenuCatalogue::LoadIcons() {
     for (unsigned i = 0; i < m_count; ++i) {
         if (!PassStep(CataloguePhase::Icons, i) || !ServeWanted()) {
             return;
@@ -163,7 +163,7 @@ void CProgramCatalogue::LoadIcons() {
     }
 }
 
-bool CProgramCatalogue::LoadEntryIcons(unsigned index) {
+bool CStartMenuCatalogue::LoadEntryIcons(unsigned index) {
     Shared& shared = *m_shared;
     if (index >= m_count || shared.iconState[index].load(std::memory_order_relaxed) != kIconPending) {
         return false;
@@ -196,7 +196,7 @@ bool CProgramCatalogue::LoadEntryIcons(unsigned index) {
     return true;
 }
 
-void CProgramCatalogue::LoadTreeIcon(const std::wstring& path) {
+void CStartMenuCatalogue::LoadTreeIcon(const std::wstring& path) {
     {
         std::lock_guard<std::mutex> guard(m_shared->lock);
         if (m_shared->treeImages.count(path)) {
@@ -210,7 +210,7 @@ void CProgramCatalogue::LoadTreeIcon(const std::wstring& path) {
     m_shared->treeImages.emplace(path, found ? info.iIcon : -2);
 }
 
-void CProgramCatalogue::LoadTreeIcons() {
+void CStartMenuCatalogue::LoadTreeIcons() {
     // The tree's files and folders as the tree lists them (hidden ones left out), folders first so that
     // a tree opened level by level finds them, within the listing's budget.
     std::vector<std::wstring> pending;
@@ -261,7 +261,7 @@ void CProgramCatalogue::LoadTreeIcons() {
     }
 }
 
-bool CProgramCatalogue::ServeWanted() {
+bool CStartMenuCatalogue::ServeWanted() {
     Shared& shared = *m_shared;
     for (;;) {
         if (IsStopping()) {
@@ -290,7 +290,7 @@ bool CProgramCatalogue::ServeWanted() {
     }
 }
 
-void CProgramCatalogue::NotifySubscribers() {
+void CStartMenuCatalogue::NotifySubscribers() {
     std::lock_guard<std::mutex> guard(m_shared->lock);
     for (Shared::Subscriber& subscriber : m_shared->subscribers) {
         if (!subscriber.posted) {
@@ -299,7 +299,7 @@ void CProgramCatalogue::NotifySubscribers() {
     }
 }
 
-int CProgramCatalogue::ScanProgramFolder(const wchar_t* folder, const wchar_t* pattern, int depth) {
+int CStartMenuCatalogue::ScanEntryFolder(const wchar_t* folder, const wchar_t* pattern, int depth) {
     CcStringPath path(folder);
     path.AddBackslash();
     path.Append(pattern);
@@ -364,7 +364,7 @@ int CProgramCatalogue::ScanProgramFolder(const wchar_t* folder, const wchar_t* p
         path = path.GetDirectory();
         path.AddBackslash();
         path.Append(found.cFileName);
-        if (!ScanProgramFolder(path.GetString(), pattern, depth + 1)) {
+        if (!ScanEntryFolder(path.GetString(), pattern, depth + 1)) {
             return 0;
         }
     } while (FindNextFileW(listing.Get(), &found));

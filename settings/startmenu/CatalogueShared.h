@@ -1,6 +1,6 @@
 #pragma once
 
-// What the catalogue's two threads share (ProgramCatalogue.cpp: the window's side; CatalogueScan.cpp: the
+// What the catalogue's two threads share (StartMenuCatalogue.cpp: the window's side; CatalogueScan.cpp: the
 // scan thread's); only those two files include this.
 
 #include <windows.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "CcHandles.h"
-#include "ProgramCatalogue.h"
+#include "StartMenuCatalogue.h"
 
 namespace catalogue {
 
@@ -22,7 +22,7 @@ enum IconState : unsigned char { kIconPending = 0, kIconLoaded = 1, kIconNone = 
 
 }  // namespace catalogue
 
-struct CProgramCatalogue::Shared {
+struct CStartMenuCatalogue::Shared {
     // Guards the image lists (a device context is used by one thread at a time: Wine refuses a call
     // on a DC that another thread is in), the subscribers, the requests, the arrivals and the tree's
     // icons.

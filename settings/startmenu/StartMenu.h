@@ -11,7 +11,7 @@
 
 #include "CcArray.h"
 #include "CcHandles.h"
-#include "ProgramCatalogue.h"
+#include "StartMenuCatalogue.h"
 #include "StartMenuNames.h"
 
 // The Start Menu as a tree view: the user's folders with the common (all users') ones merged in

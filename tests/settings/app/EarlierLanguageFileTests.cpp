@@ -130,8 +130,8 @@ public:
             {"assignment dialog, other key combination", 1, L"Ctrl+F13"},
         };
         for (const auto& a : assignments) {
-            program_.GetCatalogue().ClearProgramCatalogue();
-            program_.GetCatalogue().ScanStartMenuPrograms();
+            program_.GetCatalogue().ClearCatalogue();
+            program_.GetCatalogue().ScanStartMenuEntries();
             ButtonConfig& record = program_.Records[0];
             record.EnableButton = 1;
             record.EnableAction = a.action;

@@ -254,7 +254,7 @@ void PickTheOnlyProgram(HWND assignment, const std::wstring& program) {
     ASSERT_TRUE(WaitUntil([&] {
         return SendMessageW(GetDlgItem(assignment, IDC_ASSIGNMENT_RADIO_APP), BM_GETCHECK, 0, 0) == BST_CHECKED;
     })) << "the application mode is not chosen";
-    HWND list = GetDlgItem(assignment, IDC_PROGRAM_LIST);
+    HWND list = GetDlgItem(assignment, IDC_ENTRY_LIST);
     ASSERT_TRUE(IsWindowVisible(list));
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
     RECT client = {};
@@ -361,7 +361,7 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         ASSERT_TRUE(WaitUntil([&] { return SendMessageW(application, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
             << "the application mode is not chosen";
         ASSERT_TRUE(WaitUntilNoModifierHeld());
-        HWND list = GetDlgItem(assignment, IDC_PROGRAM_LIST);
+        HWND list = GetDlgItem(assignment, IDC_ENTRY_LIST);
         TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_ASSIGNMENT_ENTRIES_LABEL)));
         ASSERT_TRUE(WaitUntil([&] { return FocusOf(assignment) == list; })) << "the list has no focus";
         ASSERT_TRUE(WaitUntilNoModifierHeld());

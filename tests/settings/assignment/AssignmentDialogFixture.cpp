@@ -66,8 +66,8 @@ void AssignmentDialogTest::WriteSettings(const std::map<std::wstring, std::wstri
 }
 
 void AssignmentDialogTest::ScanCatalogue() {
-    Catalogue().ClearProgramCatalogue();
-    Catalogue().ScanStartMenuPrograms();
+    Catalogue().ClearCatalogue();
+    Catalogue().ScanStartMenuEntries();
 }
 
 void AssignmentDialogTest::SetRecord(int button, int enable, int action, const std::wstring& program,
@@ -147,7 +147,7 @@ std::wstring AssignmentDialogTest::Text(int id) const {
 
 std::vector<int> AssignmentDialogTest::SelectedItems() const {
     std::vector<int> items;
-    HWND list = Item(IDC_PROGRAM_LIST);
+    HWND list = Item(IDC_ENTRY_LIST);
     for (int item = -1;;) {
         item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED));
         if (item < 0) {
@@ -164,7 +164,7 @@ std::wstring AssignmentDialogTest::ItemText(int item) const {
     data.iSubItem = 0;
     data.pszText = text;
     data.cchTextMax = MAX_PATH;
-    SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&data));
+    SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&data));
     return text;
 }
 
@@ -172,12 +172,12 @@ int AssignmentDialogTest::ItemImage(int item) const {
     LVITEMW data = {};
     data.mask = LVIF_IMAGE;
     data.iItem = item;
-    SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+    SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
     return data.iImage;
 }
 
 void AssignmentDialogTest::SelectItem(int item) const {
-    HWND list = Item(IDC_PROGRAM_LIST);
+    HWND list = Item(IDC_ENTRY_LIST);
     LVITEMW state = {};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
@@ -207,11 +207,11 @@ HTREEITEM AssignmentDialogTest::TreeItem(const std::wstring& path) const {
 }
 
 void AssignmentDialogTest::SelectTreeItem(HTREEITEM item) const {
-    SendMessageW(Item(IDC_PROGRAM_TREE), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    SendMessageW(Item(IDC_ENTRY_TREE), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
 HTREEITEM AssignmentDialogTest::TreeSelection() const {
-    return reinterpret_cast<HTREEITEM>(SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETNEXTITEM, TVGN_CARET, 0));
+    return reinterpret_cast<HTREEITEM>(SendMessageW(Item(IDC_ENTRY_TREE), TVM_GETNEXTITEM, TVGN_CARET, 0));
 }
 
 ChoiceTest::ChoiceTest() {

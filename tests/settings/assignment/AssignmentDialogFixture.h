@@ -79,7 +79,7 @@ protected:
     int CatalogueIndex(const std::wstring& path) const;
     std::wstring DisplayName(int index) const;
     // The program's catalogue, which the dialogs show.
-    CProgramCatalogue& Catalogue() const { return program_->GetCatalogue(); }
+    CStartMenuCatalogue& Catalogue() const { return program_->GetCatalogue(); }
 
     // The tree: the item of `path`, selecting it, the selected item.
     HTREEITEM TreeItem(const std::wstring& path) const;

@@ -21,7 +21,7 @@ using settingstest::kKeyboardEvents;
 using settingstest::MessageBoxAnswer;
 using settingstest::TextFor;
 
-const int kApplicationControls[] = {IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE,     IDC_ASSIGNMENT_CHG_VIEWSTYLE,
+const int kApplicationControls[] = {IDC_ENTRY_LIST,           IDC_ENTRY_TREE,     IDC_ASSIGNMENT_CHG_VIEWSTYLE,
                                     IDC_ASSIGNMENT_CMDLINE_LABEL, IDC_ASSIGNMENT_CMDLINE, IDC_ASSIGNMENT_ADVANCED};
 
 int ComboSelection(HWND combo) { return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
@@ -81,7 +81,7 @@ TEST_F(AssignmentDialogTest, AKeyboardEventRecordOpensInKeyboardModeOnItsEvent) 
     EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"Stored explanation");
     EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), L"\"C:\\Apps\\Kept.exe\" --kept");
     EXPECT_STREQ(dialog_->GetState().SavedExplanation, L"Stored explanation");
-    EXPECT_STREQ(dialog_->GetState().SelectedProgram, L"C:\\Apps\\Kept.exe");
+    EXPECT_STREQ(dialog_->GetState().SelectedPath, L"C:\\Apps\\Kept.exe");
     EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"");
 }
 
@@ -219,7 +219,7 @@ TEST_F(AssignmentDialogTest, CancelLeavesTheRecordAndEndsTheDialogWithItsTree) {
     EXPECT_EQ(dialog_->GetResult(), 0);
     EXPECT_EQ(dialog_->GetState().StartMenu, nullptr);
     EXPECT_EQ(dialog_->GetState().Window, nullptr);
-    EXPECT_STREQ(dialog_->GetState().SelectedProgram, L"");
+    EXPECT_STREQ(dialog_->GetState().SelectedPath, L"");
     EXPECT_EQ(memcmp(&Record(1), &before, sizeof before), 0);
 }
 
@@ -419,7 +419,7 @@ TEST_F(AssignmentDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
                                        IDC_ASSIGNMENT_RADIO_KBEVENT,
                                        IDC_ASSIGNMENT_RADIO_APP,
                                        IDC_ASSIGNMENT_KBEVENT_LIST,
-                                       IDC_PROGRAM_LIST,
+                                       IDC_ENTRY_LIST,
                                        IDC_ASSIGNMENT_CHG_VIEWSTYLE,
                                        IDC_ASSIGNMENT_CMDLINE_LABEL,
                                        IDC_ASSIGNMENT_CMDLINE,
@@ -430,14 +430,14 @@ TEST_F(AssignmentDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
     Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     std::vector<int> withTree = withList;
-    withTree[6] = IDC_PROGRAM_TREE;
+    withTree[6] = IDC_ENTRY_TREE;
     EXPECT_EQ(order(), withTree);
     const struct {
         int id;
         bool group;
     } groups[] = {{IDC_ASSIGNMENT_HEADING, true},  {IDC_ASSIGNMENT_EXPLANATION_LABEL, true},
                   {IDC_ASSIGNMENT_RADIO_KBEVENT, true}, {IDC_ASSIGNMENT_RADIO_APP, false},
-                  {IDC_ASSIGNMENT_KBEVENT_LIST, true}, {IDC_PROGRAM_TREE, true},
+                  {IDC_ASSIGNMENT_KBEVENT_LIST, true}, {IDC_ENTRY_TREE, true},
                   {IDC_ASSIGNMENT_CHG_VIEWSTYLE, true}, {IDC_ASSIGNMENT_CMDLINE_LABEL, true},
                   {IDC_ASSIGNMENT_CMDLINE, true},      {IDC_ASSIGNMENT_ADVANCED, true}, {IDOK, true},
                   {IDCANCEL, false}};
@@ -492,7 +492,7 @@ protected:
         SendMessageW(GetDlgItem(dialog, IDC_ASSIGNMENT_RADIO_APP), BM_CLICK, 0, 0);
         LVITEMW state = {};
         state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendDlgItemMessageW(dialog, IDC_PROGRAM_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(self->item_),
+        SendDlgItemMessageW(dialog, IDC_ENTRY_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(self->item_),
                             reinterpret_cast<LPARAM>(&state));
         SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     }

@@ -60,7 +60,7 @@ TEST_F(DropTest, AFileTheCatalogueKnowsIsSelectedInTheListAndShownAsTheEntry) {
         EXPECT_EQ(SelectedItems(), std::vector<int>{CatalogueIndex(c.entry)});
         EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(c.entry));
         EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(c.name));
-        EXPECT_EQ(dialog_->GetState().SelectedProgram, c.entry);
+        EXPECT_EQ(dialog_->GetState().SelectedPath, c.entry);
         EXPECT_EQ(GetFocus(), Item(IDC_ASSIGNMENT_CMDLINE));
     }
 }
@@ -74,7 +74,7 @@ TEST_F(DropTest, AFileTheCatalogueDoesNotKnowIsShownAsDroppedWithNothingSelected
         EXPECT_TRUE(SelectedItems().empty());
         EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(unknown_));
         EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Unknown Tool"));
-        EXPECT_EQ(dialog_->GetState().SelectedProgram, unknown_);
+        EXPECT_EQ(dialog_->GetState().SelectedPath, unknown_);
         EXPECT_EQ(dialog_->GetState().SavedExplanation, Explained(L"Unknown Tool"));
         EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"");
         // OK stores the dropped program.
@@ -87,7 +87,7 @@ TEST_F(DropTest, AFileTheCatalogueDoesNotKnowIsShownAsDroppedWithNothingSelected
 
 TEST_F(DropTest, InTheTreeAKnownFileSelectsItsItemAndAnUnknownOneLeavesTheSelection) {
     OpenIn(2, calc_);
-    ASSERT_TRUE(Visible(IDC_PROGRAM_TREE));
+    ASSERT_TRUE(Visible(IDC_ENTRY_TREE));
     // "Writer.exe" from elsewhere: the tree item whose path has its title.
     Drop({writerCopy_});
     EXPECT_EQ(TreeSelection(), TreeItem(writer_));
@@ -99,7 +99,7 @@ TEST_F(DropTest, InTheTreeAKnownFileSelectsItsItemAndAnUnknownOneLeavesTheSelect
     EXPECT_EQ(TreeSelection(), TreeItem(writer_)) << "the tree keeps its selection";
     EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(unknown_));
     EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Unknown Tool"));
-    EXPECT_EQ(dialog_->GetState().SelectedProgram, unknown_);
+    EXPECT_EQ(dialog_->GetState().SelectedPath, unknown_);
     EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"");
 }
 
@@ -117,7 +117,7 @@ TEST_F(DropTest, TwoFilesAreRefusedWithAMessage) {
         EXPECT_FALSE(answer.hasCancel);
         EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
         EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), explanation);
-        EXPECT_EQ(dialog_->GetState().SelectedProgram, calc_);
+        EXPECT_EQ(dialog_->GetState().SelectedPath, calc_);
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(DropTest, ADropWithoutFilesOrWithATooLongPathTakesNothing) {
     EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
     Drop({});
     EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
-    EXPECT_EQ(dialog_->GetState().SelectedProgram, calc_);
+    EXPECT_EQ(dialog_->GetState().SelectedPath, calc_);
 }
 
 }  // namespace
@@ -235,5 +235,5 @@ TEST_F(DropTest, AListThatStartsWithItsEndIsNoFileWhateverFollowsIt) {
     SendMessageW(Item(IDC_ASSIGNMENT_CMDLINE), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
     EXPECT_EQ(answer.shown, 0);
     EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
-    EXPECT_EQ(dialog_->GetState().SelectedProgram, calc_);
+    EXPECT_EQ(dialog_->GetState().SelectedPath, calc_);
 }

@@ -1,5 +1,5 @@
 // The assignment dialog's key combinations: the language file's combination entries, "Other key
-// combination..." with its controls in the place of the program views, what OK stores, what a reopened
+// combination..." with its controls in the place of the entry views, what OK stores, what a reopened
 // dialog shows, and the main dialog's row.
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ protected:
         for (int id : kCombinationControls) {
             EXPECT_EQ(Visible(id), shown) << "control " << id;
         }
-        EXPECT_EQ(Visible(IDC_PROGRAM_LIST), !shown) << "the program list";
+        EXPECT_EQ(Visible(IDC_ENTRY_LIST), !shown) << "the program list";
     }
     bool OkStores() {
         MessageBoxAnswer answer(window_, IDOK);
@@ -110,7 +110,7 @@ TEST_F(KeyCombinationDialogTest, AnyCombinationIsSetByTheBoxesTheKeyListOrAPress
     Click(IDC_KEYS_ALT);
     EXPECT_EQ(Text(IDC_KEYS_SHOWN), L"Shift+Alt+4");
 
-    // The program views come back in the application mode, and the controls go.
+    // The entry views come back in the application mode, and the controls go.
     Click(IDC_ASSIGNMENT_RADIO_APP);
     ExpectCombinationShown(false);
     Click(IDC_ASSIGNMENT_RADIO_KBEVENT);

@@ -146,8 +146,8 @@ protected:
             HIMAGELIST list;
             int metric;
         };
-        HWND list = GetDlgItem(dialog, IDC_PROGRAM_LIST);
-        HWND tree = GetDlgItem(dialog, IDC_PROGRAM_TREE);
+        HWND list = GetDlgItem(dialog, IDC_ENTRY_LIST);
+        HWND tree = GetDlgItem(dialog, IDC_ENTRY_TREE);
         const Images images[] = {
             {"large icons", reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0)),
              SM_CXICON},
@@ -230,7 +230,7 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
         SCOPED_TRACE(dpilayout::Utf8(language));
         LanguageProgram program(language);
         ASSERT_TRUE(program.HasFile());
-        program.Get().GetCatalogue().ScanStartMenuPrograms();
+        program.Get().GetCatalogue().ScanStartMenuEntries();
         // Button 1 in each view style, in the application mode (the views shown) and the keyboard-event mode.
         for (int style = 0; style <= 2; ++style) {
             for (int action = 0; action <= 1; ++action) {
@@ -271,7 +271,7 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
             }
         }
         program.Get().CurrentButton = 0;
-        program.Get().GetCatalogue().ClearProgramCatalogue();
+        program.Get().GetCatalogue().ClearCatalogue();
     }
 }
 
@@ -408,7 +408,7 @@ TEST_F(DpiLayoutAtThisScale, AMoveToAnotherScaleRemakesWhatTheSystemDoesNotScale
     }
     {
         SCOPED_TRACE("assignment dialog");
-        program.Get().GetCatalogue().ScanStartMenuPrograms();
+        program.Get().GetCatalogue().ScanStartMenuEntries();
         ButtonConfig record = program.Get().Records[0];
         record.EnableButton = 1;
         record.EnableAction = 0;
@@ -424,13 +424,13 @@ TEST_F(DpiLayoutAtThisScale, AMoveToAnotherScaleRemakesWhatTheSystemDoesNotScale
         dpi_ = other;  // the image lists are measured against the new scale
         ExpectIconsAtThisScale(window);
         dpi_ = before;
-        HWND list = GetDlgItem(window, IDC_PROGRAM_LIST);
+        HWND list = GetDlgItem(window, IDC_ENTRY_LIST);
         HIMAGELIST large = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
         EXPECT_EQ(large, dialog.GetLargeImages());
         EXPECT_GE(ImageList_GetImageCount(large), static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)));
         DestroyWindow(window);
         program.Get().CurrentButton = 0;
-        program.Get().GetCatalogue().ClearProgramCatalogue();
+        program.Get().GetCatalogue().ClearCatalogue();
     }
     {
         SCOPED_TRACE("advanced dialog");

@@ -182,8 +182,8 @@ public:
     // is chosen and its controls show.
     HWND OpenAssignment(bool keyboardEvent, const std::wstring& program = L"", const wchar_t* keys = L"") {
         // Listed afresh, as the main dialog does (a main dialog closed before has emptied the catalogue).
-        program_.GetCatalogue().ClearProgramCatalogue();
-        program_.GetCatalogue().ScanStartMenuPrograms();
+        program_.GetCatalogue().ClearCatalogue();
+        program_.GetCatalogue().ScanStartMenuEntries();
         ButtonConfig& record = program_.Records[0];
         record.EnableButton = 1;
         record.EnableAction = keyboardEvent ? 1 : 0;
@@ -351,7 +351,7 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
                     continue;
                 }
                 ASSERT_EQ(keys.size(), 1u) << "one mnemonic";
-                // The program views' controls and the key combination's are never usable at once (the
+                // The entry views' controls and the key combination's are never usable at once (the
                 // dialog manager passes a mnemonic only to a visible, enabled control): they may share.
                 const int part = PartOfAssignmentDialog(entry.id);
                 for (const auto& [otherPart, otherText] : owners[keys[0]]) {
@@ -422,8 +422,8 @@ TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
     const NamedInput assignment[] = {
         {IDC_ASSIGNMENT_EXPLANATION, textkey::kButtonDialogExplanationLabel, true},
         {IDC_ASSIGNMENT_KBEVENT_LIST, textkey::kButtonDialogKeyboardEventLabel, false},
-        {IDC_PROGRAM_LIST, textkey::kButtonDialogProgramsLabel, false},
-        {IDC_PROGRAM_TREE, textkey::kButtonDialogProgramsLabel, false},
+        {IDC_ENTRY_LIST, textkey::kButtonDialogProgramsLabel, false},
+        {IDC_ENTRY_TREE, textkey::kButtonDialogProgramsLabel, false},
         {IDC_ASSIGNMENT_CMDLINE, textkey::kButtonDialogCmdLineLabel, true},
         {IDC_KEYS_KEY_LIST, textkey::kKeysKeyLabel, false},
         {IDC_KEYS_PRESS, textkey::kKeysPressLabel, true},
@@ -590,7 +590,7 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
           IDC_OWN4, IDC_OWN5, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT, IDOK, IDCANCEL}},
         {"assignment, a program",
          [](LanguageProgram& p) { return p.OpenAssignment(false); },
-         {IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_APP, IDC_PROGRAM_LIST, IDC_ASSIGNMENT_CHG_VIEWSTYLE,
+         {IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_APP, IDC_ENTRY_LIST, IDC_ASSIGNMENT_CHG_VIEWSTYLE,
           IDC_ASSIGNMENT_CMDLINE, IDC_ASSIGNMENT_ADVANCED, IDOK, IDCANCEL}},
         {"assignment, a keyboard event",
          [](LanguageProgram& p) { return p.OpenAssignment(true); },
@@ -716,8 +716,8 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     HWND dialog = program.OpenAssignment(true);
     ASSERT_NE(dialog, nullptr);
     HWND events = GetDlgItem(dialog, IDC_ASSIGNMENT_KBEVENT_LIST);
-    HWND list = GetDlgItem(dialog, IDC_PROGRAM_LIST);
-    HWND tree = GetDlgItem(dialog, IDC_PROGRAM_TREE);
+    HWND list = GetDlgItem(dialog, IDC_ENTRY_LIST);
+    HWND tree = GetDlgItem(dialog, IDC_ENTRY_TREE);
     // The keyboard-event list: its label's mnemonic, then the arrow key chooses the next event.
     EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_ASSIGNMENT_KBEVENT_LABEL)));
     EXPECT_EQ(GetFocus(), events);

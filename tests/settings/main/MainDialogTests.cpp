@@ -331,7 +331,7 @@ TEST_F(MainDialog, CancelEscapeAndTheCloseBoxSaveNothing) {
 TEST_F(MainDialog, ItsDestructionEmptiesTheCatalogue) {
     Open();
     EXPECT_EQ(dialog_->GetDevicePicture().Control, GetDlgItem(window_, IDC_DEVICE_PICTURE));
-    CProgramCatalogue& catalogue = program_->GetCatalogue();
+    CStartMenuCatalogue& catalogue = program_->GetCatalogue();
     if (catalogue.GetCount() == 0) {
         catalogue.AddCatalogueEntry(L"C:\\stand-in.lnk");  // the prefix's own Start Menu may well be empty
     }

@@ -1,4 +1,4 @@
-// The program choice of the assignment dialog: following the views' selections, switching between the
+// The entry choice of the assignment dialog: following the views' selections, switching between the
 // three view styles, finding a program in the catalogue, the explanation that follows the command line,
 // and files dropped on the command-line field.
 #include <windows.h>
@@ -28,7 +28,7 @@ void CAssignmentDialog::ExplainProgram(const wchar_t* name, wchar_t (&out)[kText
     ComposeProgramExplanation(m_program.GetTexts().Text(textkey::kMsgIsStarted).c_str(), name, out);
 }
 
-void CAssignmentDialog::PlaceProgramView(int viewId) {
+void CAssignmentDialog::PlaceEntryView(int viewId) {
     HWND dialog = GetWindow();
     RECT button = {};
     RECT window = {};
@@ -51,14 +51,14 @@ void CAssignmentDialog::PlaceProgramView(int viewId) {
     MoveWindow(GetItem(viewId), x, y, width, height, TRUE);
 }
 
-int CAssignmentDialog::SelectProgramInList(const wchar_t* path) {
+int CAssignmentDialog::SelectEntryInList(const wchar_t* path) {
     // The selection below makes the list report to this dialog, which rewrites the state: work on a copy.
     wchar_t wanted[kTextChars];
     CopyField(wanted, path);
     const CcStringPath wantedPath(wanted);
     const CcStringPath title = wantedPath.GetFileTitle();
     const CcStringPath name = wantedPath.GetFileName();
-    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     const unsigned count = m_listedEntries;
 
     int found = -1;
@@ -79,7 +79,7 @@ int CAssignmentDialog::SelectProgramInList(const wchar_t* path) {
         }
     }
 
-    HWND list = GetItem(IDC_PROGRAM_LIST);
+    HWND list = GetItem(IDC_ENTRY_LIST);
     LVITEMW state = {};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     if (found >= 0) {
@@ -92,14 +92,14 @@ int CAssignmentDialog::SelectProgramInList(const wchar_t* path) {
     // Item -1: every item at once.
     state.state = 0;
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
-    m_state.SelectedProgram[0] = L'\0';
+    m_state.SelectedPath[0] = L'\0';
     m_state.SavedExplanation[0] = L'\0';
     m_state.SelectedDisplayName[0] = L'\0';
     return 0;
 }
 
 void CAssignmentDialog::SelectTreeItem(HTREEITEM item) {
-    SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_TREE, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    SendDlgItemMessageW(GetWindow(), IDC_ENTRY_TREE, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
 void CAssignmentDialog::OnListNotify(int item) {
@@ -108,7 +108,7 @@ void CAssignmentDialog::OnListNotify(int item) {
     }
     // The item is the catalogue entry at its position: its own name and path, whatever other entry
     // has the same name.
-    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     const auto index = static_cast<unsigned>(item);
     wchar_t name[kTextChars];
     CopyField(name, catalogue.NameOf(index));
@@ -122,7 +122,7 @@ void CAssignmentDialog::OnListNotify(int item) {
         wcscpy(path, entryPath);
     }
     CopyField(m_state.SelectedDisplayName, name);
-    ShowChosenProgram(name, path);
+    ShowChosenEntry(name, path);
 }
 
 void CAssignmentDialog::OnTreeSelectionChanged() {
@@ -136,22 +136,22 @@ void CAssignmentDialog::OnTreeSelectionChanged() {
     wchar_t name[kTextChars] = L"";
     menu->GetSelectedName(name);
     CopyField(m_state.SelectedDisplayName, name);
-    ShowChosenProgram(name, path);
+    ShowChosenEntry(name, path);
 }
 
-void CAssignmentDialog::ShowChosenProgram(const wchar_t* name, const wchar_t* path) {
+void CAssignmentDialog::ShowChosenEntry(const wchar_t* name, const wchar_t* path) {
     SetDlgItemTextW(GetWindow(), IDC_ASSIGNMENT_CMDLINE, CcStringPath(path).Quote().GetString());
     wchar_t explanation[kTextChars];
     ExplainProgram(name, explanation);
     SetDlgItemTextW(GetWindow(), IDC_ASSIGNMENT_EXPLANATION, explanation);
     CopyField(m_state.SavedExplanation, explanation);
-    CopyField(m_state.SelectedProgram, path);
+    CopyField(m_state.SelectedPath, path);
 }
 
 void CAssignmentDialog::CycleViewStyle() {
     HWND dialog = GetWindow();
-    HWND list = GetItem(IDC_PROGRAM_LIST);
-    HWND tree = GetItem(IDC_PROGRAM_TREE);
+    HWND list = GetItem(IDC_ENTRY_LIST);
+    HWND tree = GetItem(IDC_ENTRY_TREE);
     HWND button = GetItem(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     // The command line whole: a stored record shows up to kCommandLineChars - 1 characters there, and a
     // cut text put back would be saved cut by OK.
@@ -159,7 +159,7 @@ void CAssignmentDialog::CycleViewStyle() {
     const std::wstring commandLine = WindowText(GetItem(IDC_ASSIGNMENT_CMDLINE));
     // The selections below rewrite the state as they report: look for a copy.
     wchar_t program[kTextChars];
-    CopyField(program, m_state.SelectedProgram);
+    CopyField(program, m_state.SelectedPath);
 
     switch (m_state.CurrentViewStyle) {
     case kViewIcons: {
@@ -167,7 +167,7 @@ void CAssignmentDialog::CycleViewStyle() {
         SendMessageW(list, LVM_DELETECOLUMN, 0, 0);
         ShowReportStyle();
         SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToTree);
-        if (!SelectProgramInList(program)) {
+        if (!SelectEntryInList(program)) {
             SetFocus(button);
         }
         break;
@@ -175,7 +175,7 @@ void CAssignmentDialog::CycleViewStyle() {
     case kViewReport: {
         m_state.CurrentViewStyle = kViewTree;
         ShowWindow(list, SW_HIDE);
-        PlaceProgramView(IDC_PROGRAM_TREE);
+        PlaceEntryView(IDC_ENTRY_TREE);
         SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
         ShowWindow(tree, SW_SHOW);
         HTREEITEM item = nullptr;
@@ -191,12 +191,12 @@ void CAssignmentDialog::CycleViewStyle() {
     default: {
         m_state.CurrentViewStyle = kViewIcons;
         ShowWindow(tree, SW_HIDE);
-        PlaceProgramView(IDC_PROGRAM_LIST);
+        PlaceEntryView(IDC_ENTRY_LIST);
         SendMessageW(list, LVM_ARRANGE, LVA_DEFAULT, 0);
         SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_REPORT));
         SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToReport);
         ShowWindow(list, SW_SHOW);
-        if (!SelectProgramInList(program)) {
+        if (!SelectEntryInList(program)) {
             SetFocus(button);
         }
         break;
@@ -223,7 +223,7 @@ void CAssignmentDialog::UpdateExplanationFromCommandLine() {
     }
     SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, explanation);
     CopyField(m_state.SavedExplanation, explanation);
-    CopyField(m_state.SelectedProgram, program);
+    CopyField(m_state.SelectedPath, program);
 }
 
 void CAssignmentDialog::TakeDroppedFile(const wchar_t* path) {
@@ -236,7 +236,7 @@ void CAssignmentDialog::TakeDroppedFile(const wchar_t* path) {
     ExplainProgram(title.GetString(), explanation);
     SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, explanation);
     CopyField(m_state.SavedExplanation, explanation);
-    CopyField(m_state.SelectedProgram, path);
+    CopyField(m_state.SelectedPath, path);
     if (m_state.CurrentViewStyle == kViewTree) {
         HTREEITEM item = nullptr;
         if (m_state.StartMenu && m_state.StartMenu->FindItemByFileTitle(title.GetString(), &item)) {
@@ -247,7 +247,7 @@ void CAssignmentDialog::TakeDroppedFile(const wchar_t* path) {
             SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, quoted.GetString());
             UpdateExplanationFromCommandLine();
         }
-    } else if (!SelectProgramInList(path)) {
+    } else if (!SelectEntryInList(path)) {
         SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, quoted.GetString());
         UpdateExplanationFromCommandLine();
     }

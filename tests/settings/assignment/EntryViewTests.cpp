@@ -1,4 +1,4 @@
-// The assignment dialog's program views: the list in icon and report style, the Start Menu tree,
+// The assignment dialog's entry views: the list in icon and report style, the Start Menu tree,
 // switching between them, and what choosing in them puts into the fields.
 #include <gtest/gtest.h>
 
@@ -20,14 +20,14 @@ using settingstest::TextFor;
 TEST_F(ChoiceTest, TheViewsAreTheCatalogueAndTheStartMenuTree) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
-    HWND list = Item(IDC_PROGRAM_LIST);
-    HWND tree = Item(IDC_PROGRAM_TREE);
+    HWND list = Item(IDC_ENTRY_LIST);
+    HWND tree = Item(IDC_ENTRY_TREE);
     ASSERT_NE(list, nullptr);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(testsupport::ClassNameOf(list), L"SysListView32");
     EXPECT_EQ(testsupport::ClassNameOf(tree), L"SysTreeView32");
-    EXPECT_EQ(testsupport::WindowTextOf(list), settings::kProgramListName);
-    EXPECT_EQ(testsupport::WindowTextOf(tree), settings::kProgramTreeName);
+    EXPECT_EQ(testsupport::WindowTextOf(list), settings::kEntryListName);
+    EXPECT_EQ(testsupport::WindowTextOf(tree), settings::kEntryTreeName);
     // As created, leaving out what the controls manage themselves (scroll bars), the group mark of the
     // tab order, and the visibility of the view not shown.
     const DWORD managed = WS_VSCROLL | WS_HSCROLL | WS_GROUP | WS_VISIBLE;
@@ -143,11 +143,11 @@ TEST_F(ChoiceTest, EachStoredStyleOpensItsView) {
         SCOPED_TRACE(c.stored);
         SetRecord(1, 1, 0, writer_, L"", L"Writes", 1000, c.stored);
         Open(1);
-        EXPECT_EQ(Visible(IDC_PROGRAM_TREE), c.tree);
-        EXPECT_EQ(Visible(IDC_PROGRAM_LIST), !c.tree);
+        EXPECT_EQ(Visible(IDC_ENTRY_TREE), c.tree);
+        EXPECT_EQ(Visible(IDC_ENTRY_LIST), !c.tree);
         EXPECT_EQ(Text(IDC_ASSIGNMENT_CHG_VIEWSTYLE), TextFor(c.nextCaptionKey));
         EXPECT_EQ(dialog_->GetState().CurrentViewStyle, c.current);
-        HWND list = Item(IDC_PROGRAM_LIST);
+        HWND list = Item(IDC_ENTRY_LIST);
         EXPECT_EQ((GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT, c.report);
         if (c.report) {
             wchar_t text[256] = L"";
@@ -178,7 +178,7 @@ TEST_F(ChoiceTest, TheVisibleViewFillsTheSpaceBetweenTheModeAndTheStyleButton) {
     GetWindowRect(Item(IDC_ASSIGNMENT_RADIO_APP), &radio);
     GetWindowRect(Item(IDC_ASSIGNMENT_CHG_VIEWSTYLE), &button);
     for (int round = 0; round < 3; ++round) {
-        const int shown = dialog_->GetState().CurrentViewStyle == 2 ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST;
+        const int shown = dialog_->GetState().CurrentViewStyle == 2 ? IDC_ENTRY_TREE : IDC_ENTRY_LIST;
         SCOPED_TRACE(shown);
         RECT view = {};
         GetWindowRect(Item(shown), &view);
@@ -213,20 +213,20 @@ TEST_F(ChoiceTest, CyclingTheStylesKeepsBothFieldsAndSelectsTheProgramInEachView
         EXPECT_EQ(Text(IDC_ASSIGNMENT_CHG_VIEWSTYLE), TextFor(step.captionKey));
         EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"My own words");
         EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
-        HWND list = Item(IDC_PROGRAM_LIST);
-        EXPECT_EQ(Visible(IDC_PROGRAM_TREE), step.style == 2);
-        EXPECT_EQ(Visible(IDC_PROGRAM_LIST), step.style != 2);
+        HWND list = Item(IDC_ENTRY_LIST);
+        EXPECT_EQ(Visible(IDC_ENTRY_TREE), step.style == 2);
+        EXPECT_EQ(Visible(IDC_ENTRY_LIST), step.style != 2);
         if (step.style == 2) {
             EXPECT_EQ(TreeSelection(), TreeItem(chess_));
         } else {
             EXPECT_EQ((GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT, step.style == 1);
             EXPECT_EQ(SelectedItems(), std::vector<int>{CatalogueIndex(chess_)});
         }
-        EXPECT_STREQ(dialog_->GetState().SelectedProgram, chess_.c_str());
+        EXPECT_STREQ(dialog_->GetState().SelectedPath, chess_.c_str());
     }
     // Report list again: exactly one column, however often it was made.
     Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
-    HWND header = reinterpret_cast<HWND>(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETHEADER, 0, 0));
+    HWND header = reinterpret_cast<HWND>(SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETHEADER, 0, 0));
     EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 1);
 }
 
@@ -257,23 +257,23 @@ TEST_F(ChoiceTest, ChoosingInTheListFillsTheFieldsAndADoubleClickDoesTheSame) {
     SelectItem(writer);
     EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(writer_));
     EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Writer"));
-    EXPECT_STREQ(dialog_->GetState().SelectedProgram, writer_.c_str());
+    EXPECT_STREQ(dialog_->GetState().SelectedPath, writer_.c_str());
     EXPECT_STREQ(dialog_->GetState().SavedExplanation, Explained(L"Writer").c_str());
     EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"Writer");
 
     // A double click on another item, as the list reports it.
     const int chess = CatalogueIndex(chess_);
     NMITEMACTIVATE activate = {};
-    activate.hdr.hwndFrom = Item(IDC_PROGRAM_LIST);
-    activate.hdr.idFrom = IDC_PROGRAM_LIST;
+    activate.hdr.hwndFrom = Item(IDC_ENTRY_LIST);
+    activate.hdr.idFrom = IDC_ENTRY_LIST;
     activate.hdr.code = NM_DBLCLK;
     activate.iItem = chess;
-    EXPECT_EQ(SendMessageW(window_, WM_NOTIFY, IDC_PROGRAM_LIST, reinterpret_cast<LPARAM>(&activate)), 0);
+    EXPECT_EQ(SendMessageW(window_, WM_NOTIFY, IDC_ENTRY_LIST, reinterpret_cast<LPARAM>(&activate)), 0);
     EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(chess_));
     EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Chess"));
     // A double click on no item changes nothing.
     activate.iItem = -1;
-    SendMessageW(window_, WM_NOTIFY, IDC_PROGRAM_LIST, reinterpret_cast<LPARAM>(&activate));
+    SendMessageW(window_, WM_NOTIFY, IDC_ENTRY_LIST, reinterpret_cast<LPARAM>(&activate));
     EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(chess_));
 }
 
@@ -296,18 +296,18 @@ TEST_F(ChoiceTest, TwoEntriesOfOneNameEachChooseTheirOwnPath) {
 TEST_F(ChoiceTest, InTheTreeAProgramFillsTheFieldsAndAFolderChangesNothing) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 2);
     Open(1);
-    ASSERT_TRUE(Visible(IDC_PROGRAM_TREE));
+    ASSERT_TRUE(Visible(IDC_ENTRY_TREE));
     SelectTreeItem(TreeItem(chess_));
     EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(chess_));
     EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Chess"));
-    EXPECT_STREQ(dialog_->GetState().SelectedProgram, chess_.c_str());
+    EXPECT_STREQ(dialog_->GetState().SelectedPath, chess_.c_str());
     EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"Chess");
 
     SelectTreeItem(TreeItem(games_));
     ASSERT_EQ(TreeSelection(), TreeItem(games_));
     EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(chess_));
     EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Chess"));
-    EXPECT_STREQ(dialog_->GetState().SelectedProgram, chess_.c_str());
+    EXPECT_STREQ(dialog_->GetState().SelectedPath, chess_.c_str());
 
     // The tree's "Same Name" is the user's file.
     SelectTreeItem(TreeItem(userSame_));
@@ -353,7 +353,7 @@ TEST_F(ChoiceTest, EditingTheCommandLineRebuildsTheExplanationButMovesNoView) {
                      reinterpret_cast<LPARAM>(Item(IDC_ASSIGNMENT_CMDLINE)));
         EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), c.explanation);
         EXPECT_EQ(dialog_->GetState().SavedExplanation, c.explanation);
-        EXPECT_EQ(dialog_->GetState().SelectedProgram, c.program);
+        EXPECT_EQ(dialog_->GetState().SelectedPath, c.program);
         EXPECT_EQ(SelectedItems(), selected);
     }
 }
@@ -374,10 +374,10 @@ TEST_F(ChoiceTest, TheStyleLastUsedOpensTheNextTime) {
     program_->GetStore().LoadButtonConfigs(program_->Records);
     ASSERT_EQ(Record(2).ViewStyle, 2);
     Open(2);
-    EXPECT_TRUE(Visible(IDC_PROGRAM_TREE));
-    EXPECT_FALSE(Visible(IDC_PROGRAM_LIST));
+    EXPECT_TRUE(Visible(IDC_ENTRY_TREE));
+    EXPECT_FALSE(Visible(IDC_ENTRY_LIST));
     EXPECT_EQ(TreeSelection(), TreeItem(chess_));
-    EXPECT_EQ(GetFocus(), Item(IDC_PROGRAM_TREE));
+    EXPECT_EQ(GetFocus(), Item(IDC_ENTRY_TREE));
 }
 
 TEST_F(AssignmentDialogTest, AnEmptyCatalogueGivesEmptyViewsAndTheRecordIsStillLoaded) {
@@ -385,8 +385,8 @@ TEST_F(AssignmentDialogTest, AnEmptyCatalogueGivesEmptyViewsAndTheRecordIsStillL
     ASSERT_EQ(Catalogue().GetCount(), 0u);
     SetRecord(1, 1, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs", 1000, 0);
     Open(1);
-    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMCOUNT, 0, 0), 0);
-    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(Item(IDC_ENTRY_TREE), TVM_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), L"\"C:\\Apps\\Tool.exe\" -x");
     EXPECT_TRUE(Checked(IDC_ASSIGNMENT_RADIO_APP));
 }
@@ -395,12 +395,12 @@ TEST_F(ChoiceTest, ASecondOpeningRebuildsBothViews) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     SetRecord(2, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
-    const LRESULT treeCount = SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETCOUNT, 0, 0);
+    const LRESULT treeCount = SendMessageW(Item(IDC_ENTRY_TREE), TVM_GETCOUNT, 0, 0);
     const std::wstring firstName = ItemText(0);
     Click(IDCANCEL);
     Open(2);
-    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETCOUNT, 0, 0), treeCount);
-    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMCOUNT, 0, 0),
+    EXPECT_EQ(SendMessageW(Item(IDC_ENTRY_TREE), TVM_GETCOUNT, 0, 0), treeCount);
+    EXPECT_EQ(SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETITEMCOUNT, 0, 0),
               static_cast<LRESULT>(Catalogue().GetCount()));
     EXPECT_EQ(ItemText(0), firstName);
     EXPECT_EQ(ImageList_GetImageCount(dialog_->GetLargeImages()), static_cast<int>(Catalogue().GetCount()));
@@ -454,7 +454,7 @@ TEST_F(AssignmentDialogTest, TheListShowsEveryTextAtOnceAndEachIconArrivesAtItsO
     Open(1);
 
     // Every item and its text are there when the dialog shows.
-    ASSERT_EQ(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(count));
+    ASSERT_EQ(SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(count));
     for (unsigned i = 0; i < count; ++i) {
         ASSERT_FALSE(DisplayName(static_cast<int>(i)).empty()) << i;
         ASSERT_EQ(ItemText(static_cast<int>(i)), DisplayName(static_cast<int>(i))) << i;

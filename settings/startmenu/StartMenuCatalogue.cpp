@@ -1,4 +1,4 @@
-#include "ProgramCatalogue.h"
+#include "StartMenuCatalogue.h"
 
 #include <cwchar>
 #include <new>
@@ -40,13 +40,13 @@ void CatalogueText::Set(const wchar_t* text) {
     m_text.reset(copy);
 }
 
-CProgramCatalogue::CProgramCatalogue() : m_shared(new Shared) {}
+CStartMenuCatalogue::CStartMenuCatalogue() : m_shared(new Shared) {}
 
-CProgramCatalogue::~CProgramCatalogue() {
-    ClearProgramCatalogue();
+CStartMenuCatalogue::~CStartMenuCatalogue() {
+    ClearCatalogue();
 }
 
-int CProgramCatalogue::HoldPhaseAt(CataloguePhase phase, HANDLE gate) {
+int CStartMenuCatalogue::HoldPhaseAt(CataloguePhase phase, HANDLE gate) {
     CcScopedHandle& held = m_shared->gates[static_cast<int>(phase)];
     HANDLE copy = nullptr;
     if (gate && !DuplicateHandle(GetCurrentProcess(), gate, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0)) {
@@ -56,11 +56,11 @@ int CProgramCatalogue::HoldPhaseAt(CataloguePhase phase, HANDLE gate) {
     return 1;
 }
 
-HANDLE CProgramCatalogue::GetPhaseBegun(CataloguePhase phase) const {
+HANDLE CStartMenuCatalogue::GetPhaseBegun(CataloguePhase phase) const {
     return m_shared->begun[static_cast<int>(phase)].Get();
 }
 
-int CProgramCatalogue::HoldStepAt(CataloguePhase phase, unsigned step, HANDLE gate) {
+int CStartMenuCatalogue::HoldStepAt(CataloguePhase phase, unsigned step, HANDLE gate) {
     HANDLE copy = nullptr;
     if (gate && !DuplicateHandle(GetCurrentProcess(), gate, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0)) {
         return 0;
@@ -72,16 +72,16 @@ int CProgramCatalogue::HoldStepAt(CataloguePhase phase, unsigned step, HANDLE ga
     return 1;
 }
 
-HANDLE CProgramCatalogue::GetStepHeld() const { return m_shared->stepHeld.Get(); }
+HANDLE CStartMenuCatalogue::GetStepHeld() const { return m_shared->stepHeld.Get(); }
 
-size_t CProgramCatalogue::GetTreeIconCount() const {
+size_t CStartMenuCatalogue::GetTreeIconCount() const {
     std::lock_guard<std::mutex> guard(m_shared->lock);
     return m_shared->treeImages.size();
 }
 
-bool CProgramCatalogue::IsStopping() const { return m_shared->stop.load(std::memory_order_relaxed); }
+bool CStartMenuCatalogue::IsStopping() const { return m_shared->stop.load(std::memory_order_relaxed); }
 
-int CProgramCatalogue::StartThread(bool list, bool load) {
+int CStartMenuCatalogue::StartThread(bool list, bool load) {
     // The listing thread ends before a loading thread starts: one scan thread at a time.
     if (m_thread) {
         WaitAnsweringSentMessages(m_thread.Get());
@@ -105,9 +105,9 @@ int CProgramCatalogue::StartThread(bool list, bool load) {
     return 1;
 }
 
-void CProgramCatalogue::StopScan() { StopThread(); }
+void CStartMenuCatalogue::StopScan() { StopThread(); }
 
-void CProgramCatalogue::StopThread() {
+void CStartMenuCatalogue::StopThread() {
     if (!m_thread) {
         return;
     }
@@ -119,14 +119,14 @@ void CProgramCatalogue::StopThread() {
     m_thread.Reset();
 }
 
-int CProgramCatalogue::BeginStartMenuScan() {
+int CStartMenuCatalogue::BeginStartMenuScan() {
     if (m_listStarted) {
         return m_thread ? 1 : 0;
     }
     return StartThread(true, true);
 }
 
-int CProgramCatalogue::ScanStartMenuPrograms() {
+int CStartMenuCatalogue::ScanStartMenuEntries() {
     if (!m_listStarted) {
         StartThread(true, false);
     }
@@ -134,20 +134,20 @@ int CProgramCatalogue::ScanStartMenuPrograms() {
     return 1;
 }
 
-void CProgramCatalogue::StartLoading() {
-    ScanStartMenuPrograms();
+void CStartMenuCatalogue::StartLoading() {
+    ScanStartMenuEntries();
     if (!m_loadStarted) {
         StartThread(false, true);
     }
 }
 
-int CProgramCatalogue::WaitForNames() {
+int CStartMenuCatalogue::WaitForNames() {
     StartLoading();
     WaitAnsweringSentMessages(m_shared->namesDone.Get());
     return 1;
 }
 
-const wchar_t* CProgramCatalogue::NameOf(unsigned index) const {
+const wchar_t* CStartMenuCatalogue::NameOf(unsigned index) const {
     if (index >= m_count) {
         return L"";
     }
@@ -165,28 +165,28 @@ const wchar_t* CProgramCatalogue::NameOf(unsigned index) const {
     return m_askedTexts[index].c_str();
 }
 
-unsigned CProgramCatalogue::GetIconsLoaded() const { return m_shared->iconsLoaded.load(std::memory_order_acquire); }
+unsigned CStartMenuCatalogue::GetIconsLoaded() const { return m_shared->iconsLoaded.load(std::memory_order_acquire); }
 
-bool CProgramCatalogue::IsIconSettled(unsigned index) const {
+bool CStartMenuCatalogue::IsIconSettled(unsigned index) const {
     return index < kCatalogueSlots && m_shared->iconState[index].load(std::memory_order_acquire) != kIconPending;
 }
 
-bool CProgramCatalogue::HasNoIcons(unsigned index) const {
+bool CStartMenuCatalogue::HasNoIcons(unsigned index) const {
     return index < kCatalogueSlots && m_shared->iconState[index].load(std::memory_order_acquire) == kIconNone;
 }
 
-int CProgramCatalogue::GetSystemImage(unsigned index) const {
+int CStartMenuCatalogue::GetSystemImage(unsigned index) const {
     if (index >= m_count || m_shared->iconState[index].load(std::memory_order_acquire) != kIconLoaded) {
         return -1;
     }
     return m_shared->systemImage[index];
 }
 
-bool CProgramCatalogue::WaitForIcons(DWORD milliseconds) const {
+bool CStartMenuCatalogue::WaitForIcons(DWORD milliseconds) const {
     return m_loadStarted && WaitForSingleObject(m_shared->iconsDone.Get(), milliseconds) == WAIT_OBJECT_0;
 }
 
-void CProgramCatalogue::WantIcon(unsigned index) {
+void CStartMenuCatalogue::WantIcon(unsigned index) {
     if (index >= m_count || IsIconSettled(index)) {
         return;
     }
@@ -201,7 +201,7 @@ void CProgramCatalogue::WantIcon(unsigned index) {
     SetEvent(m_shared->wanted.Get());
 }
 
-void CProgramCatalogue::TakeArrivals(size_t* position, std::vector<unsigned>* arrived) const {
+void CStartMenuCatalogue::TakeArrivals(size_t* position, std::vector<unsigned>* arrived) const {
     std::lock_guard<std::mutex> guard(m_shared->lock);
     const std::vector<unsigned>& arrivals = m_shared->arrivals;
     for (size_t at = *position; at < arrivals.size(); ++at) {
@@ -210,13 +210,13 @@ void CProgramCatalogue::TakeArrivals(size_t* position, std::vector<unsigned>* ar
     *position = arrivals.size();
 }
 
-int CProgramCatalogue::GetTreeImage(const wchar_t* path) const {
+int CStartMenuCatalogue::GetTreeImage(const wchar_t* path) const {
     std::lock_guard<std::mutex> guard(m_shared->lock);
     const auto known = m_shared->treeImages.find(path);
     return known == m_shared->treeImages.end() ? -1 : known->second;
 }
 
-void CProgramCatalogue::WantTreeIcon(const wchar_t* path) {
+void CStartMenuCatalogue::WantTreeIcon(const wchar_t* path) {
     {
         std::lock_guard<std::mutex> guard(m_shared->lock);
         if (m_shared->treeImages.count(path)) {
@@ -227,12 +227,12 @@ void CProgramCatalogue::WantTreeIcon(const wchar_t* path) {
     SetEvent(m_shared->wanted.Get());
 }
 
-void CProgramCatalogue::Subscribe(HWND window) {
+void CStartMenuCatalogue::Subscribe(HWND window) {
     std::lock_guard<std::mutex> guard(m_shared->lock);
     m_shared->subscribers.push_back({window, false});
 }
 
-void CProgramCatalogue::Unsubscribe(HWND window) {
+void CStartMenuCatalogue::Unsubscribe(HWND window) {
     std::lock_guard<std::mutex> guard(m_shared->lock);
     auto& subscribers = m_shared->subscribers;
     for (size_t i = 0; i < subscribers.size();) {
@@ -244,7 +244,7 @@ void CProgramCatalogue::Unsubscribe(HWND window) {
     }
 }
 
-void CProgramCatalogue::IconsTaken(HWND window) {
+void CStartMenuCatalogue::IconsTaken(HWND window) {
     std::lock_guard<std::mutex> guard(m_shared->lock);
     for (Shared::Subscriber& subscriber : m_shared->subscribers) {
         if (subscriber.window == window) {
@@ -253,7 +253,7 @@ void CProgramCatalogue::IconsTaken(HWND window) {
     }
 }
 
-int CProgramCatalogue::CopyImageLists(CcImageList& large, CcImageList& small, unsigned* loaded,
+int CStartMenuCatalogue::CopyImageLists(CcImageList& large, CcImageList& small, unsigned* loaded,
                                       size_t* arrivalPosition, std::vector<char>* settled) {
     large.Reset();
     small.Reset();
@@ -285,7 +285,7 @@ int CProgramCatalogue::CopyImageLists(CcImageList& large, CcImageList& small, un
     return 1;
 }
 
-void CProgramCatalogue::CopyIcons(HIMAGELIST large, HIMAGELIST small, unsigned from, unsigned to) {
+void CStartMenuCatalogue::CopyIcons(HIMAGELIST large, HIMAGELIST small, unsigned from, unsigned to) {
     std::lock_guard<std::mutex> guard(m_shared->lock);
     for (unsigned i = from; i < to && i < m_count; ++i) {
         if (m_shared->iconState[i].load(std::memory_order_acquire) != kIconLoaded) {
@@ -301,7 +301,7 @@ void CProgramCatalogue::CopyIcons(HIMAGELIST large, HIMAGELIST small, unsigned f
     }
 }
 
-int CProgramCatalogue::AddCatalogueEntry(const wchar_t* path) {
+int CStartMenuCatalogue::AddCatalogueEntry(const wchar_t* path) {
     if (m_count >= kCatalogueLimit) {
         return 0;
     }
@@ -312,7 +312,7 @@ int CProgramCatalogue::AddCatalogueEntry(const wchar_t* path) {
     return 1;
 }
 
-void CProgramCatalogue::ClearProgramCatalogue() {
+void CStartMenuCatalogue::ClearCatalogue() {
     StopThread();
     Shared& shared = *m_shared;
     {

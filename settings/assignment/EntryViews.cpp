@@ -1,4 +1,4 @@
-// The assignment dialog's two program views: the list of the flat catalogue (icons or report) and the
+// The assignment dialog's two entry views: the list of the flat catalogue (icons or report) and the
 // Start Menu tree, created and filled when the dialog starts.
 #include <windows.h>
 #include <shellapi.h>
@@ -18,8 +18,8 @@
 namespace settings {
 
 // "List view window" and "tree view window": the controls' own names.
-const wchar_t kProgramListName[] = L"\u30ea\u30b9\u30c8\u30d3\u30e5\u30fc\u30a6\u30a3\u30f3\u30c9\u30a6";
-const wchar_t kProgramTreeName[] = L"\u30c4\u30ea\u30fc\u30d3\u30e5\u30fc\u30a6\u30a3\u30f3\u30c9\u30a6";
+const wchar_t kEntryListName[] = L"\u30ea\u30b9\u30c8\u30d3\u30e5\u30fc\u30a6\u30a3\u30f3\u30c9\u30a6";
+const wchar_t kEntryTreeName[] = L"\u30c4\u30ea\u30fc\u30d3\u30e5\u30fc\u30a6\u30a3\u30f3\u30c9\u30a6";
 
 namespace {
 
@@ -53,14 +53,14 @@ void CAssignmentDialog::ShowReportStyle() {
     column.cx = kNameColumnWidth;
     column.pszText = &title[0];
     column.iSubItem = 0;
-    HWND list = GetItem(IDC_PROGRAM_LIST);
+    HWND list = GetItem(IDC_ENTRY_LIST);
     SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
     SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
 }
 
-int CAssignmentDialog::CreateProgramListView() {
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, kProgramListName, kListStyle | kListDataStyle, 0, 0, 0, 0, GetWindow(),
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRAM_LIST)), GetModule(), nullptr);
+int CAssignmentDialog::CreateEntryList() {
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, kEntryListName, kListStyle | kListDataStyle, 0, 0, 0, 0, GetWindow(),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_ENTRY_LIST)), GetModule(), nullptr);
     if (!list) {
         return 0;
     }
@@ -82,7 +82,7 @@ int CAssignmentDialog::LoadEntryIcons(unsigned from, unsigned to) {
 }
 
 void CAssignmentDialog::ShowEntryIcon(unsigned index) {
-    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     if (index >= m_listedEntries || m_iconShown[index] || !catalogue.IsIconSettled(index)) {
         return;
     }
@@ -97,12 +97,12 @@ void CAssignmentDialog::ShowEntryIcon(unsigned index) {
     m_iconShown[index] = 1;
     ++m_iconsShown;
     // Only its own item is drawn again.
-    SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_LIST, LVM_REDRAWITEMS, index, index);
+    SendDlgItemMessageW(GetWindow(), IDC_ENTRY_LIST, LVM_REDRAWITEMS, index, index);
 }
 
 void CAssignmentDialog::ShowArrivedTreeIcons() {
     const CStartMenu* menu = m_state.StartMenu.get();
-    HWND tree = GetItem(IDC_PROGRAM_TREE);
+    HWND tree = GetItem(IDC_ENTRY_TREE);
     for (auto at = m_treeItemsWaiting.begin(); menu && at != m_treeItemsWaiting.end();) {
         bool folder = false;
         const wchar_t* path = menu->GetPathOfParameter(at->second, &folder);
@@ -138,7 +138,7 @@ BOOL CAssignmentDialog::OnMessage(UINT message, WPARAM, LPARAM) {
 }
 
 void CAssignmentDialog::OnShowSelection() {
-    HWND list = GetItem(IDC_PROGRAM_LIST);
+    HWND list = GetItem(IDC_ENTRY_LIST);
     const LRESULT selected = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
     if (selected >= 0 && IsWindowVisible(list)) {
         // Wine lays an owner-data icon view out at its first paint, and scrolls only after it.
@@ -151,7 +151,7 @@ void CAssignmentDialog::OnIconsArrived() {
     // A slice of at most kSliceMilliseconds at a time, so that a long run of arrivals never holds up
     // the dialog's input: the rest follows through the queue, behind whatever input came meanwhile.
     constexpr DWORD kSliceMilliseconds = 25;
-    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     catalogue.IconsTaken(GetWindow());
     catalogue.TakeArrivals(&m_arrivalPosition, &m_arrivals);
     const DWORD start = GetTickCount();
@@ -171,7 +171,7 @@ void CAssignmentDialog::OnListDisplayInfo(NMLVDISPINFOW* info) {
     if (item < 0 || static_cast<unsigned>(item) >= m_listedEntries) {
         return;
     }
-    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     const auto index = static_cast<unsigned>(item);
     if ((info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0) {
         lstrcpynW(info->item.pszText, catalogue.NameOf(index), info->item.cchTextMax);
@@ -192,7 +192,7 @@ int CAssignmentDialog::OnListFindItem(const NMLVFINDITEMW* find) const {
         return -1;
     }
     const int length = lstrlenW(wanted.psz);
-    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     const unsigned start = find->iStart >= 0 && static_cast<unsigned>(find->iStart) < m_listedEntries
                                ? static_cast<unsigned>(find->iStart) : 0;
     for (unsigned step = 0; step < m_listedEntries; ++step) {
@@ -221,7 +221,7 @@ void CAssignmentDialog::OnTreeDisplayInfo(NMTVDISPINFOW* info) {
     if (!path) {
         return;
     }
-    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     int image = catalogue.GetTreeImage(path);
     if (image == -1) {
         // Not loaded yet: asked for ahead of the rest, a kind's placeholder meanwhile.
@@ -329,11 +329,11 @@ void CAssignmentDialog::KeepTreeImage(int image) {
 void CAssignmentDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
     CDialog::OnDpiChanged(dpi, suggested);
     HWND dialog = GetWindow();
-    HWND list = GetItem(IDC_PROGRAM_LIST);
-    HWND tree = GetItem(IDC_PROGRAM_TREE);
+    HWND list = GetItem(IDC_ENTRY_LIST);
+    HWND tree = GetItem(IDC_ENTRY_TREE);
     if (list && m_largeImages) {
         // Every entry's icon from the shell at the new sizes: none of them is an enlarged one.
-        const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+        const CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
         const int count = static_cast<int>(m_listedEntries);
         std::vector<char> settled(m_listedEntries, 0);
         auto entryImage = [&](int i) {
@@ -379,21 +379,21 @@ void CAssignmentDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
         }
     }
     KeepLabelOffField(dialog);
-    PlaceProgramView(m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST);
+    PlaceEntryView(m_state.CurrentViewStyle == kViewTree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST);
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
-int CAssignmentDialog::CreateProgramViews() {
+int CAssignmentDialog::CreateEntryViews() {
     HWND dialog = GetWindow();
-    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     // The listing was made when the program started; the loading goes on in the background while the
     // views show what they draw: names are worked out as items are drawn, icons asked for first.
     catalogue.StartLoading();
-    if (!CreateProgramListView()) {
+    if (!CreateEntryList()) {
         return 0;
     }
-    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, kProgramTreeName, kTreeStyle, 0, 0, 0, 0, dialog,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRAM_TREE)), GetModule(), nullptr);
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, kEntryTreeName, kTreeStyle, 0, 0, 0, 0, dialog,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_ENTRY_TREE)), GetModule(), nullptr);
     if (!tree) {
         return 0;
     }
@@ -408,7 +408,7 @@ int CAssignmentDialog::CreateProgramViews() {
         m_treeFileImage = kind.iIcon;
     }
     if (m_state.StartMenu) {
-        m_state.StartMenu->AttachOnDemand(dialog, IDC_PROGRAM_TREE);
+        m_state.StartMenu->AttachOnDemand(dialog, IDC_ENTRY_TREE);
     }
 
     // Files dropped on the command-line field arrive at its window procedure.
@@ -419,7 +419,7 @@ int CAssignmentDialog::CreateProgramViews() {
 
     // The catalogue's image lists as they are now, copied: an image per entry, at its position, the
     // icons not yet loaded as placeholders that ShowEntryIcon replaces as they arrive.
-    HWND list = GetItem(IDC_PROGRAM_LIST);
+    HWND list = GetItem(IDC_ENTRY_LIST);
     const unsigned count = catalogue.GetCount();
     m_listedEntries = count;
     m_entryImages.assign(count, 0);
