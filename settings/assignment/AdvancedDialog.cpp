@@ -22,16 +22,25 @@ const RunTimeControl kBrowseButton = {
 constexpr UINT_PTR kFolderFieldSubclass = 1;
 
 // The folder's field is a multi-line edit of the template that takes Enter as a line break, which no
-// folder holds: Enter there is the dialog's OK, as in a one-line field.
-LRESULT CALLBACK FolderFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (message == WM_GETDLGCODE && lParam) {
-        const MSG* key = reinterpret_cast<const MSG*>(lParam);
-        if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
-            return DefSubclassProc(field, message, wParam, lParam) & ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
-        }
+// folder holds: Enter there is the dialog's OK, as in a one-line field. Every other key stays the edit's.
+LRESULT FolderFieldDialogCode(HWND field, WPARAM wParam, LPARAM lParam) {
+    const LRESULT code = DefSubclassProc(field, WM_GETDLGCODE, wParam, lParam);
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
+        return code & ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
     }
-    if (message == WM_NCDESTROY) {
+    return code;
+}
+
+LRESULT CALLBACK FolderFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    switch (message) {
+    case WM_GETDLGCODE:
+        return FolderFieldDialogCode(field, wParam, lParam);
+    case WM_NCDESTROY:
         RemoveWindowSubclass(field, FolderFieldProc, kFolderFieldSubclass);
+        break;
+    default:
+        break;
     }
     return DefSubclassProc(field, message, wParam, lParam);
 }
