@@ -6,9 +6,9 @@
 // Resources
 #define IDI_SUITE_ICON 107
 #define IDD_DIALOG1 129
-#define IDD_BTNXXDLG 130
+#define IDD_ASSIGNMENT 130
 #define IDB_DEVICE_PICTURE 131
-#define IDD_BTNXXDLG_AS 132
+#define IDD_ADVANCED 132
 // The device picture four times as large (772 by 360), which display scales above 100 % reduce.
 #define IDB_DEVICE_PICTURE_LARGE 133
 #define IDD_ADD_PROGRAM 134
@@ -67,22 +67,22 @@
 #define IDC_ADD_PROGRAM_LIST 1071
 #define IDC_ADD_PROGRAM_BROWSE 1072
 
-// Button assignment dialog (IDD_BTNXXDLG)
-#define IDC_BTNXXDLG_HEADING 1028
-#define IDC_BTNXXDLG_EXPLANATION_LABEL 1029
-#define IDC_BTNXXDLG_EXPLANATION 1025
-#define IDC_BTNXXDLG_RADIO_KBEVENT 1026
-#define IDC_BTNXXDLG_RADIO_APP 1027
-#define IDC_BTNXXDLG_KBEVENT_LIST 1030
-#define IDC_BTNXXDLG_CHG_VIEWSTYLE 1032
-#define IDC_BTNXXDLG_CMDLINE_LABEL 1035
-#define IDC_BTNXXDLG_CMDLINE 1033
-#define IDC_BTNXXDLG_ADVANCED 1034
-// Created at run time by the program (CButtonDialog with its labels), outside the template's table: the
-// labels that name the keyboard-event list and the program views for the keyboard and screen readers.
-#define IDC_BTNXXDLG_KBEVENT_LABEL 1044
-#define IDC_BTNXXDLG_PROGRAMS_LABEL 1045
-// The key combination's controls, created at run time in the place of the program views.
+// Assignment dialog (IDD_ASSIGNMENT)
+#define IDC_ASSIGNMENT_HEADING 1028
+#define IDC_ASSIGNMENT_EXPLANATION_LABEL 1029
+#define IDC_ASSIGNMENT_EXPLANATION 1025
+#define IDC_ASSIGNMENT_RADIO_KBEVENT 1026
+#define IDC_ASSIGNMENT_RADIO_APP 1027
+#define IDC_ASSIGNMENT_KBEVENT_LIST 1030
+#define IDC_ASSIGNMENT_CHG_VIEWSTYLE 1032
+#define IDC_ASSIGNMENT_CMDLINE_LABEL 1035
+#define IDC_ASSIGNMENT_CMDLINE 1033
+#define IDC_ASSIGNMENT_ADVANCED 1034
+// Created at run time by the program (CAssignmentDialog with its labels), outside the template's table: the
+// labels that name the keyboard-event list and the entry views for the keyboard and screen readers.
+#define IDC_ASSIGNMENT_KBEVENT_LABEL 1044
+#define IDC_ASSIGNMENT_ENTRIES_LABEL 1045
+// The key combination's controls, created at run time in the place of the entry views.
 #define IDC_KEYS_CTRL 1047
 #define IDC_KEYS_SHIFT 1048
 #define IDC_KEYS_ALT 1049
@@ -93,15 +93,15 @@
 #define IDC_KEYS_PRESS 1054
 #define IDC_KEYS_SHOWN_LABEL 1055
 #define IDC_KEYS_SHOWN 1056
-// The program views, created at run time: the list (icons or report) and the Start Menu tree.
-#define IDC_PROGRAM_LIST 100
-#define IDC_PROGRAM_TREE 101
+// The entry views, created at run time: the list (icons or report) and the Start Menu tree.
+#define IDC_ENTRY_LIST 100
+#define IDC_ENTRY_TREE 101
 
-// Advanced settings dialog (IDD_BTNXXDLG_AS)
-#define IDC_ASDLG_CMDLINE_LABEL 1037
-#define IDC_ASDLG_CMDLINE 1035
-#define IDC_ASDLG_CURRENT_DIR 1038
+// Advanced settings dialog (IDD_ADVANCED)
+#define IDC_ADVANCED_CMDLINE_LABEL 1037
+#define IDC_ADVANCED_CMDLINE 1035
+#define IDC_ADVANCED_CURRENT_DIR 1038
 // The folder picker's button, made at run time.
-#define IDC_ASDLG_BROWSE 1036
+#define IDC_ADVANCED_BROWSE 1036
 // Its label of the current directory has no id of its own.
-#define IDC_ASDLG_CURRENT_DIR_LABEL (-1)
+#define IDC_ADVANCED_CURRENT_DIR_LABEL (-1)

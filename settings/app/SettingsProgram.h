@@ -45,8 +45,8 @@ public:
     CButtonStore& GetStore() { return m_store; }
     const wchar_t* GetProgramsKey() const { return m_programsKey.c_str(); }
     // The Start Menu catalogue, scanned from the program's start and loaded in the background.
-    CProgramCatalogue& GetCatalogue() { return m_catalogue; }
-    const CProgramCatalogue& GetCatalogue() const { return m_catalogue; }
+    CStartMenuCatalogue& GetCatalogue() { return m_catalogue; }
+    const CStartMenuCatalogue& GetCatalogue() const { return m_catalogue; }
     // The language settings file the text manager reads; integer keys are read from it directly.
     const wchar_t* GetSettingsPath() const { return m_settingsPath; }
 
@@ -71,7 +71,7 @@ private:
     CButtonStore m_store;
     std::wstring m_programsKey;
     wchar_t m_settingsPath[kTextChars];
-    CProgramCatalogue m_catalogue;
+    CStartMenuCatalogue m_catalogue;
 };
 
 // Makes a top-level window of another process the foreground window, also while another program holds

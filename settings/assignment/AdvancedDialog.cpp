@@ -6,6 +6,7 @@
 
 #include "CcHandles.h"
 #include "CommandLine.h"
+#include "Messages.h"
 #include "RunTimeControls.h"
 #include "TextKeys.h"
 #include "resource.h"
@@ -16,21 +17,30 @@ namespace {
 
 // The folder picker's button, under the folder's label and beside the field it fills.
 const RunTimeControl kBrowseButton = {
-    IDC_ASDLG_BROWSE, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 12, 55, 58, 14, textkey::kAdvancedBrowse};
+    IDC_ADVANCED_BROWSE, L"Button", BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 12, 55, 58, 14, textkey::kAdvancedBrowse};
 
 constexpr UINT_PTR kFolderFieldSubclass = 1;
 
 // The folder's field is a multi-line edit of the template that takes Enter as a line break, which no
-// folder holds: Enter there is the dialog's OK, as in a one-line field.
-LRESULT CALLBACK FolderFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-    if (message == WM_GETDLGCODE && lParam) {
-        const MSG* key = reinterpret_cast<const MSG*>(lParam);
-        if (key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
-            return DefSubclassProc(field, message, wParam, lParam) & ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
-        }
+// folder holds: Enter there is the dialog's OK, as in a one-line field. Every other key stays the edit's.
+LRESULT FolderFieldDialogCode(HWND field, WPARAM wParam, LPARAM lParam) {
+    const LRESULT code = DefSubclassProc(field, WM_GETDLGCODE, wParam, lParam);
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
+        return code & ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE);
     }
-    if (message == WM_NCDESTROY) {
+    return code;
+}
+
+LRESULT CALLBACK FolderFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    switch (message) {
+    case WM_GETDLGCODE:
+        return FolderFieldDialogCode(field, wParam, lParam);
+    case WM_NCDESTROY:
         RemoveWindowSubclass(field, FolderFieldProc, kFolderFieldSubclass);
+        break;
+    default:
+        break;
     }
     return DefSubclassProc(field, message, wParam, lParam);
 }
@@ -51,27 +61,25 @@ bool CAdvancedDialog::IsUsableFolder(const std::wstring& folder) {
 
 BOOL CAdvancedDialog::OnInitDialog() {
     HWND dialog = GetWindow();
-    wchar_t text[kUiTextChars];
-    m_program.CopyText(textkey::kAdvancedDialogCaption, text, kUiTextChars);
-    SetWindowTextW(dialog, text);
-    SetItemTextFor(IDC_ASDLG_CMDLINE_LABEL, textkey::kAdvancedCmdLineLabel);
-    SetItemTextFor(IDC_ASDLG_CURRENT_DIR_LABEL, textkey::kAdvancedCurrentDirLabel);
+    SetWindowTextW(dialog, m_program.GetTexts().Text(textkey::kAdvancedDialogCaption).c_str());
+    SetItemTextFor(IDC_ADVANCED_CMDLINE_LABEL, textkey::kAdvancedCmdLineLabel);
+    SetItemTextFor(IDC_ADVANCED_CURRENT_DIR_LABEL, textkey::kAdvancedCurrentDirLabel);
     SetItemTextFor(IDOK, textkey::kOk);
     SetItemTextFor(IDCANCEL, textkey::kCancel);
     // As long as the assignment dialog shows a stored record's command line: a longer limit than one
     // stored text, and the texts are copied whole both ways, so that opening this dialog and pressing OK
     // never cuts the arguments.
-    SendDlgItemMessageW(dialog, IDC_ASDLG_CMDLINE, EM_LIMITTEXT, kCommandLineChars - 1, 0);
-    SendDlgItemMessageW(dialog, IDC_ASDLG_CURRENT_DIR, EM_LIMITTEXT, kTextChars - 1, 0);
-    SetDlgItemTextW(dialog, IDC_ASDLG_CMDLINE, m_commandLine.c_str());
+    SendDlgItemMessageW(dialog, IDC_ADVANCED_CMDLINE, EM_LIMITTEXT, kCommandLineChars - 1, 0);
+    SendDlgItemMessageW(dialog, IDC_ADVANCED_CURRENT_DIR, EM_LIMITTEXT, kTextChars - 1, 0);
+    SetDlgItemTextW(dialog, IDC_ADVANCED_CMDLINE, m_commandLine.c_str());
     // The stored folder as it is; empty stays empty, so that OK keeps the language's default in force.
-    SetDlgItemTextW(dialog, IDC_ASDLG_CURRENT_DIR, m_currentDir.c_str());
-    SetWindowSubclass(GetItem(IDC_ASDLG_CURRENT_DIR), FolderFieldProc, kFolderFieldSubclass, 0);
+    SetDlgItemTextW(dialog, IDC_ADVANCED_CURRENT_DIR, m_currentDir.c_str());
+    SetWindowSubclass(GetItem(IDC_ADVANCED_CURRENT_DIR), FolderFieldProc, kFolderFieldSubclass, 0);
 
     // The picker's button follows the folder's field in the tab order.
     HWND browse = CreateRunTimeControl(dialog, GetModule(), m_program, kBrowseButton, true);
     if (browse) {
-        SetWindowPos(browse, GetItem(IDC_ASDLG_CURRENT_DIR), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowPos(browse, GetItem(IDC_ADVANCED_CURRENT_DIR), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     SetFocus(GetItem(IDOK));
     return FALSE;
@@ -79,45 +87,37 @@ BOOL CAdvancedDialog::OnInitDialog() {
 
 void CAdvancedDialog::OnDpiChangeSettled(UINT) { PlaceRunTimeControl(GetWindow(), kBrowseButton); }
 
-BOOL CAdvancedDialog::OnCommand(int id, int code, HWND) {
-    switch (id) {
-    case IDC_ASDLG_BROWSE:
+BOOL CAdvancedDialog::OnCommand(int id, int code, HWND control) {
+    if (id == IDC_ADVANCED_BROWSE) {
         if (code == BN_CLICKED) {
             OnBrowse();
         }
         return TRUE;
-    case IDOK:
-        OnOk();
-        return TRUE;
-    case IDCANCEL:
-        End(0);
-        return TRUE;
-    default:
-        return FALSE;
     }
+    return CDialog::OnCommand(id, code, control);
 }
 
 void CAdvancedDialog::OnOk() {
-    const std::wstring folder = WindowText(GetItem(IDC_ASDLG_CURRENT_DIR));
+    const std::wstring folder = WindowText(GetItem(IDC_ADVANCED_CURRENT_DIR));
     if (!IsUsableFolder(folder)) {
-        m_program.ShowMessage(GetWindow(), textkey::kMsgNoFolder, MB_ICONINFORMATION);
-        HWND field = GetItem(IDC_ASDLG_CURRENT_DIR);
+        ShowKeyMessage(m_program, GetWindow(), textkey::kMsgNoFolder, MB_OK | MB_ICONINFORMATION);
+        HWND field = GetItem(IDC_ADVANCED_CURRENT_DIR);
         SetFocus(field);
         SendMessageW(field, EM_SETSEL, 0, -1);
         return;
     }
-    m_commandLine = WindowText(GetItem(IDC_ASDLG_CMDLINE));
+    m_commandLine = WindowText(GetItem(IDC_ADVANCED_CMDLINE));
     m_currentDir = folder;
     End(IDOK);
 }
 
 void CAdvancedDialog::OnBrowse() {
-    std::wstring folder = WindowText(GetItem(IDC_ASDLG_CURRENT_DIR));
+    std::wstring folder = WindowText(GetItem(IDC_ADVANCED_CURRENT_DIR));
     bool failed = false;
     if (ChooseFolder(folder, failed)) {
-        SetDlgItemTextW(GetWindow(), IDC_ASDLG_CURRENT_DIR, folder.c_str());
+        SetDlgItemTextW(GetWindow(), IDC_ADVANCED_CURRENT_DIR, folder.c_str());
     } else if (failed) {
-        m_program.ShowMessage(GetWindow(), textkey::kMsgFileDialogFailed, MB_ICONWARNING);
+        ShowKeyMessage(m_program, GetWindow(), textkey::kMsgFileDialogFailed, MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -133,9 +133,7 @@ bool CAdvancedDialog::ChooseFolder(std::wstring& folder, bool& failed) {
     picker->GetOptions(&options);
     picker->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR |
                        FOS_DONTADDTORECENT);
-    wchar_t title[kUiTextChars];
-    m_program.CopyText(textkey::kAdvancedBrowseTitle, title, kUiTextChars);
-    picker->SetTitle(title);
+    picker->SetTitle(m_program.GetTexts().Text(textkey::kAdvancedBrowseTitle).c_str());
     // It opens in the folder typed so far, when that is one; else where the picker last was.
     if (IsUsableFolder(folder) && !folder.empty()) {
         CcComPtr<IShellItem> start;

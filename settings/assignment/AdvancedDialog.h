@@ -9,7 +9,7 @@
 
 namespace settings {
 
-// The advanced settings dialog (template IDD_BTNXXDLG_AS), opened over the assignment dialog: its
+// The advanced settings dialog (template IDD_ADVANCED), opened over the assignment dialog: its
 // command line in a larger field, and the button's working folder with a button that picks one. It is
 // given both when it is made. OK takes a folder only when it is empty (the language's default then
 // applies) or names an existing folder by its full path; it keeps both edited texts (GetCommandLine,
@@ -38,7 +38,7 @@ protected:
 
 private:
     void OnBrowse();
-    void OnOk();
+    void OnOk() override;
     void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
 
     CSettingsProgram& m_program;

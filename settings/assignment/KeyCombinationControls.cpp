@@ -15,7 +15,7 @@ constexpr UINT_PTR kPressFieldSubclass = 2;
 
 constexpr DWORD kLabel = SS_LEFT | SS_CENTERIMAGE;
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
-// Where each control goes, in dialog units: in the area of the program views, labels on the left.
+// Where each control goes, in dialog units: in the area of the entry views, labels on the left.
 const RunTimeControl kControls[] = {
     {IDC_KEYS_CTRL, L"Button", kCheck | WS_GROUP, 112, 86, 50, 10, textkey::kKeysCtrl},
     {IDC_KEYS_SHIFT, L"Button", kCheck, 164, 86, 50, 10, textkey::kKeysShift},
@@ -50,9 +50,8 @@ void CKeyCombinationControls::Create(HWND dialog, HINSTANCE module, CSettingsPro
         CreateRunTimeControl(dialog, module, program, control, false);
     }
     HWND list = GetDlgItem(dialog, IDC_KEYS_KEY_LIST);
-    wchar_t text[kUiTextChars];
-    program.CopyText(textkey::kKeysNoKey, text, kUiTextChars);
-    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    const std::wstring noKey = program.GetTexts().Text(textkey::kKeysNoKey);
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(noKey.c_str()));
     m_keys = keys::CombinationKeys();
     for (BYTE key : m_keys) {
         const std::wstring name = keys::FormatKeyCombination({0, key});
@@ -176,34 +175,45 @@ void CKeyCombinationControls::ShowStoredText() {
     SetDlgItemTextW(m_dialog, IDC_KEYS_SHOWN, GetText().c_str());
 }
 
+unsigned CKeyCombinationControls::HeldModifiers() {
+    unsigned modifiers = 0;
+    if (GetKeyState(VK_CONTROL) < 0) modifiers |= keys::kCtrl;
+    if (GetKeyState(VK_SHIFT) < 0) modifiers |= keys::kShift;
+    if (GetKeyState(VK_MENU) < 0) modifiers |= keys::kAlt;
+    if (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0) modifiers |= keys::kWin;
+    return modifiers;
+}
+
+LRESULT CKeyCombinationControls::OnPressFieldDialogCode(HWND field, WPARAM wParam, LPARAM lParam) {
+    // Every key but Tab is the field's, Enter and Esc too: pressed here they are the key to send, not
+    // OK or Cancel. Tab still leaves the field.
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key && key->message == WM_KEYDOWN && key->wParam == VK_TAB) {
+        return DefSubclassProc(field, WM_GETDLGCODE, wParam, lParam);
+    }
+    return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+}
+
+void CKeyCombinationControls::OnPressFieldKeyDown(HWND field, WPARAM virtualKey) {
+    TakePressedKey(static_cast<BYTE>(virtualKey), HeldModifiers());
+    // The dialog's loop has translated the key already: its character would type, or with Alt be a
+    // mnemonic of another control.
+    MSG character;
+    while (PeekMessageW(&character, field, WM_CHAR, WM_DEADCHAR, PM_REMOVE) ||
+           PeekMessageW(&character, field, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE)) {
+    }
+}
+
 LRESULT CALLBACK CKeyCombinationControls::PressFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam,
                                                          UINT_PTR, DWORD_PTR data) {
     auto* self = reinterpret_cast<CKeyCombinationControls*>(data);
     switch (message) {
     case WM_GETDLGCODE:
-        // Every key but Tab is the field's, Enter and Esc too: pressed here they are the key to send, not
-        // OK or Cancel. Tab still leaves the field.
-        if (lParam && reinterpret_cast<const MSG*>(lParam)->message == WM_KEYDOWN &&
-            reinterpret_cast<const MSG*>(lParam)->wParam == VK_TAB) {
-            return DefSubclassProc(field, message, wParam, lParam);
-        }
-        return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+        return OnPressFieldDialogCode(field, wParam, lParam);
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-        unsigned modifiers = 0;
-        if (GetKeyState(VK_CONTROL) < 0) modifiers |= keys::kCtrl;
-        if (GetKeyState(VK_SHIFT) < 0) modifiers |= keys::kShift;
-        if (GetKeyState(VK_MENU) < 0) modifiers |= keys::kAlt;
-        if (GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0) modifiers |= keys::kWin;
-        self->TakePressedKey(static_cast<BYTE>(wParam), modifiers);
-        // The dialog's loop has translated the key already: its character would type, or with Alt be a
-        // mnemonic of another control.
-        MSG character;
-        while (PeekMessageW(&character, field, WM_CHAR, WM_DEADCHAR, PM_REMOVE) ||
-               PeekMessageW(&character, field, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE)) {
-        }
+    case WM_SYSKEYDOWN:
+        self->OnPressFieldKeyDown(field, wParam);
         return 0;
-    }
     case WM_CHAR:
     case WM_SYSCHAR:
     case WM_KEYUP:

@@ -12,7 +12,7 @@ namespace settings {
 // The controls of the assignment dialog that set any key combination: the four modifiers as check boxes
 // (so that Win is set without pressing it, which opens the Start menu), the key from a list or pressed
 // into a field, and the text that will be stored, each with a label before it for the keyboard and for
-// screen readers. Made at run time in the place of the program views, which they stand in for while the
+// screen readers. Made at run time in the place of the entry views, which they stand in for while the
 // keyboard event "Other key combination..." is chosen.
 class CKeyCombinationControls {
 public:
@@ -43,6 +43,11 @@ public:
 
 private:
     void ShowStoredText();
+    // The modifiers held now (Modifier bits), Win for either Windows key.
+    static unsigned HeldModifiers();
+    // The press field's handlers: the keys it keeps from the dialog manager, a key pressed into it.
+    static LRESULT OnPressFieldDialogCode(HWND field, WPARAM wParam, LPARAM lParam);
+    void OnPressFieldKeyDown(HWND field, WPARAM virtualKey);
     static LRESULT CALLBACK PressFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                            DWORD_PTR data);
 

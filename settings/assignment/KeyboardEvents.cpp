@@ -8,19 +8,16 @@ namespace settings {
 using textkey::IndexedKey;
 
 std::vector<KeyboardEventEntry> ReadKeyboardEvents(CSettingsProgram& program) {
+    CTextMgr& texts = program.GetTexts();
     std::vector<KeyboardEventEntry> entries;
-    wchar_t text[kUiTextChars];
     for (int index = 0; index < textkey::kKeyboardEventLimit; ++index) {
-        program.CopyText(IndexedKey(textkey::kKeyboardEventName, index).text, text, kUiTextChars);
-        if (!text[0]) {
+        KeyboardEventEntry entry;
+        entry.name = texts.Text(IndexedKey(textkey::kKeyboardEventName, index).text);
+        if (entry.name.empty()) {
             break;
         }
-        KeyboardEventEntry entry;
-        entry.name = text;
-        program.CopyText(IndexedKey(textkey::kKeyboardEventValue, index).text, text, kUiTextChars);
-        entry.value = ParseSettingNumber(text);
-        program.CopyText(IndexedKey(textkey::kKeyboardEventKeys, index).text, text, kUiTextChars);
-        entry.keys = keys::CanonicalKeyCombination(text);
+        entry.value = ParseSettingNumber(texts.Text(IndexedKey(textkey::kKeyboardEventValue, index).text).c_str());
+        entry.keys = keys::CanonicalKeyCombination(texts.Text(IndexedKey(textkey::kKeyboardEventKeys, index).text).c_str());
         entries.push_back(entry);
     }
     return entries;
@@ -37,20 +34,17 @@ int FindKeyboardEvent(CSettingsProgram& program, const std::vector<KeyboardEvent
         }
         return kOtherCombination;
     }
-    wchar_t text[kUiTextChars];
+    CTextMgr& texts = program.GetTexts();
     for (int index = 0;; ++index) {
         if (static_cast<size_t>(index) < entries.size()) {
             if (!entries[static_cast<size_t>(index)].keys.empty()) {
                 continue;
             }
-        } else {
-            program.CopyText(IndexedKey(textkey::kKeyboardEventKeys, index).text, text, kUiTextChars);
-            if (!keys::CanonicalKeyCombination(text).empty()) {
-                continue;
-            }
+        } else if (!keys::CanonicalKeyCombination(texts.Text(IndexedKey(textkey::kKeyboardEventKeys, index).text).c_str())
+                        .empty()) {
+            continue;
         }
-        program.CopyText(IndexedKey(textkey::kKeyboardEventValue, index).text, text, kUiTextChars);
-        const int value = ParseSettingNumber(text);
+        const int value = ParseSettingNumber(texts.Text(IndexedKey(textkey::kKeyboardEventValue, index).text).c_str());
         if (value == 0) {
             return 0;
         }

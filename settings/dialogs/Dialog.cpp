@@ -36,7 +36,18 @@ void ShowKeyboardCues(HWND dialog) {
     PostMessageW(dialog, WM_CHANGEUISTATE, show, 0);
 }
 
-BOOL CDialog::OnCommand(int, int, HWND) { return FALSE; }
+BOOL CDialog::OnCommand(int id, int, HWND) {
+    switch (id) {
+    case IDOK:
+        OnOk();
+        return TRUE;
+    case IDCANCEL:
+        OnCancel();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
 
 BOOL CDialog::OnNotify(int, NMHDR*) { return FALSE; }
 

@@ -46,8 +46,12 @@ public:
 protected:
     // Handlers. Each returns what the dialog procedure returns for its message.
     virtual BOOL OnInitDialog() { return TRUE; }
-    // WM_COMMAND: control id, notification code, control window.
+    // WM_COMMAND: control id, notification code, control window. Here: IDOK goes to OnOk, IDCANCEL
+    // (also Esc and the close box) to OnCancel; a dialog's own handler passes on the ids it does not know.
     virtual BOOL OnCommand(int id, int code, HWND control);
+    // OK and Cancel: by default the dialog ends with IDOK and with 0.
+    virtual void OnOk() { End(IDOK); }
+    virtual void OnCancel() { End(0); }
     virtual BOOL OnNotify(int id, NMHDR* header);
     // WM_DESTROY; the window is still valid here.
     virtual void OnDestroy() {}

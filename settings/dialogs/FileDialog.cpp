@@ -2,26 +2,24 @@
 
 #include <cderr.h>
 
-#include <cwchar>
 
 namespace settings {
 
 CFileChoice::CFileChoice(CSettingsProgram& program, HWND owner, const wchar_t* filterKey, const wchar_t* pattern,
-                         const wchar_t* titleKey, wchar_t* path) {
-    program.CopyText(filterKey, m_filter, kUiTextChars);
-    const size_t nameLength = wcslen(m_filter);
-    const size_t patternLength = wcsnlen(pattern, 14);
-    wmemcpy(m_filter + nameLength + 1, pattern, patternLength);
-    m_filter[nameLength + 1 + patternLength] = L'\0';
-    m_filter[nameLength + 2 + patternLength] = L'\0';
-    program.CopyText(titleKey, m_title, kUiTextChars);
+                         const wchar_t* titleKey, wchar_t* path)
+    : m_title(program.GetTexts().Text(titleKey)) {
+    // The filter's name and its pattern, each ended by a zero; c_str() adds the zero that ends the list.
+    m_filter = program.GetTexts().Text(filterKey);
+    m_filter.push_back(L'\0');
+    m_filter += pattern ? pattern : L"";
+    m_filter.push_back(L'\0');
     m_choice.lStructSize = sizeof m_choice;
     m_choice.hwndOwner = owner;
-    m_choice.lpstrFilter = m_filter;
+    m_choice.lpstrFilter = m_filter.c_str();
     m_choice.nFilterIndex = 1;
     m_choice.lpstrFile = path;
     m_choice.nMaxFile = MAX_PATH;
-    m_choice.lpstrTitle = m_title;
+    m_choice.lpstrTitle = m_title.c_str();
 }
 
 bool RunCommonFileDialog(OPENFILENAMEW& choice, bool save, DWORD& error) {

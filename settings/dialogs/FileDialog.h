@@ -3,13 +3,14 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <string>
+
 #include "SettingsProgram.h"
 
 namespace settings {
 
 // What the system's file dialog is given: over `owner`, one filter named by the text of `filterKey` for
-// `pattern` ("*.reg", at most 14 characters), the title of `titleKey`, and `path` (MAX_PATH characters)
-// for the file chosen. The caller adds its flags (and a default extension) to Get().
+// `pattern` ("*.reg"), the title of `titleKey`, and `path` (MAX_PATH characters) for the file chosen. The caller adds its flags (and a default extension) to Get().
 class CFileChoice {
 public:
     CFileChoice(CSettingsProgram& program, HWND owner, const wchar_t* filterKey, const wchar_t* pattern,
@@ -20,8 +21,8 @@ public:
 
 private:
     // The filter's name, its pattern, each ended by a zero, then one more.
-    wchar_t m_filter[kUiTextChars + 16] = L"";
-    wchar_t m_title[kUiTextChars] = L"";
+    std::wstring m_filter;
+    std::wstring m_title;
     OPENFILENAMEW m_choice = {};
 };
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AddProgramDialog.h"
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "CcHandles.h"
 #include "Dpi.h"
 #include "FileDialog.h"
@@ -90,7 +90,7 @@ BOOL CMainDialog::OnInitDialog() {
     CreateRunTimeControls();
 
     // The dialog shows once the Start Menu is listed (a bounded listing; names and icons follow later).
-    m_program.GetCatalogue().ScanStartMenuPrograms();
+    m_program.GetCatalogue().ScanStartMenuEntries();
 
     // The main dialog has no owner: nothing to centre over, and DS_CENTER has already placed it.
     CenterWindowOver(GetParent(dialog), dialog, 1);
@@ -184,23 +184,23 @@ void CMainDialog::OnDpiChangeSettled(UINT) {
     m_statusLine.Place();
 }
 
-INT_PTR CMainDialog::RunButtonDialog(int button) {
+INT_PTR CMainDialog::RunAssignmentDialog(int button) {
     if (button < 1 || button > kButtonCount) {
         return 0;
     }
     bool folderChanged = false;
-    const INT_PTR result = RunButtonDialogOver(button, m_working.Record(button - 1), folderChanged);
+    const INT_PTR result = RunAssignmentDialogOver(button, m_working.Record(button - 1), folderChanged);
     if (folderChanged) {
         m_working.MarkFolderChanged(button - 1);
     }
     return result;
 }
 
-INT_PTR CMainDialog::RunButtonDialogOver(int button, ButtonConfig& record, bool& folderChanged) {
+INT_PTR CMainDialog::RunAssignmentDialogOver(int button, ButtonConfig& record, bool& folderChanged) {
     folderChanged = false;
     // The program's dialog names its lists for the keyboard and screen readers.
-    CButtonDialog dialog(m_program, button, record, true);
-    const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_BTNXXDLG, GetWindow());
+    CAssignmentDialog dialog(m_program, button, record, true);
+    const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_ASSIGNMENT, GetWindow());
     // Only OK gives the edited record back; whatever else ended the dialog leaves the working record.
     if (result == IDOK) {
         folderChanged = wcscmp(record.CurrentDir, dialog.GetRecord().CurrentDir) != 0;
@@ -213,13 +213,13 @@ void CMainDialog::OnButtonPressed(int index) {
     const std::wstring& shown = m_rows.ShownProgram();
     CProgramCopies& programs = m_working.Programs();
     if (shown.empty()) {
-        RunButtonDialog(index + 1);
+        RunAssignmentDialog(index + 1);
     } else if (programs.IsOwn(shown, index + 1)) {
         // The program's own setting, edited as a copy; the view style is the same in every program.
         ButtonConfig& general = m_working.Record(index);
         ButtonConfig own = programs.RecordOf(shown, index + 1, general);
         bool folderChanged = false;
-        if (RunButtonDialogOver(index + 1, own, folderChanged) == IDOK) {
+        if (RunAssignmentDialogOver(index + 1, own, folderChanged) == IDOK) {
             general.ViewStyle = own.ViewStyle;
             programs.SetRecord(shown, index + 1, &own);
         }
@@ -329,7 +329,7 @@ UINT CMainDialog::AgentStartBound() { return kAgentStartBound; }
 
 void CMainDialog::OnDestroy() {
     m_statusLine.Stop();
-    m_program.GetCatalogue().ClearProgramCatalogue();
+    m_program.GetCatalogue().ClearCatalogue();
     m_smallIcon.Reset();
     m_largeIcon.Reset();
     RestoreDevicePicture(m_devicePicture);

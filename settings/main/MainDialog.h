@@ -74,10 +74,10 @@ protected:
 
     // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, over the button's
     // working record, which OK replaces with the edited one.
-    virtual INT_PTR RunButtonDialog(int button);
+    virtual INT_PTR RunAssignmentDialog(int button);
     // Runs the assignment dialog of `button` modally over `record`, which OK replaces with the edited one
     // (and `folderChanged` says whether its working folder changed). The result of the dialog.
-    virtual INT_PTR RunButtonDialogOver(int button, ButtonConfig& record, bool& folderChanged);
+    virtual INT_PTR RunAssignmentDialogOver(int button, ButtonConfig& record, bool& folderChanged);
     // Runs the add program dialog; IDOK with the chosen program's path and file name.
     virtual INT_PTR RunAddProgramDialog(std::wstring& path, std::wstring& name);
     // The system's file dialog for the export (`save`) or the import; false when the user cancels, or

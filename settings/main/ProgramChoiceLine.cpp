@@ -62,10 +62,10 @@ int CProgramChoiceLine::ProgramIcon(const std::wstring& name) {
     if (path.empty()) {
         // A program stored earlier is known by its name only: the icon of its running copy, if any.
         if (!m_runningListed) {
-            m_running = ListRunningPrograms();
+            m_running = ListRunningProcesses();
             m_runningListed = true;
         }
-        for (const RunningProgram& running : m_running) {
+        for (const RunningProcess& running : m_running) {
             if (CompareStringOrdinal(running.fileName.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) {
                 path = running.path;
                 break;

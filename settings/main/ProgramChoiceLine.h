@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ButtonRows.h"
-#include "RunningPrograms.h"
+#include "RunningProcesses.h"
 #include "SettingsProgram.h"
 #include "WorkingSettings.h"
 
@@ -54,7 +54,7 @@ private:
     AddProgramDialog m_addProgramDialog;
     HWND m_dialog = nullptr;
     // The paths of the programs that showed a window when the icons were first asked.
-    std::vector<RunningProgram> m_running;
+    std::vector<RunningProcess> m_running;
     bool m_runningListed = false;
 };
 

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "FileDialog.h"
+#include "Messages.h"
 #include "ProgramSettings.h"
 #include "TextKeys.h"
 #include "resource.h"
@@ -21,7 +22,7 @@ const ItemText kTextItems[] = {
 
 }  // namespace
 
-std::vector<RunningProgram> CAddProgramDialog::ListPrograms() { return ListRunningPrograms(); }
+std::vector<RunningProcess> CAddProgramDialog::ListProcesses() { return ListRunningProcesses(); }
 
 bool CAddProgramDialog::RunFileDialog(OPENFILENAMEW& choice, DWORD& error) {
     return RunCommonFileDialog(choice, false, error);
@@ -29,9 +30,7 @@ bool CAddProgramDialog::RunFileDialog(OPENFILENAMEW& choice, DWORD& error) {
 
 BOOL CAddProgramDialog::OnInitDialog() {
     HWND dialog = GetWindow();
-    wchar_t text[kUiTextChars];
-    m_program.CopyText(textkey::kAddProgramCaption, text, kUiTextChars);
-    SetWindowTextW(dialog, text);
+    SetWindowTextW(dialog, m_program.GetTexts().Text(textkey::kAddProgramCaption).c_str());
     m_program.SetItemTexts(dialog, kTextItems);
 
     HWND list = GetItem(IDC_ADD_PROGRAM_LIST);
@@ -55,17 +54,17 @@ BOOL CAddProgramDialog::OnInitDialog() {
         {textkey::kAddProgramTitleColumn, client.right - client.left - nameWidth - GetSystemMetrics(SM_CXVSCROLL)},
     };
     for (int i = 0; i < 2; ++i) {
-        m_program.CopyText(columns[i].key, text, kUiTextChars);
+        std::wstring text = m_program.GetTexts().Text(columns[i].key);
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.pszText = text;
+        column.pszText = &text[0];
         column.cx = columns[i].width;
         ListView_InsertColumn(list, i, &column);
     }
 
-    m_offered = ListPrograms();
+    m_offered = ListProcesses();
     for (size_t i = 0; i < m_offered.size(); ++i) {
-        const RunningProgram& offered = m_offered[i];
+        const RunningProcess& offered = m_offered[i];
         SHFILEINFOW icon = {};
         SHGetFileInfoW(offered.path.c_str(), 0, &icon, sizeof icon, SHGFI_SYSICONINDEX | SHGFI_SMALLICON);
         LVITEMW item = {};
@@ -104,20 +103,12 @@ BOOL CAddProgramDialog::OnNotify(int id, NMHDR* header) {
     return FALSE;
 }
 
-BOOL CAddProgramDialog::OnCommand(int id, int, HWND) {
-    switch (id) {
-    case IDOK:
-        OnOk();
-        return TRUE;
-    case IDCANCEL:
-        End(0);
-        return TRUE;
-    case IDC_ADD_PROGRAM_BROWSE:
+BOOL CAddProgramDialog::OnCommand(int id, int code, HWND control) {
+    if (id == IDC_ADD_PROGRAM_BROWSE) {
         OnBrowse();
         return TRUE;
-    default:
-        return FALSE;
     }
+    return CDialog::OnCommand(id, code, control);
 }
 
 bool CAddProgramDialog::Choose(const std::wstring& path) {
@@ -153,7 +144,7 @@ void CAddProgramDialog::OnBrowse() {
     DWORD error = 0;
     if (!RunFileDialog(choice, error)) {
         if (error != 0) {
-            m_program.ShowMessage(GetWindow(), textkey::kMsgFileDialogFailed, MB_ICONWARNING);
+            ShowKeyMessage(m_program, GetWindow(), textkey::kMsgFileDialogFailed, MB_OK | MB_ICONWARNING);
         }
         return;
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Dialog.h"
-#include "RunningPrograms.h"
+#include "RunningProcesses.h"
 #include "SettingsProgram.h"
 
 namespace settings {
@@ -23,26 +23,26 @@ public:
     const std::wstring& GetChosenPath() const { return m_chosenPath; }
     const std::wstring& GetChosenName() const { return m_chosenName; }
     // The programs the list offers, in its order.
-    const std::vector<RunningProgram>& GetOffered() const { return m_offered; }
+    const std::vector<RunningProcess>& GetOffered() const { return m_offered; }
 
 protected:
     BOOL OnInitDialog() override;
     BOOL OnCommand(int id, int code, HWND control) override;
     BOOL OnNotify(int id, NMHDR* header) override;
 
-    // The programs to offer (ListRunningPrograms).
-    virtual std::vector<RunningProgram> ListPrograms();
+    // The running processes to offer (ListRunningProcesses).
+    virtual std::vector<RunningProcess> ListProcesses();
     // The system's open dialog (RunCommonFileDialog).
     virtual bool RunFileDialog(OPENFILENAMEW& choice, DWORD& error);
 
 private:
     void OnBrowse();
-    void OnOk();
+    void OnOk() override;
     void UpdateOk();
     bool Choose(const std::wstring& path);
 
     CSettingsProgram& m_program;
-    std::vector<RunningProgram> m_offered;
+    std::vector<RunningProcess> m_offered;
     std::wstring m_chosenPath;
     std::wstring m_chosenName;
 };

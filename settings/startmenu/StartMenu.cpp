@@ -192,62 +192,49 @@ int CStartMenu::GetSelectedPath(wchar_t* out) { return CopySelected(false, out);
 
 int CStartMenu::GetSelectedName(wchar_t* out) { return CopySelected(true, out); }
 
+template <typename Matches>
+int CStartMenu::FindRecord(Matches matches) const {
+    for (int i = 0; i < m_entries.GetSize(); ++i) {
+        if (matches(m_entries.ElementAt(i))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int CStartMenu::GiveItemOf(int position, HTREEITEM* item) const {
+    // Filled on demand, a record's item may not be made yet: that is no item found.
+    if (position < 0 || (m_onDemand && !m_entries.ElementAt(position).Item)) {
+        return 0;
+    }
+    if (item) {
+        *item = m_entries.ElementAt(position).Item;
+    }
+    return 1;
+}
+
 int CStartMenu::FindItemByPath(const wchar_t* path, HTREEITEM* item) {
     if (m_cancel || !m_tree || !path) {
         return 0;
     }
-    if (m_onDemand) {
-        // The folders down to it are opened, so that the item exists.
-        const int position = FillTowards(path);
-        if (position < 0 || !m_entries.ElementAt(position).Item) {
-            return 0;
-        }
-        if (item) {
-            *item = m_entries.ElementAt(position).Item;
-        }
-        return 1;
-    }
-    for (int i = 0; i < m_entries.GetSize(); ++i) {
-        const CStartMenuData& record = m_entries.ElementAt(i);
-        if (lstrcmpW(record.Path, path) == 0) {
-            if (item) {
-                *item = record.Item;
-            }
-            return 1;
-        }
-    }
-    return 0;
+    // Filled on demand, the folders down to it are opened, so that the item exists.
+    const int position = m_onDemand ? FillTowards(path) : FindRecord([&](const CStartMenuData& record) {
+        return lstrcmpW(record.Path, path) == 0;
+    });
+    return GiveItemOf(position, item);
 }
 
 int CStartMenu::FindItemByFileTitle(const wchar_t* title, HTREEITEM* item) {
     if (m_cancel || !m_tree || !title) {
         return 0;
     }
-    if (m_onDemand) {
-        // The records in listing order, the closed folders filled one after another until one has it.
-        const int position = FillUntil([&](const CStartMenuData& record) {
-            wchar_t recordTitle[256];
-            return SplitFileTitle(record.Path, recordTitle) && lstrcmpW(recordTitle, title) == 0;
-        });
-        if (position < 0 || !m_entries.ElementAt(position).Item) {
-            return 0;
-        }
-        if (item) {
-            *item = m_entries.ElementAt(position).Item;
-        }
-        return 1;
-    }
-    for (int i = 0; i < m_entries.GetSize(); ++i) {
-        const CStartMenuData& record = m_entries.ElementAt(i);
+    const auto sameTitle = [&](const CStartMenuData& record) {
         wchar_t recordTitle[256];
-        if (SplitFileTitle(record.Path, recordTitle) && lstrcmpW(recordTitle, title) == 0) {
-            if (item) {
-                *item = record.Item;
-            }
-            return 1;
-        }
-    }
-    return 0;
+        return SplitFileTitle(record.Path, recordTitle) && lstrcmpW(recordTitle, title) == 0;
+    };
+    // Filled on demand: the records in listing order, the closed folders filled one after another until
+    // one has it.
+    return GiveItemOf(m_onDemand ? FillUntil(sameTitle) : FindRecord(sameTitle), item);
 }
 
 HTREEITEM CStartMenu::InsertItem(HTREEITEM parent, int image, LPARAM parameter, const wchar_t* text) {

@@ -11,7 +11,7 @@
 
 #include "CcArray.h"
 #include "CcHandles.h"
-#include "ProgramCatalogue.h"
+#include "StartMenuCatalogue.h"
 #include "StartMenuNames.h"
 
 // The Start Menu as a tree view: the user's folders with the common (all users') ones merged in
@@ -114,6 +114,12 @@ private:
     int FillTowards(const wchar_t* path);
     template <typename Found>
     int FillUntil(Found found);
+    // The position of the first record that `matches`, among those made so far; -1 when none does.
+    template <typename Matches>
+    int FindRecord(Matches matches) const;
+    // 1 with the item of record `position` in `*item` (when given); 0 for -1, or for a record whose item is
+    // not made yet in a tree filled on demand.
+    int GiveItemOf(int position, HTREEITEM* item) const;
     HTREEITEM InsertOnDemand(HTREEITEM parent, const CStartMenuData& record);
 
     std::atomic<int> m_cancel{0};

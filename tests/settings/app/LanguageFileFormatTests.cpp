@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AdvancedDialog.h"
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "MainDialog.h"
 #include "SettingsProgram.h"
 #include "StartMenuFixture.h"
@@ -130,17 +130,17 @@ public:
             {"assignment dialog, other key combination", 1, L"Ctrl+F13"},
         };
         for (const auto& a : assignments) {
-            program_.GetCatalogue().ClearProgramCatalogue();
-            program_.GetCatalogue().ScanStartMenuPrograms();
+            program_.GetCatalogue().ClearCatalogue();
+            program_.GetCatalogue().ScanStartMenuEntries();
             ButtonConfig& record = records_[0];
             record.EnableButton = 1;
             record.EnableAction = a.action;
             lstrcpynW(record.Keys, a.keys, kTextChars);
-            settings::CButtonDialog assignment(program_, 1, record, true);
-            note(a.what, assignment.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr));
+            settings::CAssignmentDialog assignment(program_, 1, record, true);
+            note(a.what, assignment.Create(GetModuleHandleW(nullptr), IDD_ASSIGNMENT, nullptr));
         }
         settings::CAdvancedDialog advanced(program_, L"--go", L"C:\\Work");
-        note("advanced dialog", advanced.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG_AS, nullptr));
+        note("advanced dialog", advanced.Create(GetModuleHandleW(nullptr), IDD_ADVANCED, nullptr));
         return empty;
     }
 

@@ -250,11 +250,11 @@ HWND WaitForMainDialog(SuiteTexts& texts, const Started& settings) {
 // In the open assignment dialog, as a person does with the mouse: "start a program", then the one program
 // of the Start Menu, whose icon sits in the first cell of the icon list; the command line then names it.
 void PickTheOnlyProgram(HWND assignment, const std::wstring& program) {
-    ClickControl(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP));
+    ClickControl(GetDlgItem(assignment, IDC_ASSIGNMENT_RADIO_APP));
     ASSERT_TRUE(WaitUntil([&] {
-        return SendMessageW(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        return SendMessageW(GetDlgItem(assignment, IDC_ASSIGNMENT_RADIO_APP), BM_GETCHECK, 0, 0) == BST_CHECKED;
     })) << "the application mode is not chosen";
-    HWND list = GetDlgItem(assignment, IDC_PROGRAM_LIST);
+    HWND list = GetDlgItem(assignment, IDC_ENTRY_LIST);
     ASSERT_TRUE(IsWindowVisible(list));
     ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
     RECT client = {};
@@ -262,7 +262,7 @@ void PickTheOnlyProgram(HWND assignment, const std::wstring& program) {
     MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
     const DWORD spacing = static_cast<DWORD>(SendMessageW(list, LVM_GETITEMSPACING, FALSE, 0));
     ClickAt(client.left + LOWORD(spacing) / 2, client.top + 18);
-    HWND commandLine = GetDlgItem(assignment, IDC_BTNXXDLG_CMDLINE);
+    HWND commandLine = GetDlgItem(assignment, IDC_ASSIGNMENT_CMDLINE);
     ASSERT_TRUE(WaitUntil([&] { return ControlText(commandLine) == L"\"" + program + L"\""; }))
         << "the command line shows " << testing::PrintToString(ControlText(commandLine));
 }
@@ -356,17 +356,17 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         HWND assignment = WaitForDialog(texts, textkey::kButtonDialogTitle2, settings);
         ASSERT_NE(assignment, nullptr) << "no assignment dialog for button 2";
         ASSERT_TRUE(WaitUntilNoModifierHeld());
-        HWND application = GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_APP);
+        HWND application = GetDlgItem(assignment, IDC_ASSIGNMENT_RADIO_APP);
         TypeKeys(assignment, MnemonicKey(application));
         ASSERT_TRUE(WaitUntil([&] { return SendMessageW(application, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
             << "the application mode is not chosen";
         ASSERT_TRUE(WaitUntilNoModifierHeld());
-        HWND list = GetDlgItem(assignment, IDC_PROGRAM_LIST);
-        TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_BTNXXDLG_PROGRAMS_LABEL)));
+        HWND list = GetDlgItem(assignment, IDC_ENTRY_LIST);
+        TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_ASSIGNMENT_ENTRIES_LABEL)));
         ASSERT_TRUE(WaitUntil([&] { return FocusOf(assignment) == list; })) << "the list has no focus";
         ASSERT_TRUE(WaitUntilNoModifierHeld());
         TypeKeys(assignment, L"Home");
-        HWND commandLine = GetDlgItem(assignment, IDC_BTNXXDLG_CMDLINE);
+        HWND commandLine = GetDlgItem(assignment, IDC_ASSIGNMENT_CMDLINE);
         ASSERT_TRUE(WaitUntil([&] { return ControlText(commandLine) == L"\"" + tool + L"\""; }))
             << "the command line shows " << testing::PrintToString(ControlText(commandLine));
         TypeKeys(assignment, L"Return");
@@ -377,9 +377,9 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         assignment = WaitForDialog(texts, textkey::kButtonDialogTitle3, settings);
         ASSERT_NE(assignment, nullptr) << "no assignment dialog for button 3";
         ASSERT_TRUE(WaitUntilNoModifierHeld());
-        HWND events = GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LIST);
-        ASSERT_EQ(SendMessageW(GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_KBEVENT), BM_GETCHECK, 0, 0), BST_CHECKED);
-        TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LABEL)));
+        HWND events = GetDlgItem(assignment, IDC_ASSIGNMENT_KBEVENT_LIST);
+        ASSERT_EQ(SendMessageW(GetDlgItem(assignment, IDC_ASSIGNMENT_RADIO_KBEVENT), BM_GETCHECK, 0, 0), BST_CHECKED);
+        TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_ASSIGNMENT_KBEVENT_LABEL)));
         ASSERT_TRUE(WaitUntil([&] { return FocusOf(assignment) == events; })) << "the event list has no focus";
         ASSERT_TRUE(WaitUntilNoModifierHeld());
         // The language file's last event, before "Other key combination...": End, then Up.
@@ -523,12 +523,12 @@ TEST(SettingsEndToEnd, AWorkingFolderSetInTheAdvancedDialogIsWhereTheNextPressSt
             ClickControl(GetDlgItem(main, IDC_BUTTON1));
             const HWND assignment = WaitForDialog(texts, textkey::kButtonDialogTitle1, settings);
             ASSERT_NE(assignment, nullptr) << "no assignment dialog for button 1";
-            HWND advancedButton = GetDlgItem(assignment, IDC_BTNXXDLG_ADVANCED);
+            HWND advancedButton = GetDlgItem(assignment, IDC_ASSIGNMENT_ADVANCED);
             ASSERT_TRUE(IsWindowVisible(advancedButton) && IsWindowEnabled(advancedButton));
             ClickControl(advancedButton);
             const HWND advanced = WaitForDialog(texts, textkey::kAdvancedDialogCaption, settings);
             ASSERT_NE(advanced, nullptr) << "no advanced dialog";
-            HWND field = GetDlgItem(advanced, IDC_ASDLG_CURRENT_DIR);
+            HWND field = GetDlgItem(advanced, IDC_ADVANCED_CURRENT_DIR);
             EXPECT_EQ(ControlText(field), L"") << "no folder stored yet";
             SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(work.c_str()), SMTO_ABORTIFHUNG, 5000,
                                 nullptr);
@@ -581,15 +581,15 @@ TEST(SettingsEndToEnd, AButtonSetToCopyCopiesTheSelectionOfTheProgramInFront) {
             ASSERT_NE(assignment, nullptr) << "no assignment dialog for button 1";
             ASSERT_TRUE(WaitUntilNoModifierHeld());
             // Each key waits for what it does: a mnemonic whose effect holds already is not typed.
-            HWND keyboard = GetDlgItem(assignment, IDC_BTNXXDLG_RADIO_KBEVENT);
+            HWND keyboard = GetDlgItem(assignment, IDC_ASSIGNMENT_RADIO_KBEVENT);
             if (SendMessageW(keyboard, BM_GETCHECK, 0, 0) != BST_CHECKED) {
                 TypeKeys(assignment, MnemonicKey(keyboard));
                 ASSERT_TRUE(WaitUntil([&] { return SendMessageW(keyboard, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
                     << "the keyboard-event mode is not chosen";
                 ASSERT_TRUE(WaitUntilNoModifierHeld());
             }
-            HWND events = GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LIST);
-            TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_BTNXXDLG_KBEVENT_LABEL)));
+            HWND events = GetDlgItem(assignment, IDC_ASSIGNMENT_KBEVENT_LIST);
+            TypeKeys(assignment, MnemonicKey(GetDlgItem(assignment, IDC_ASSIGNMENT_KBEVENT_LABEL)));
             ASSERT_TRUE(WaitUntil([&] { return FocusOf(assignment) == events; })) << "the event list has no focus";
             ASSERT_TRUE(WaitUntilNoModifierHeld());
             std::wstring keys = L"Home";

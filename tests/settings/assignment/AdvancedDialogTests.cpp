@@ -8,14 +8,14 @@
 #include <string>
 
 #include "AdvancedDialog.h"
-#include "ButtonDialogFixture.h"
+#include "AssignmentDialogFixture.h"
 #include "SettingsTestSupport.h"
 #include "TextKeys.h"
 #include "resource.h"
 
 namespace {
 
-using settingstest::ButtonDialogTest;
+using settingstest::AssignmentDialogTest;
 using settingstest::MessageBoxAnswer;
 using settingstest::OwnedDialogWatcher;
 using settingstest::TextFor;
@@ -26,7 +26,7 @@ std::wstring TextOf(HWND dialog, int id) {
     return text;
 }
 
-class AdvancedTest : public ButtonDialogTest {
+class AdvancedTest : public AssignmentDialogTest {
 protected:
     AdvancedTest() {
         tool_ = folder_.File(L"Tool.exe");
@@ -49,25 +49,25 @@ protected:
             wchar_t caption[256] = L"";
             GetWindowTextW(advanced, caption, 256);
             seen.caption = caption;
-            seen.commandLine = TextOf(advanced, IDC_ASDLG_CMDLINE);
-            seen.folder = TextOf(advanced, IDC_ASDLG_CURRENT_DIR);
-            seen.commandLineLabel = TextOf(advanced, IDC_ASDLG_CMDLINE_LABEL);
-            seen.browse = TextOf(advanced, IDC_ASDLG_BROWSE);
+            seen.commandLine = TextOf(advanced, IDC_ADVANCED_CMDLINE);
+            seen.folder = TextOf(advanced, IDC_ADVANCED_CURRENT_DIR);
+            seen.commandLineLabel = TextOf(advanced, IDC_ADVANCED_CMDLINE_LABEL);
+            seen.browse = TextOf(advanced, IDC_ADVANCED_BROWSE);
             seen.ok = TextOf(advanced, IDOK);
             seen.cancel = TextOf(advanced, IDCANCEL);
             // The folder's label has no id: the static just before its field.
-            seen.folderLabel = testsupport::WindowTextOf(GetWindow(GetDlgItem(advanced, IDC_ASDLG_CURRENT_DIR), GW_HWNDPREV));
-            seen.commandLineLimit = SendDlgItemMessageW(advanced, IDC_ASDLG_CMDLINE, EM_GETLIMITTEXT, 0, 0);
-            seen.folderLimit = SendDlgItemMessageW(advanced, IDC_ASDLG_CURRENT_DIR, EM_GETLIMITTEXT, 0, 0);
-            SetDlgItemTextW(advanced, IDC_ASDLG_CMDLINE, typed.c_str());
+            seen.folderLabel = testsupport::WindowTextOf(GetWindow(GetDlgItem(advanced, IDC_ADVANCED_CURRENT_DIR), GW_HWNDPREV));
+            seen.commandLineLimit = SendDlgItemMessageW(advanced, IDC_ADVANCED_CMDLINE, EM_GETLIMITTEXT, 0, 0);
+            seen.folderLimit = SendDlgItemMessageW(advanced, IDC_ADVANCED_CURRENT_DIR, EM_GETLIMITTEXT, 0, 0);
+            SetDlgItemTextW(advanced, IDC_ADVANCED_CMDLINE, typed.c_str());
             if (folder) {
-                SetDlgItemTextW(advanced, IDC_ASDLG_CURRENT_DIR, folder->c_str());
+                SetDlgItemTextW(advanced, IDC_ADVANCED_CURRENT_DIR, folder->c_str());
             }
             PostMessageW(GetDlgItem(advanced, close), BM_CLICK, 0, 0);
         });
-        EXPECT_TRUE(Visible(IDC_BTNXXDLG_ADVANCED)) << "the assignment dialog offers its Advanced button";
-        EXPECT_TRUE(Enabled(IDC_BTNXXDLG_ADVANCED));
-        Click(IDC_BTNXXDLG_ADVANCED);
+        EXPECT_TRUE(Visible(IDC_ASSIGNMENT_ADVANCED)) << "the assignment dialog offers its Advanced button";
+        EXPECT_TRUE(Enabled(IDC_ASSIGNMENT_ADVANCED));
+        Click(IDC_ASSIGNMENT_ADVANCED);
         EXPECT_EQ(watcher.Seen(), 1) << "the advanced dialog opened once, owned by the assignment dialog";
         return seen;
     }
@@ -77,7 +77,7 @@ protected:
 TEST_F(AdvancedTest, ShowsTheCommandLineAndTheFolderAndOkGivesBothBackForTheAssignmentsOk) {
     SetRecord(1, 1, 0, tool_, L"-a", L"Runs the tool", 1000, 0, workFolder_);
     Open(1);
-    const std::wstring before = Text(IDC_BTNXXDLG_CMDLINE);
+    const std::wstring before = Text(IDC_ASSIGNMENT_CMDLINE);
     ASSERT_EQ(before, Quoted(tool_) + L" -a");
     const Seen seen = RunAdvanced(Quoted(tool_) + L" --edited", IDOK, otherFolder_);
     EXPECT_EQ(seen.caption, TextFor(L"IDD_BTNXXDLG_AS"));
@@ -93,8 +93,8 @@ TEST_F(AdvancedTest, ShowsTheCommandLineAndTheFolderAndOkGivesBothBackForTheAssi
     EXPECT_EQ(seen.folderLimit, 259);
 
     // The edited command line is back in the assignment dialog; its explanation is not rebuilt.
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(tool_) + L" --edited");
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"Runs the tool");
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(tool_) + L" --edited");
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"Runs the tool");
     // Nothing reaches the working copy before the assignment dialog's OK, which checks and stores both.
     EXPECT_STREQ(Record(1).CurrentDir, workFolder_.c_str());
     Click(IDOK);
@@ -108,11 +108,11 @@ TEST_F(AdvancedTest, ALongCommandLineGoesThereAndBackWhole) {
     const std::wstring arguments = L"--b " + std::wstring(255, L'z');
     SetRecord(2, 1, 0, tool_, arguments, L"Long", 1000, 0, workFolder_);
     Open(2);
-    const std::wstring before = Text(IDC_BTNXXDLG_CMDLINE);
+    const std::wstring before = Text(IDC_ASSIGNMENT_CMDLINE);
     ASSERT_EQ(before, Quoted(tool_) + L" " + arguments);
     const Seen seen = RunAdvanced(before, IDOK);
     EXPECT_EQ(seen.commandLine, before);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), before);
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), before);
     Click(IDOK);
     ASSERT_FALSE(IsOpen());
     EXPECT_EQ(Record(2).CmdLine, arguments);
@@ -133,10 +133,10 @@ TEST_F(AdvancedTest, CancelInEitherDialogChangesNothing) {
     SetRecord(1, 1, 0, tool_, L"-a", L"Runs the tool", 1000, 0, workFolder_);
     const ButtonConfig original = Record(1);
     Open(1);
-    const std::wstring before = Text(IDC_BTNXXDLG_CMDLINE);
+    const std::wstring before = Text(IDC_ASSIGNMENT_CMDLINE);
     // Cancel in the advanced dialog: neither the command line nor the folder is taken.
     RunAdvanced(L"anything else", IDCANCEL, otherFolder_);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), before);
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), before);
     EXPECT_TRUE(IsOpen());
     // OK there, then Cancel in the assignment dialog: the working copy stays as it was.
     RunAdvanced(before, IDOK, otherFolder_);
@@ -183,12 +183,12 @@ protected:
     }
     HWND Open(const std::wstring& folder) {
         dialog_ = std::make_unique<PickerSeam>(*program_, L"\"C:\\Tools\\Tool.exe\"", folder);
-        window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG_AS, nullptr);
+        window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_ADVANCED, nullptr);
         EXPECT_NE(window_, nullptr);
         return window_;
     }
     void Press(int id) { SendMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window_, id))); }
-    std::wstring Field() const { return TextOf(window_, IDC_ASDLG_CURRENT_DIR); }
+    std::wstring Field() const { return TextOf(window_, IDC_ADVANCED_CURRENT_DIR); }
 
     testsupport::TempDir folder_;
     testsupport::TestRegistryKey key_;
@@ -220,7 +220,7 @@ TEST_F(AdvancedAlone, OkTakesAnEmptyFieldOrAnExistingFolderByItsFullPathAndRefus
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Open(L"C:\\Sentinel Folder");
-        SetDlgItemTextW(window_, IDC_ASDLG_CURRENT_DIR, c.typed.c_str());
+        SetDlgItemTextW(window_, IDC_ADVANCED_CURRENT_DIR, c.typed.c_str());
         MessageBoxAnswer answer(window_, IDOK);
         Press(IDOK);
         if (c.taken) {
@@ -232,7 +232,7 @@ TEST_F(AdvancedAlone, OkTakesAnEmptyFieldOrAnExistingFolderByItsFullPathAndRefus
             EXPECT_EQ(answer.shown, 1);
             EXPECT_EQ(answer.text, TextFor(L"MSG_NO_FOLDER"));
             EXPECT_TRUE(IsWindow(window_)) << "the dialog stays for another folder";
-            EXPECT_EQ(GetFocus(), GetDlgItem(window_, IDC_ASDLG_CURRENT_DIR));
+            EXPECT_EQ(GetFocus(), GetDlgItem(window_, IDC_ADVANCED_CURRENT_DIR));
             EXPECT_EQ(dialog_->GetCurrentDir(), L"C:\\Sentinel Folder") << "nothing taken";
             DestroyWindow(window_);
         }
@@ -261,7 +261,7 @@ TEST_F(AdvancedAlone, BrowsePutsThePickedFolderIntoTheFieldAndACancelOrAFailureL
             return c.picked;
         };
         MessageBoxAnswer answer(window_, IDOK);
-        Press(IDC_ASDLG_BROWSE);
+        Press(IDC_ADVANCED_BROWSE);
         EXPECT_EQ(dialog_->asks, 1);
         EXPECT_EQ(dialog_->asked, existing_) << "the picker starts at the field's folder";
         EXPECT_EQ(Field(), c.picked ? L"D:\\Picked" : existing_);
@@ -282,7 +282,7 @@ TEST_F(AdvancedAlone, TheRealPickerOpensOverTheDialogWithItsTitleAndItsCancelLea
         title = testsupport::WindowTextOf(picker);
         PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
     });
-    Press(IDC_ASDLG_BROWSE);
+    Press(IDC_ADVANCED_BROWSE);
     EXPECT_EQ(watcher.Seen(), 1) << "a picker owned by the dialog";
     EXPECT_EQ(title, TextFor(L"IDS_ASDLG_BROWSE_TITLE"));
     EXPECT_EQ(Field(), existing_);

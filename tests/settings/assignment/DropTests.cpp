@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ButtonDialogFixture.h"
+#include "AssignmentDialogFixture.h"
 #include "SettingsTestSupport.h"
 #include "TextKeys.h"
 #include "resource.h"
@@ -33,7 +33,7 @@ protected:
             testsupport::WriteUtf16File(*file, L"");
         }
     }
-    void Drop(const std::vector<std::wstring>& files) { SendDroppedFiles(Item(IDC_BTNXXDLG_CMDLINE), files); }
+    void Drop(const std::vector<std::wstring>& files) { SendDroppedFiles(Item(IDC_ASSIGNMENT_CMDLINE), files); }
     void OpenIn(int style, const std::wstring& program) {
         SetRecord(1, 1, 0, program, L"", L"Before", 1000, style);
         Open(1);
@@ -58,10 +58,10 @@ TEST_F(DropTest, AFileTheCatalogueKnowsIsSelectedInTheListAndShownAsTheEntry) {
         OpenIn(c.style, calc_);
         Drop({c.dropped});
         EXPECT_EQ(SelectedItems(), std::vector<int>{CatalogueIndex(c.entry)});
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(c.entry));
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(c.name));
-        EXPECT_EQ(dialog_->GetState().SelectedProgram, c.entry);
-        EXPECT_EQ(GetFocus(), Item(IDC_BTNXXDLG_CMDLINE));
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(c.entry));
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(c.name));
+        EXPECT_EQ(dialog_->GetState().SelectedPath, c.entry);
+        EXPECT_EQ(GetFocus(), Item(IDC_ASSIGNMENT_CMDLINE));
     }
 }
 
@@ -72,9 +72,9 @@ TEST_F(DropTest, AFileTheCatalogueDoesNotKnowIsShownAsDroppedWithNothingSelected
         ASSERT_FALSE(SelectedItems().empty());
         Drop({unknown_});
         EXPECT_TRUE(SelectedItems().empty());
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(unknown_));
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Unknown Tool"));
-        EXPECT_EQ(dialog_->GetState().SelectedProgram, unknown_);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(unknown_));
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Unknown Tool"));
+        EXPECT_EQ(dialog_->GetState().SelectedPath, unknown_);
         EXPECT_EQ(dialog_->GetState().SavedExplanation, Explained(L"Unknown Tool"));
         EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"");
         // OK stores the dropped program.
@@ -87,19 +87,19 @@ TEST_F(DropTest, AFileTheCatalogueDoesNotKnowIsShownAsDroppedWithNothingSelected
 
 TEST_F(DropTest, InTheTreeAKnownFileSelectsItsItemAndAnUnknownOneLeavesTheSelection) {
     OpenIn(2, calc_);
-    ASSERT_TRUE(Visible(IDC_PROGRAM_TREE));
+    ASSERT_TRUE(Visible(IDC_ENTRY_TREE));
     // "Writer.exe" from elsewhere: the tree item whose path has its title.
     Drop({writerCopy_});
     EXPECT_EQ(TreeSelection(), TreeItem(writer_));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(writer_));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Writer"));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(writer_));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Writer"));
     EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"Writer");
 
     Drop({unknown_});
     EXPECT_EQ(TreeSelection(), TreeItem(writer_)) << "the tree keeps its selection";
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(unknown_));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Unknown Tool"));
-    EXPECT_EQ(dialog_->GetState().SelectedProgram, unknown_);
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(unknown_));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Unknown Tool"));
+    EXPECT_EQ(dialog_->GetState().SelectedPath, unknown_);
     EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"");
 }
 
@@ -107,29 +107,29 @@ TEST_F(DropTest, TwoFilesAreRefusedWithAMessage) {
     for (int style : {0, 2}) {
         SCOPED_TRACE(style);
         OpenIn(style, calc_);
-        const std::wstring commandLine = Text(IDC_BTNXXDLG_CMDLINE);
-        const std::wstring explanation = Text(IDC_BTNXXDLG_EXPLANATION);
+        const std::wstring commandLine = Text(IDC_ASSIGNMENT_CMDLINE);
+        const std::wstring explanation = Text(IDC_ASSIGNMENT_EXPLANATION);
         MessageBoxAnswer answer(window_, IDOK);
         Drop({unknown_, writerCopy_});
         ASSERT_EQ(answer.shown, 1);
         EXPECT_EQ(answer.text, TextFor(L"MSG_TWO_MORE_FILES"));
         EXPECT_EQ(answer.caption, TextFor(L"IDC_MSGBOX_TITLE"));
         EXPECT_FALSE(answer.hasCancel);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), commandLine);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), explanation);
-        EXPECT_EQ(dialog_->GetState().SelectedProgram, calc_);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), explanation);
+        EXPECT_EQ(dialog_->GetState().SelectedPath, calc_);
     }
 }
 
 TEST_F(DropTest, ADropWithoutFilesOrWithATooLongPathTakesNothing) {
     OpenIn(0, calc_);
-    const std::wstring commandLine = Text(IDC_BTNXXDLG_CMDLINE);
+    const std::wstring commandLine = Text(IDC_ASSIGNMENT_CMDLINE);
     // 300 characters: cut to the field's 259 it would name another file.
     Drop({L"C:\\" + std::wstring(290, L'x') + L"\\Tool.exe"});
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), commandLine);
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
     Drop({});
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), commandLine);
-    EXPECT_EQ(dialog_->GetState().SelectedProgram, calc_);
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
+    EXPECT_EQ(dialog_->GetState().SelectedPath, calc_);
 }
 
 }  // namespace
@@ -178,23 +178,23 @@ TEST_F(DropTest, AHandleThatIsNoDropBlockIsNeitherReadNorFreed) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         OpenIn(0, calc_);
-        const std::wstring commandLine = Text(IDC_BTNXXDLG_CMDLINE);
-        const std::wstring explanation = Text(IDC_BTNXXDLG_EXPLANATION);
+        const std::wstring commandLine = Text(IDC_ASSIGNMENT_CMDLINE);
+        const std::wstring explanation = Text(IDC_ASSIGNMENT_EXPLANATION);
         HGLOBAL block = MakeBlock(c.bytes, c.offset, c.names);
         ASSERT_NE(block, nullptr);
         EXPECT_FALSE(settings::IsValidDropBlock(static_cast<HDROP>(block)));
-        SendMessageW(Item(IDC_BTNXXDLG_CMDLINE), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), commandLine);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), explanation);
+        SendMessageW(Item(IDC_ASSIGNMENT_CMDLINE), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), explanation);
         EXPECT_GE(GlobalSize(block), c.bytes) << "still allocated: not the dialog's to free";
         GlobalFree(block);
     }
     // Neither a handle nor a pointer of any block.
     OpenIn(0, calc_);
-    const std::wstring commandLine = Text(IDC_BTNXXDLG_CMDLINE);
+    const std::wstring commandLine = Text(IDC_ASSIGNMENT_CMDLINE);
     for (const ULONG_PTR value : {static_cast<ULONG_PTR>(0), static_cast<ULONG_PTR>(0x1234)}) {
-        SendMessageW(Item(IDC_BTNXXDLG_CMDLINE), WM_DROPFILES, static_cast<WPARAM>(value), 0);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), commandLine) << value;
+        SendMessageW(Item(IDC_ASSIGNMENT_CMDLINE), WM_DROPFILES, static_cast<WPARAM>(value), 0);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine) << value;
     }
     // The same name as the shell lays it out is taken.
     HGLOBAL good = MakeBlock(named + 2 * sizeof(wchar_t), sizeof(DROPFILES), name + std::wstring(2, L'\0'));
@@ -227,13 +227,13 @@ TEST_F(DropTest, AListThatStartsWithItsEndIsNoFileWhateverFollowsIt) {
     }
     // Dropped, the first case changes nothing and shows no message.
     OpenIn(0, calc_);
-    const std::wstring commandLine = Text(IDC_BTNXXDLG_CMDLINE);
+    const std::wstring commandLine = Text(IDC_ASSIGNMENT_CMDLINE);
     MessageBoxAnswer answer(window_, IDOK);
     HGLOBAL block = MakeBlock(sizeof(DROPFILES) + (writerCopy_.size() + 3) * sizeof(wchar_t), sizeof(DROPFILES),
                               std::wstring(1, L'\0') + writerCopy_ + std::wstring(2, L'\0'));
     ASSERT_NE(block, nullptr);
-    SendMessageW(Item(IDC_BTNXXDLG_CMDLINE), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    SendMessageW(Item(IDC_ASSIGNMENT_CMDLINE), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
     EXPECT_EQ(answer.shown, 0);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), commandLine);
-    EXPECT_EQ(dialog_->GetState().SelectedProgram, calc_);
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
+    EXPECT_EQ(dialog_->GetState().SelectedPath, calc_);
 }

@@ -1,12 +1,12 @@
 // The assignment dialog's key combinations: the language file's combination entries, "Other key
-// combination..." with its controls in the place of the program views, what OK stores, what a reopened
+// combination..." with its controls in the place of the entry views, what OK stores, what a reopened
 // dialog shows, and the main dialog's row.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "ButtonDialogFixture.h"
+#include "AssignmentDialogFixture.h"
 #include "KeyboardEvents.h"
 #include "SettingsTestSupport.h"
 #include "TextKeys.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using settingstest::ButtonDialogTest;
+using settingstest::AssignmentDialogTest;
 using settingstest::MessageBoxAnswer;
 using settingstest::TextFor;
 
@@ -32,7 +32,7 @@ const int kCombinationControls[] = {IDC_KEYS_CTRL,      IDC_KEYS_SHIFT,       ID
                                     IDC_KEYS_PRESS_LABEL, IDC_KEYS_PRESS,     IDC_KEYS_SHOWN_LABEL,
                                     IDC_KEYS_SHOWN};
 
-class KeyCombinationDialogTest : public ButtonDialogTest {
+class KeyCombinationDialogTest : public AssignmentDialogTest {
 protected:
     KeyCombinationDialogTest() { WriteSettings(kWithCombinations); }
 
@@ -51,7 +51,7 @@ protected:
         for (int id : kCombinationControls) {
             EXPECT_EQ(Visible(id), shown) << "control " << id;
         }
-        EXPECT_EQ(Visible(IDC_PROGRAM_LIST), !shown) << "the program list";
+        EXPECT_EQ(Visible(IDC_ENTRY_LIST), !shown) << "the program list";
     }
     bool OkStores() {
         MessageBoxAnswer answer(window_, IDOK);
@@ -64,19 +64,19 @@ protected:
 TEST_F(KeyCombinationDialogTest, AListedCombinationIsStoredInItsCanonicalTextAndSelectedAgain) {
     SetRecord(1, 1, 1, L"", L"", L"Brighter", 1000, 0);
     Open(1);
-    EXPECT_EQ(Selection(IDC_BTNXXDLG_KBEVENT_LIST), 0);
+    EXPECT_EQ(Selection(IDC_ASSIGNMENT_KBEVENT_LIST), 0);
     ExpectCombinationShown(false);
-    Choose(IDC_BTNXXDLG_KBEVENT_LIST, kCopyEntry);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"Copies");
+    Choose(IDC_ASSIGNMENT_KBEVENT_LIST, kCopyEntry);
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"Copies");
     ExpectCombinationShown(false);
     ASSERT_TRUE(OkStores());
     EXPECT_STREQ(Record(1).Keys, L"Ctrl+C");
     EXPECT_EQ(Record(1).EnableAction, 1);
 
     Open(1);
-    EXPECT_EQ(Selection(IDC_BTNXXDLG_KBEVENT_LIST), kCopyEntry);
+    EXPECT_EQ(Selection(IDC_ASSIGNMENT_KBEVENT_LIST), kCopyEntry);
     // A single key's entry takes the combination away again.
-    Choose(IDC_BTNXXDLG_KBEVENT_LIST, 2);
+    Choose(IDC_ASSIGNMENT_KBEVENT_LIST, 2);
     ASSERT_TRUE(OkStores());
     EXPECT_STREQ(Record(1).Keys, L"");
     EXPECT_EQ(Record(1).ScanCode, 33);
@@ -85,7 +85,7 @@ TEST_F(KeyCombinationDialogTest, AListedCombinationIsStoredInItsCanonicalTextAnd
 TEST_F(KeyCombinationDialogTest, AnyCombinationIsSetByTheBoxesTheKeyListOrAPressedKey) {
     SetRecord(2, 1, 1, L"", L"", L"", 1000, 0);
     Open(2);
-    Choose(IDC_BTNXXDLG_KBEVENT_LIST, kOtherEntry);
+    Choose(IDC_ASSIGNMENT_KBEVENT_LIST, kOtherEntry);
     ExpectCombinationShown(true);
     EXPECT_EQ(Text(IDC_KEYS_SHOWN), L"") << "no key and no modifier is no combination";
 
@@ -110,10 +110,10 @@ TEST_F(KeyCombinationDialogTest, AnyCombinationIsSetByTheBoxesTheKeyListOrAPress
     Click(IDC_KEYS_ALT);
     EXPECT_EQ(Text(IDC_KEYS_SHOWN), L"Shift+Alt+4");
 
-    // The program views come back in the application mode, and the controls go.
-    Click(IDC_BTNXXDLG_RADIO_APP);
+    // The entry views come back in the application mode, and the controls go.
+    Click(IDC_ASSIGNMENT_RADIO_APP);
     ExpectCombinationShown(false);
-    Click(IDC_BTNXXDLG_RADIO_KBEVENT);
+    Click(IDC_ASSIGNMENT_RADIO_KBEVENT);
     ExpectCombinationShown(true);
     ASSERT_TRUE(OkStores());
     EXPECT_STREQ(Record(2).Keys, L"Shift+Alt+4");
@@ -123,7 +123,7 @@ TEST_F(KeyCombinationDialogTest, AnyCombinationIsSetByTheBoxesTheKeyListOrAPress
 TEST_F(KeyCombinationDialogTest, OkRefusesAnIncompleteCombinationAndStaysOpen) {
     SetRecord(3, 1, 1, L"", L"", L"", 1000, 0);
     Open(3);
-    Choose(IDC_BTNXXDLG_KBEVENT_LIST, kOtherEntry);
+    Choose(IDC_ASSIGNMENT_KBEVENT_LIST, kOtherEntry);
     Click(IDC_KEYS_CTRL);
     Click(IDC_KEYS_SHIFT);
     MessageBoxAnswer answer(window_, IDOK);
@@ -154,7 +154,7 @@ TEST_F(KeyCombinationDialogTest, AReopenedDialogShowsTheStoredCombination) {
         SetRecord(4, 1, 1, L"", L"", L"", 1000, 0);
         lstrcpynW(Record(4).Keys, c.stored, kTextChars);
         Open(4);
-        EXPECT_EQ(Selection(IDC_BTNXXDLG_KBEVENT_LIST), c.entry);
+        EXPECT_EQ(Selection(IDC_ASSIGNMENT_KBEVENT_LIST), c.entry);
         ExpectCombinationShown(c.entry == kOtherEntry);
         if (c.shown) {
             EXPECT_EQ(Checked(IDC_KEYS_CTRL), c.ctrl);

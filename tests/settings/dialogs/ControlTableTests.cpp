@@ -66,7 +66,7 @@ const ControlSpec kControls[] = {
 };
 
 // The assignment dialog (template 130), in template order.
-const ControlSpec kButtonDialogControls[] = {
+const ControlSpec kAssignmentDialogControls[] = {
     {1028, Kind::Static, SS_CENTERIMAGE, L"IDS_BTNXXDLG_EX1", 7, 7, 317, 11, nullptr},
     {1029, Kind::Static, SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, L"IDS_BTNXXDLG_EX2", 7, 21, 101, 24, nullptr},
     {1025, Kind::Edit, ES_MULTILINE | WS_BORDER | kGroupTab, L"", 114, 21, 204, 24, nullptr},
@@ -268,14 +268,14 @@ TEST(MainDialogTemplate, MatchesTheControlTable) {
     ExpectTemplate(IDD_DIALOG1, 0x80C808C8u, 394, 300, L"IDD_DIALOG1", kControls);
 }
 
-TEST(ButtonDialogTemplate, MatchesTheControlTable) {
+TEST(AssignmentDialogTemplate, MatchesTheControlTable) {
     // A popup with caption, system menu and modal frame, not centred: it opens where the template says
     // relative to its owner.
-    ExpectTemplate(IDD_BTNXXDLG, 0x80C800C8u, 331, 302, L"IDD_BTNXXDLG", kButtonDialogControls);
+    ExpectTemplate(IDD_ASSIGNMENT, 0x80C800C8u, 331, 302, L"IDD_ASSIGNMENT", kAssignmentDialogControls);
 }
 
 TEST(AdvancedDialogTemplate, MatchesTheControlTable) {
-    ExpectTemplate(IDD_BTNXXDLG_AS, 0x80C800C8u, 418, 91, L"IDD_BTNXXDLG_AS", kAdvancedDialogControls);
+    ExpectTemplate(IDD_ADVANCED, 0x80C800C8u, 418, 91, L"IDD_ADVANCED", kAdvancedDialogControls);
 }
 
 TEST(MainDialogTemplate, TheCreatedDialogHasEveryControlWithTheTextOfItsKey) {

@@ -20,7 +20,7 @@
 
 #include "AddProgramDialog.h"
 #include "AdvancedDialog.h"
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "CcHandles.h"
 #include "CcMemory.h"
 #include "DpiLayout.h"
@@ -84,7 +84,7 @@ public:
         : CMainDialog(program, &agentFiles) {}
 
 protected:
-    INT_PTR RunButtonDialog(int) override { return 0; }
+    INT_PTR RunAssignmentDialog(int) override { return 0; }
 };
 
 // Bitmap `bitmapId` of this program drawn at `width` by `height`, reduced by averaging or stretched as GDI
@@ -149,8 +149,8 @@ protected:
             HIMAGELIST list;
             int metric;
         };
-        HWND list = GetDlgItem(dialog, IDC_PROGRAM_LIST);
-        HWND tree = GetDlgItem(dialog, IDC_PROGRAM_TREE);
+        HWND list = GetDlgItem(dialog, IDC_ENTRY_LIST);
+        HWND tree = GetDlgItem(dialog, IDC_ENTRY_TREE);
         const Images images[] = {
             {"large icons", reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0)),
              SM_CXICON},
@@ -233,7 +233,7 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
         SCOPED_TRACE(dpilayout::Utf8(language));
         LanguageProgram program(language);
         ASSERT_TRUE(program.HasFile());
-        program.Get().GetCatalogue().ScanStartMenuPrograms();
+        program.Get().GetCatalogue().ScanStartMenuEntries();
         // Button 1 in each view style, in the application mode (the views shown) and the keyboard-event mode.
         for (int style = 0; style <= 2; ++style) {
             for (int action = 0; action <= 1; ++action) {
@@ -241,15 +241,15 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
                 record.EnableButton = 1;
                 record.EnableAction = action;
                 record.ViewStyle = style;
-                settings::CButtonDialog dialog(program.Get(), 1, record, true);  // with its labels, as shown
-                HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
+                settings::CAssignmentDialog dialog(program.Get(), 1, record, true);  // with its labels, as shown
+                HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_ASSIGNMENT, nullptr);
                 CheckDialog(window,
                             dpilayout::Utf8(L"assignment dialog, view style " + std::to_wstring(style) + L", action " +
                                             std::to_wstring(action))
                                 .c_str(),
-                            {IDC_BTNXXDLG_HEADING, IDC_BTNXXDLG_EXPLANATION_LABEL, IDC_BTNXXDLG_RADIO_KBEVENT,
-                             IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_KBEVENT_LABEL, IDC_BTNXXDLG_PROGRAMS_LABEL,
-                             IDC_BTNXXDLG_CHG_VIEWSTYLE, IDC_BTNXXDLG_CMDLINE_LABEL, IDOK, IDCANCEL});
+                            {IDC_ASSIGNMENT_HEADING, IDC_ASSIGNMENT_EXPLANATION_LABEL, IDC_ASSIGNMENT_RADIO_KBEVENT,
+                             IDC_ASSIGNMENT_RADIO_APP, IDC_ASSIGNMENT_KBEVENT_LABEL, IDC_ASSIGNMENT_ENTRIES_LABEL,
+                             IDC_ASSIGNMENT_CHG_VIEWSTYLE, IDC_ASSIGNMENT_CMDLINE_LABEL, IDOK, IDCANCEL});
                 if (window) {
                     ExpectIconsAtThisScale(window);
                     DestroyWindow(window);
@@ -262,16 +262,16 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
             record.EnableButton = 1;
             record.EnableAction = 1;
             lstrcpynW(record.Keys, L"Ctrl+Shift+Alt+Win+BrowserForward", kTextChars);
-            settings::CButtonDialog dialog(program.Get(), 1, record, true);
-            HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
+            settings::CAssignmentDialog dialog(program.Get(), 1, record, true);
+            HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_ASSIGNMENT, nullptr);
             CheckDialog(window, "assignment dialog, other key combination",
-                        {IDC_BTNXXDLG_KBEVENT_LABEL, IDC_KEYS_CTRL, IDC_KEYS_SHIFT, IDC_KEYS_ALT, IDC_KEYS_WIN,
+                        {IDC_ASSIGNMENT_KBEVENT_LABEL, IDC_KEYS_CTRL, IDC_KEYS_SHIFT, IDC_KEYS_ALT, IDC_KEYS_WIN,
                          IDC_KEYS_KEY_LABEL, IDC_KEYS_PRESS_LABEL, IDC_KEYS_SHOWN_LABEL, IDOK, IDCANCEL});
             if (window) {
                 DestroyWindow(window);
             }
         }
-        program.Get().GetCatalogue().ClearProgramCatalogue();
+        program.Get().GetCatalogue().ClearCatalogue();
     }
 }
 
@@ -281,8 +281,8 @@ TEST_F(DpiLayoutAtThisScale, TheAdvancedDialogShowsItsTextsWhole) {
         LanguageProgram program(language);
         ASSERT_TRUE(program.HasFile());
         settings::CAdvancedDialog dialog(program.Get(), L"\"C:\\Program Files\\Tool\\Tool.exe\" --now", L"C:\\Work");
-        HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG_AS, nullptr);
-        CheckDialog(window, "advanced dialog", {IDC_ASDLG_CMDLINE_LABEL, IDC_ASDLG_CURRENT_DIR_LABEL, IDC_ASDLG_BROWSE, IDOK, IDCANCEL});
+        HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_ADVANCED, nullptr);
+        CheckDialog(window, "advanced dialog", {IDC_ADVANCED_CMDLINE_LABEL, IDC_ADVANCED_CURRENT_DIR_LABEL, IDC_ADVANCED_BROWSE, IDOK, IDCANCEL});
         if (window) {
             DestroyWindow(window);
         }
@@ -408,13 +408,13 @@ TEST_F(DpiLayoutAtThisScale, AMoveToAnotherScaleRemakesWhatTheSystemDoesNotScale
     }
     {
         SCOPED_TRACE("assignment dialog");
-        program.Get().GetCatalogue().ScanStartMenuPrograms();
+        program.Get().GetCatalogue().ScanStartMenuEntries();
         ButtonConfig record = program.Record(0);
         record.EnableButton = 1;
         record.EnableAction = 0;
         record.ViewStyle = 0;
-        settings::CButtonDialog dialog(program.Get(), 1, record, true);
-        HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
+        settings::CAssignmentDialog dialog(program.Get(), 1, record, true);
+        HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_ASSIGNMENT, nullptr);
         ASSERT_NE(window, nullptr);
         const RECT suggested = SuggestedRect(window, dpi_, other);
         SendDpiChanged(window, other, suggested);
@@ -423,17 +423,17 @@ TEST_F(DpiLayoutAtThisScale, AMoveToAnotherScaleRemakesWhatTheSystemDoesNotScale
         dpi_ = other;  // the image lists are measured against the new scale
         ExpectIconsAtThisScale(window);
         dpi_ = before;
-        HWND list = GetDlgItem(window, IDC_PROGRAM_LIST);
+        HWND list = GetDlgItem(window, IDC_ENTRY_LIST);
         HIMAGELIST large = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
         EXPECT_EQ(large, dialog.GetLargeImages());
         EXPECT_GE(ImageList_GetImageCount(large), static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)));
         DestroyWindow(window);
-        program.Get().GetCatalogue().ClearProgramCatalogue();
+        program.Get().GetCatalogue().ClearCatalogue();
     }
     {
         SCOPED_TRACE("advanced dialog");
         settings::CAdvancedDialog dialog(program.Get(), L"Tool.exe", L"C:\\Work");
-        HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG_AS, nullptr);
+        HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_ADVANCED, nullptr);
         ASSERT_NE(window, nullptr);
         const RECT suggested = SuggestedRect(window, dpi_, other);
         SendDpiChanged(window, other, suggested);

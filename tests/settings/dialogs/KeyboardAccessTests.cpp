@@ -22,7 +22,7 @@
 
 #include "AddProgramDialog.h"
 #include "AdvancedDialog.h"
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "CcHandles.h"
 #include "MainDialog.h"
 #include "SettingsTestSupport.h"
@@ -128,14 +128,14 @@ bool PressAlt(HWND dialog, wchar_t character) {
     return taken;
 }
 
-// The main dialog as the program shows it, with a button dialog that only counts its openings.
+// The main dialog as the program shows it, with an assignment dialog that only counts its openings.
 class CountingMainDialog : public settings::CMainDialog {
 public:
     using CMainDialog::CMainDialog;
     std::vector<int> opened;
 
 protected:
-    INT_PTR RunButtonDialog(int button) override {
+    INT_PTR RunAssignmentDialog(int button) override {
         opened.push_back(button);
         return 0;
     }
@@ -182,8 +182,8 @@ public:
     // is chosen and its controls show.
     HWND OpenAssignment(bool keyboardEvent, const std::wstring& program = L"", const wchar_t* keys = L"") {
         // Listed afresh, as the main dialog does (a main dialog closed before has emptied the catalogue).
-        program_.GetCatalogue().ClearProgramCatalogue();
-        program_.GetCatalogue().ScanStartMenuPrograms();
+        program_.GetCatalogue().ClearCatalogue();
+        program_.GetCatalogue().ScanStartMenuEntries();
         ButtonConfig& record = records_[0];
         record.EnableButton = 1;
         record.EnableAction = keyboardEvent ? 1 : 0;
@@ -191,8 +191,8 @@ public:
         lstrcpynW(record.Program, program.c_str(), kTextChars);
         record.CmdLine[0] = L'\0';
         lstrcpynW(record.Keys, keys, kTextChars);
-        assignment_ = std::make_unique<settings::CButtonDialog>(program_, 1, record, true);
-        return Shown(assignment_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr));
+        assignment_ = std::make_unique<settings::CAssignmentDialog>(program_, 1, record, true);
+        return Shown(assignment_->Create(GetModuleHandleW(nullptr), IDD_ASSIGNMENT, nullptr));
     }
     HWND OpenAddProgram() {
         addProgram_ = std::make_unique<settings::CAddProgramDialog>(program_);
@@ -201,11 +201,11 @@ public:
     HWND OpenAdvanced() {
         // An existing folder: OK takes it.
         advanced_ = std::make_unique<settings::CAdvancedDialog>(program_, L"\"C:\\Tools\\Tool.exe\" --go", folder_.Path());
-        return Shown(advanced_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG_AS, nullptr));
+        return Shown(advanced_->Create(GetModuleHandleW(nullptr), IDD_ADVANCED, nullptr));
     }
 
     CountingMainDialog* Main() { return main_.get(); }
-    settings::CButtonDialog* Assignment() { return assignment_.get(); }
+    settings::CAssignmentDialog* Assignment() { return assignment_.get(); }
     settings::CAdvancedDialog* Advanced() { return advanced_.get(); }
 
 private:
@@ -230,7 +230,7 @@ private:
     // The stored records (seeded), which the assignment dialogs start from.
     ButtonConfig records_[kButtonCount] = {};
     std::unique_ptr<CountingMainDialog> main_;
-    std::unique_ptr<settings::CButtonDialog> assignment_;
+    std::unique_ptr<settings::CAssignmentDialog> assignment_;
     std::unique_ptr<settings::CAdvancedDialog> advanced_;
     std::unique_ptr<settings::CAddProgramDialog> addProgram_;
 };
@@ -278,10 +278,10 @@ void CollectTexts(HWND dialog, std::vector<MarkedText>* marked, std::vector<Mark
 // keyboard-event mode), 2 the key combination's (shown only in the keyboard-event mode), 0 both.
 int PartOfAssignmentDialog(int id) {
     switch (id) {
-    case IDC_BTNXXDLG_PROGRAMS_LABEL:
-    case IDC_BTNXXDLG_CHG_VIEWSTYLE:
-    case IDC_BTNXXDLG_CMDLINE_LABEL:
-    case IDC_BTNXXDLG_ADVANCED:
+    case IDC_ASSIGNMENT_ENTRIES_LABEL:
+    case IDC_ASSIGNMENT_CHG_VIEWSTYLE:
+    case IDC_ASSIGNMENT_CMDLINE_LABEL:
+    case IDC_ASSIGNMENT_ADVANCED:
         return 1;
     case IDC_KEYS_CTRL:
     case IDC_KEYS_SHIFT:
@@ -311,10 +311,10 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
          [](LanguageProgram& p, std::vector<MarkedText>& extra) {
              HWND dialog = p.OpenAssignment(false);
              // The style button's other two captions.
-             HWND style = GetDlgItem(dialog, IDC_BTNXXDLG_CHG_VIEWSTYLE);
+             HWND style = GetDlgItem(dialog, IDC_ASSIGNMENT_CHG_VIEWSTYLE);
              for (int round = 0; round < 2; ++round) {
                  SendMessageW(style, BM_CLICK, 0, 0);
-                 extra.push_back({style, IDC_BTNXXDLG_CHG_VIEWSTYLE, testsupport::WindowTextOf(style)});
+                 extra.push_back({style, IDC_ASSIGNMENT_CHG_VIEWSTYLE, testsupport::WindowTextOf(style)});
              }
              return dialog;
          }},
@@ -352,7 +352,7 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
                     continue;
                 }
                 ASSERT_EQ(keys.size(), 1u) << "one mnemonic";
-                // The program views' controls and the key combination's are never usable at once (the
+                // The entry views' controls and the key combination's are never usable at once (the
                 // dialog manager passes a mnemonic only to a visible, enabled control): they may share.
                 const int part = PartOfAssignmentDialog(entry.id);
                 for (const auto& [otherPart, otherText] : owners[keys[0]]) {
@@ -421,18 +421,18 @@ struct NamedInput {
 // combo box and the views see NamedInput. The rule itself is checked for every input control.
 TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
     const NamedInput assignment[] = {
-        {IDC_BTNXXDLG_EXPLANATION, textkey::kButtonDialogExplanationLabel, true},
-        {IDC_BTNXXDLG_KBEVENT_LIST, textkey::kButtonDialogKeyboardEventLabel, false},
-        {IDC_PROGRAM_LIST, textkey::kButtonDialogProgramsLabel, false},
-        {IDC_PROGRAM_TREE, textkey::kButtonDialogProgramsLabel, false},
-        {IDC_BTNXXDLG_CMDLINE, textkey::kButtonDialogCmdLineLabel, true},
+        {IDC_ASSIGNMENT_EXPLANATION, textkey::kButtonDialogExplanationLabel, true},
+        {IDC_ASSIGNMENT_KBEVENT_LIST, textkey::kButtonDialogKeyboardEventLabel, false},
+        {IDC_ENTRY_LIST, textkey::kButtonDialogProgramsLabel, false},
+        {IDC_ENTRY_TREE, textkey::kButtonDialogProgramsLabel, false},
+        {IDC_ASSIGNMENT_CMDLINE, textkey::kButtonDialogCmdLineLabel, true},
         {IDC_KEYS_KEY_LIST, textkey::kKeysKeyLabel, false},
         {IDC_KEYS_PRESS, textkey::kKeysPressLabel, true},
         {IDC_KEYS_SHOWN, textkey::kKeysShownLabel, true},
     };
     const NamedInput advanced[] = {
-        {IDC_ASDLG_CMDLINE, textkey::kAdvancedCmdLineLabel, true},
-        {IDC_ASDLG_CURRENT_DIR, textkey::kAdvancedCurrentDirLabel, true},
+        {IDC_ADVANCED_CMDLINE, textkey::kAdvancedCmdLineLabel, true},
+        {IDC_ADVANCED_CURRENT_DIR, textkey::kAdvancedCurrentDirLabel, true},
     };
     CcComInit com;
     for (const std::wstring& language : LanguageFolders()) {
@@ -492,7 +492,7 @@ TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
                         EXPECT_EQ(named.count(GetDlgCtrlID(child)), 1u) << "an unnamed input " << GetDlgCtrlID(child);
                     }
                 }
-                SendDlgItemMessageW(d.dialog, IDC_BTNXXDLG_CHG_VIEWSTYLE, BM_CLICK, 0, 0);
+                SendDlgItemMessageW(d.dialog, IDC_ASSIGNMENT_CHG_VIEWSTYLE, BM_CLICK, 0, 0);
             }
         }
     }
@@ -539,7 +539,7 @@ TEST_F(KeyboardAccess, EnterIsOkEscapeIsCancelAndTheCuesShowFromTheStart) {
         int focus;  // a control that leaves Enter and Escape to the dialog
     } dialogs[] = {
         {"main", [](LanguageProgram& p) { return p.OpenMain(); }, IDC_CHECK3},
-        {"assignment", [](LanguageProgram& p) { return p.OpenAssignment(true); }, IDC_BTNXXDLG_KBEVENT_LIST},
+        {"assignment", [](LanguageProgram& p) { return p.OpenAssignment(true); }, IDC_ASSIGNMENT_KBEVENT_LIST},
         {"advanced", [](LanguageProgram& p) { return p.OpenAdvanced(); }, IDOK},
     };
     const struct {
@@ -591,19 +591,19 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
           IDC_OWN4, IDC_OWN5, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT, IDOK, IDCANCEL}},
         {"assignment, a program",
          [](LanguageProgram& p) { return p.OpenAssignment(false); },
-         {IDC_BTNXXDLG_EXPLANATION, IDC_BTNXXDLG_RADIO_APP, IDC_PROGRAM_LIST, IDC_BTNXXDLG_CHG_VIEWSTYLE,
-          IDC_BTNXXDLG_CMDLINE, IDC_BTNXXDLG_ADVANCED, IDOK, IDCANCEL}},
+         {IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_APP, IDC_ENTRY_LIST, IDC_ASSIGNMENT_CHG_VIEWSTYLE,
+          IDC_ASSIGNMENT_CMDLINE, IDC_ASSIGNMENT_ADVANCED, IDOK, IDCANCEL}},
         {"assignment, a keyboard event",
          [](LanguageProgram& p) { return p.OpenAssignment(true); },
-         {IDC_BTNXXDLG_EXPLANATION, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_KBEVENT_LIST, IDOK, IDCANCEL}},
+         {IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_KBEVENT_LIST, IDOK, IDCANCEL}},
         {"assignment, other key combination",
          [](LanguageProgram& p) { return p.OpenAssignment(true, L"", L"Ctrl+F13"); },
-         {IDC_BTNXXDLG_EXPLANATION, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_KBEVENT_LIST, IDC_KEYS_CTRL,
+         {IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_KBEVENT_LIST, IDC_KEYS_CTRL,
           IDC_KEYS_SHIFT, IDC_KEYS_ALT, IDC_KEYS_WIN, IDC_KEYS_KEY_LIST, IDC_KEYS_PRESS, IDC_KEYS_SHOWN, IDOK,
           IDCANCEL}},
         {"advanced",
          [](LanguageProgram& p) { return p.OpenAdvanced(); },
-         {IDC_ASDLG_CMDLINE, IDC_ASDLG_CURRENT_DIR, IDC_ASDLG_BROWSE, IDOK, IDCANCEL}},
+         {IDC_ADVANCED_CMDLINE, IDC_ADVANCED_CURRENT_DIR, IDC_ADVANCED_BROWSE, IDOK, IDCANCEL}},
         // OK is greyed until a program is chosen.
         {"add program",
          [](LanguageProgram& p) { return p.OpenAddProgram(); },
@@ -646,15 +646,15 @@ TEST_F(KeyboardAccess, TheMultiLineFieldsLetTabAndEscapeGoAndTakeEnterOnlyWhereT
         INT_PTR result;   // how it ended
         bool keepsText;   // the field's text stays as it was (the key went elsewhere)
     } cases[] = {
-        {"Tab from the explanation", false, IDC_BTNXXDLG_EXPLANATION, VK_TAB, IDC_BTNXXDLG_RADIO_APP, 0, true},
-        {"Tab from the command line", false, IDC_BTNXXDLG_CMDLINE, VK_TAB, IDC_BTNXXDLG_ADVANCED, 0, true},
-        {"Enter in the explanation", false, IDC_BTNXXDLG_EXPLANATION, VK_RETURN, 0, IDOK, true},
-        {"Enter in the command line", false, IDC_BTNXXDLG_CMDLINE, VK_RETURN, IDC_BTNXXDLG_CMDLINE, 0, false},
-        {"Escape in the command line", false, IDC_BTNXXDLG_CMDLINE, VK_ESCAPE, 0, 0, true},
-        {"Tab from the advanced command line", true, IDC_ASDLG_CMDLINE, VK_TAB, IDC_ASDLG_CURRENT_DIR, 0, true},
-        {"Tab from the working folder", true, IDC_ASDLG_CURRENT_DIR, VK_TAB, IDC_ASDLG_BROWSE, 0, true},
-        {"Enter in the working folder", true, IDC_ASDLG_CURRENT_DIR, VK_RETURN, 0, IDOK, true},
-        {"Escape in the working folder", true, IDC_ASDLG_CURRENT_DIR, VK_ESCAPE, 0, 0, true},
+        {"Tab from the explanation", false, IDC_ASSIGNMENT_EXPLANATION, VK_TAB, IDC_ASSIGNMENT_RADIO_APP, 0, true},
+        {"Tab from the command line", false, IDC_ASSIGNMENT_CMDLINE, VK_TAB, IDC_ASSIGNMENT_ADVANCED, 0, true},
+        {"Enter in the explanation", false, IDC_ASSIGNMENT_EXPLANATION, VK_RETURN, 0, IDOK, true},
+        {"Enter in the command line", false, IDC_ASSIGNMENT_CMDLINE, VK_RETURN, IDC_ASSIGNMENT_CMDLINE, 0, false},
+        {"Escape in the command line", false, IDC_ASSIGNMENT_CMDLINE, VK_ESCAPE, 0, 0, true},
+        {"Tab from the advanced command line", true, IDC_ADVANCED_CMDLINE, VK_TAB, IDC_ADVANCED_CURRENT_DIR, 0, true},
+        {"Tab from the working folder", true, IDC_ADVANCED_CURRENT_DIR, VK_TAB, IDC_ADVANCED_BROWSE, 0, true},
+        {"Enter in the working folder", true, IDC_ADVANCED_CURRENT_DIR, VK_RETURN, 0, IDOK, true},
+        {"Escape in the working folder", true, IDC_ADVANCED_CURRENT_DIR, VK_ESCAPE, 0, 0, true},
     };
     const std::wstring language = LanguageFolders().front();
     for (const auto& c : cases) {
@@ -716,31 +716,31 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
 
     HWND dialog = program.OpenAssignment(true);
     ASSERT_NE(dialog, nullptr);
-    HWND events = GetDlgItem(dialog, IDC_BTNXXDLG_KBEVENT_LIST);
-    HWND list = GetDlgItem(dialog, IDC_PROGRAM_LIST);
-    HWND tree = GetDlgItem(dialog, IDC_PROGRAM_TREE);
+    HWND events = GetDlgItem(dialog, IDC_ASSIGNMENT_KBEVENT_LIST);
+    HWND list = GetDlgItem(dialog, IDC_ENTRY_LIST);
+    HWND tree = GetDlgItem(dialog, IDC_ENTRY_TREE);
     // The keyboard-event list: its label's mnemonic, then the arrow key chooses the next event.
-    EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_BTNXXDLG_KBEVENT_LABEL)));
+    EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_ASSIGNMENT_KBEVENT_LABEL)));
     EXPECT_EQ(GetFocus(), events);
     const LRESULT before = SendMessageW(events, CB_GETCURSEL, 0, 0);
     SendMessageW(events, WM_KEYDOWN, VK_DOWN, 0);
     Pump();
     EXPECT_EQ(SendMessageW(events, CB_GETCURSEL, 0, 0), before + 1);
-    EXPECT_EQ(testsupport::WindowTextOf(GetDlgItem(dialog, IDC_BTNXXDLG_EXPLANATION)),
+    EXPECT_EQ(testsupport::WindowTextOf(GetDlgItem(dialog, IDC_ASSIGNMENT_EXPLANATION)),
               program.Text(textkey::IndexedKey(textkey::kKeyboardEventExplanation, static_cast<int>(before + 1)).text));
     // The application mode by its radio button's mnemonic; the views' label leads to the list.
-    EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_BTNXXDLG_RADIO_APP)));
-    EXPECT_TRUE(IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP));
+    EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_ASSIGNMENT_RADIO_APP)));
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_APP));
     EXPECT_TRUE(IsWindowEnabled(list));
     EXPECT_FALSE(IsWindowEnabled(events));
-    EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_BTNXXDLG_PROGRAMS_LABEL)));
+    EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_ASSIGNMENT_ENTRIES_LABEL)));
     EXPECT_EQ(GetFocus(), list);
     SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
     Pump();
-    EXPECT_EQ(testsupport::WindowTextOf(GetDlgItem(dialog, IDC_BTNXXDLG_CMDLINE)), L"\"" + writer_ + L"\"");
+    EXPECT_EQ(testsupport::WindowTextOf(GetDlgItem(dialog, IDC_ASSIGNMENT_CMDLINE)), L"\"" + writer_ + L"\"");
     // The style button, focused as Tab focuses it: Enter presses it, not OK (icons to the report list),
     // and so does Space (on to the tree); then its mnemonic, three times (icons, report, tree).
-    HWND style = GetDlgItem(dialog, IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    HWND style = GetDlgItem(dialog, IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(style), TRUE);
     EXPECT_TRUE(PressKey(dialog, VK_RETURN));
     ASSERT_TRUE(IsWindow(dialog)) << "Enter on the style button ended the dialog";
@@ -751,17 +751,17 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     Pump();
     EXPECT_EQ(program.Assignment()->GetState().CurrentViewStyle, settings::kViewTree);
     for (const int expected : {settings::kViewIcons, settings::kViewReport, settings::kViewTree}) {
-        EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_BTNXXDLG_CHG_VIEWSTYLE)));
+        EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_ASSIGNMENT_CHG_VIEWSTYLE)));
         EXPECT_EQ(program.Assignment()->GetState().CurrentViewStyle, expected);
     }
     ASSERT_TRUE(IsWindowVisible(tree));
     // The tree, which the label now leads to, and whose keys choose as well.
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, L"");
-    EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_BTNXXDLG_PROGRAMS_LABEL)));
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, L"");
+    EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_ASSIGNMENT_ENTRIES_LABEL)));
     EXPECT_EQ(GetFocus(), tree);
     // The stored program is selected in the tree; up to its folder, which chooses nothing, and down to it
     // again, which chooses it.
-    HWND field = GetDlgItem(dialog, IDC_BTNXXDLG_CMDLINE);
+    HWND field = GetDlgItem(dialog, IDC_ASSIGNMENT_CMDLINE);
     const auto caret = [tree] { return SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0); };
     const LRESULT chosen = caret();
     ASSERT_NE(chosen, 0);

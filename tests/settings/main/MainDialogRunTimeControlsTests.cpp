@@ -71,7 +71,7 @@ protected:
         }
         return CMainDialog::RunFileDialog(choice, save, error);
     }
-    INT_PTR RunButtonDialog(int) override { return 0; }
+    INT_PTR RunAssignmentDialog(int) override { return 0; }
 
 public:
     // The process's rights and the desktop shell, as the test sets them.

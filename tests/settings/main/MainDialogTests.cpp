@@ -32,16 +32,16 @@ using settingstest::TextFor;
 class TestMainDialog : public CMainDialog {
 public:
     using CMainDialog::CMainDialog;
-    std::function<void(settings::CWorkingSettings&, int button)> onButtonDialog;
+    std::function<void(settings::CWorkingSettings&, int button)> onAssignmentDialog;
     int buttonDialogCalls = 0;
     int buttonSeen = -1;
 
 protected:
-    INT_PTR RunButtonDialog(int button) override {
+    INT_PTR RunAssignmentDialog(int button) override {
         ++buttonDialogCalls;
         buttonSeen = button;
-        if (onButtonDialog) {
-            onButtonDialog(GetWorking(), button);
+        if (onAssignmentDialog) {
+            onAssignmentDialog(GetWorking(), button);
         }
         return 0;
     }
@@ -166,7 +166,7 @@ TEST_F(MainDialog, AButtonsPushButtonRunsItsDialogAndRefreshesTheRow) {
     }
     Open();
     for (int index = 0; index < 5; ++index) {
-        dialog_->onButtonDialog = [](settings::CWorkingSettings& working, int button) {
+        dialog_->onAssignmentDialog = [](settings::CWorkingSettings& working, int button) {
             ButtonConfig& record = working.Records()[button - 1];
             record.EnableAction = 0;
             lstrcpyW(record.Explanation, testsupport::Format(L"Chosen for %d", button).c_str());
@@ -191,7 +191,7 @@ TEST_F(MainDialog, AnEmptyStoredProgramShowsItsDefaultsAtEveryRefresh) {
     EXPECT_EQ(dialog_->GetWorking().Records()[3].ViewStyle, 1);
 
     // After its assignment dialog, even when that dialog changed the record but left Program empty.
-    dialog_->onButtonDialog = [](settings::CWorkingSettings& working, int) {
+    dialog_->onAssignmentDialog = [](settings::CWorkingSettings& working, int) {
         ButtonConfig& record = working.Records()[3];
         record.EnableButton = 0;
         record.EnableAction = 1;
@@ -201,7 +201,7 @@ TEST_F(MainDialog, AnEmptyStoredProgramShowsItsDefaultsAtEveryRefresh) {
     ExpectRow(3, true, textkey::kActionApplication, L"Default explanation 4");
 
     // A row with a program is shown as its record says.
-    dialog_->onButtonDialog = [](settings::CWorkingSettings& working, int) {
+    dialog_->onAssignmentDialog = [](settings::CWorkingSettings& working, int) {
         ButtonConfig& record = working.Records()[3];
         lstrcpyW(record.Program, L"C:\\Chosen.exe");
         record.EnableButton = 0;
@@ -330,7 +330,7 @@ TEST_F(MainDialog, CancelEscapeAndTheCloseBoxSaveNothing) {
 TEST_F(MainDialog, ItsDestructionEmptiesTheCatalogue) {
     Open();
     EXPECT_EQ(dialog_->GetDevicePicture().Control, GetDlgItem(window_, IDC_DEVICE_PICTURE));
-    CProgramCatalogue& catalogue = program_->GetCatalogue();
+    CStartMenuCatalogue& catalogue = program_->GetCatalogue();
     if (catalogue.GetCount() == 0) {
         catalogue.AddCatalogueEntry(L"C:\\stand-in.lnk");  // the prefix's own Start Menu may well be empty
     }

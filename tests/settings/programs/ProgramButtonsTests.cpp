@@ -48,7 +48,7 @@ protected:
         name = FileNameOfPath(addedPath.c_str());
         return IDOK;
     }
-    INT_PTR RunButtonDialogOver(int button, ButtonConfig& record, bool& folderChanged) override {
+    INT_PTR RunAssignmentDialogOver(int button, ButtonConfig& record, bool& folderChanged) override {
         folderChanged = false;
         edited.push_back(button);
         if (!edit) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ButtonDialogFixture.h"
+#include "AssignmentDialogFixture.h"
 #include "CcHandles.h"
 #include "StartMenu.h"
 #include "StartMenuFixture.h"
@@ -25,7 +25,7 @@ constexpr int kFiles = 60;
 constexpr unsigned kHeldStep = 10;
 
 // What a phase has done so far, as the catalogue shows it.
-unsigned NamedEntries(const CProgramCatalogue& catalogue) {
+unsigned NamedEntries(const CStartMenuCatalogue& catalogue) {
     unsigned named = 0;
     for (unsigned i = 0; i < catalogue.GetCount(); ++i) {
         named += catalogue.GetEntry(i).DisplayName ? 1 : 0;
@@ -36,15 +36,15 @@ unsigned NamedEntries(const CProgramCatalogue& catalogue) {
 struct PhaseCase {
     const char* name;
     CataloguePhase phase;
-    unsigned (*progress)(const CProgramCatalogue&);
+    unsigned (*progress)(const CStartMenuCatalogue&);
 };
 
 const PhaseCase kPhases[] = {
-    {"listing", CataloguePhase::Listing, [](const CProgramCatalogue& c) { return c.GetScanned(); }},
+    {"listing", CataloguePhase::Listing, [](const CStartMenuCatalogue& c) { return c.GetScanned(); }},
     {"names", CataloguePhase::Names, NamedEntries},
-    {"icons", CataloguePhase::Icons, [](const CProgramCatalogue& c) { return c.GetIconsLoaded(); }},
+    {"icons", CataloguePhase::Icons, [](const CStartMenuCatalogue& c) { return c.GetIconsLoaded(); }},
     {"tree", CataloguePhase::Tree,
-     [](const CProgramCatalogue& c) { return static_cast<unsigned>(c.GetTreeIconCount()); }},
+     [](const CStartMenuCatalogue& c) { return static_cast<unsigned>(c.GetTreeIconCount()); }},
 };
 
 // A Start Menu of kFiles files in a folder of the common Start Menu and a few in the user's.
@@ -62,7 +62,7 @@ protected:
 TEST_F(CatalogueLoading, AStopWithinEachPhaseEndsTheScanAtOnceAndKeepsWhatItDid) {
     for (const PhaseCase& c : kPhases) {
         SCOPED_TRACE(c.name);
-        CProgramCatalogue catalogue;
+        CStartMenuCatalogue catalogue;
         CcScopedHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         ASSERT_TRUE(catalogue.HoldStepAt(c.phase, kHeldStep, gate.Get()));
         ASSERT_EQ(catalogue.BeginStartMenuScan(), 1);
@@ -78,7 +78,7 @@ TEST_F(CatalogueLoading, AStopWithinEachPhaseEndsTheScanAtOnceAndKeepsWhatItDid)
         catalogue.StopScan();
         EXPECT_EQ(c.progress(catalogue), before);
         EXPECT_EQ(WaitForSingleObject(gate.Get(), 0), WAIT_TIMEOUT);
-        catalogue.ClearProgramCatalogue();
+        catalogue.ClearCatalogue();
         EXPECT_EQ(catalogue.GetCount(), 0u);
     }
 }
@@ -86,12 +86,12 @@ TEST_F(CatalogueLoading, AStopWithinEachPhaseEndsTheScanAtOnceAndKeepsWhatItDid)
 TEST_F(CatalogueLoading, ALaterPhaseNeverBeginsAfterAStop) {
     for (const PhaseCase& c : kPhases) {
         SCOPED_TRACE(c.name);
-        CProgramCatalogue catalogue;
+        CStartMenuCatalogue catalogue;
         CcScopedHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         ASSERT_TRUE(catalogue.HoldPhaseAt(c.phase, gate.Get()));
         catalogue.BeginStartMenuScan();
         if (c.phase != CataloguePhase::Listing) {
-            catalogue.ScanStartMenuPrograms();
+            catalogue.ScanStartMenuEntries();
         }
         catalogue.StopScan();
         for (const PhaseCase& later : kPhases) {
@@ -140,7 +140,7 @@ TEST(StartMenuNames, TheNamesWorkedOutAreTheShellsOwn) {
 
 // The assignment dialog opened while the loading is held within a phase: it shows every text it draws
 // at once, asks for its visible icons first, and closes at once.
-class DialogDuringLoading : public settingstest::ButtonDialogTest {
+class DialogDuringLoading : public settingstest::AssignmentDialogTest {
 protected:
     DialogDuringLoading() {
         const std::wstring many = menus_.MakeFolder(menus_.Common(), L"Programs\\Many");
@@ -152,7 +152,7 @@ TEST_F(DialogDuringLoading, OpensWithItsTextsAndClosesWithoutWaitingForAnyPhase)
     const CataloguePhase phases[] = {CataloguePhase::Names, CataloguePhase::Icons, CataloguePhase::Tree};
     for (CataloguePhase phase : phases) {
         SCOPED_TRACE(static_cast<int>(phase));
-        Catalogue().ClearProgramCatalogue();
+        Catalogue().ClearCatalogue();
         CcScopedHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         ASSERT_TRUE(Catalogue().HoldStepAt(phase, kHeldStep, gate.Get()));
         Catalogue().BeginStartMenuScan();
@@ -164,7 +164,7 @@ TEST_F(DialogDuringLoading, OpensWithItsTextsAndClosesWithoutWaitingForAnyPhase)
         Open(1);
         ShowWindow(window_, SW_SHOW);
         UpdateWindow(window_);
-        HWND list = Item(IDC_PROGRAM_LIST);
+        HWND list = Item(IDC_ENTRY_LIST);
         EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(count));
         // Every item has its final text: the one the shell gives, with the loading held.
         for (unsigned i = 0; i < count; i += 37) {
@@ -178,12 +178,12 @@ TEST_F(DialogDuringLoading, OpensWithItsTextsAndClosesWithoutWaitingForAnyPhase)
         SetEvent(gate.Get());
         Catalogue().HoldStepAt(phase, 0, nullptr);
     }
-    Catalogue().ClearProgramCatalogue();
+    Catalogue().ClearCatalogue();
 }
 
 TEST_F(DialogDuringLoading, TheIconsOfTheItemsShownAreLoadedBeforeTheRest) {
     // The icons phase held at its first step: whatever arrives was asked for by the list.
-    Catalogue().ClearProgramCatalogue();
+    Catalogue().ClearCatalogue();
     CcScopedHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ASSERT_TRUE(Catalogue().HoldStepAt(CataloguePhase::Icons, 0, gate.Get()));
     Catalogue().BeginStartMenuScan();
@@ -193,7 +193,7 @@ TEST_F(DialogDuringLoading, TheIconsOfTheItemsShownAreLoadedBeforeTheRest) {
     Open(1);
     ShowWindow(window_, SW_SHOW);
     UpdateWindow(window_);
-    HWND list = Item(IDC_PROGRAM_LIST);
+    HWND list = Item(IDC_ENTRY_LIST);
     RECT client = {};
     GetClientRect(list, &client);
     // Below the report's column header.
@@ -233,7 +233,7 @@ TEST_F(DialogDuringLoading, TheIconsOfTheItemsShownAreLoadedBeforeTheRest) {
     Close();
     SetEvent(gate.Get());
     Catalogue().HoldStepAt(CataloguePhase::Icons, 0, nullptr);
-    Catalogue().ClearProgramCatalogue();
+    Catalogue().ClearCatalogue();
 }
 
 }  // namespace
@@ -258,7 +258,7 @@ TEST_F(DialogDuringLoading, TheButtonsProgramIsInViewAndTypingANameSelectsItsIte
     ShowWindow(window_, SW_SHOW);
     PumpMessages();
     UpdateWindow(window_);
-    HWND list = Item(IDC_PROGRAM_LIST);
+    HWND list = Item(IDC_ENTRY_LIST);
     RECT client = {};
     GetClientRect(list, &client);
     RECT item = {};
@@ -275,7 +275,7 @@ TEST_F(DialogDuringLoading, TheButtonsProgramIsInViewAndTypingANameSelectsItsIte
     }
     PumpMessages();
     EXPECT_EQ(SelectedItems(), std::vector<int>{wanted});
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(menus_.Common() + L"\\Programs\\Many\\Tool0042"));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(menus_.Common() + L"\\Programs\\Many\\Tool0042"));
     Close();
 }
 

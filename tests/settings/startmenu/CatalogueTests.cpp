@@ -14,15 +14,15 @@ namespace {
 using testsupport::StartMenuFixture;
 
 // The catalogue of the tests in this file, as the settings program owns one.
-CProgramCatalogue& Catalogue() {
-    static CProgramCatalogue catalogue;
+CStartMenuCatalogue& Catalogue() {
+    static CStartMenuCatalogue catalogue;
     return catalogue;
 }
 
 // Forgets what an earlier scan in this process left.
-void EmptyCatalogue() { Catalogue().ClearProgramCatalogue(); }
-int ScanStartMenuPrograms() { return Catalogue().ScanStartMenuPrograms(); }
-int ScanProgramFolder(const wchar_t* folder, const wchar_t* pattern) { return Catalogue().ScanProgramFolder(folder, pattern); }
+void EmptyCatalogue() { Catalogue().ClearCatalogue(); }
+int ScanStartMenuEntries() { return Catalogue().ScanStartMenuEntries(); }
+int ScanEntryFolder(const wchar_t* folder, const wchar_t* pattern) { return Catalogue().ScanEntryFolder(folder, pattern); }
 int AddCatalogueEntry(const wchar_t* path) { return Catalogue().AddCatalogueEntry(path); }
 int BeginStartMenuScan() { return Catalogue().BeginStartMenuScan(); }
 
@@ -74,7 +74,7 @@ bool Contains(const std::vector<std::wstring>& paths, const std::wstring& path) 
     return false;
 }
 
-TEST(ProgramCatalogue, ListsTheCommonStartMenuFirstWithTheAttributeFilters) {
+TEST(StartMenuCatalogue, ListsTheCommonStartMenuFirstWithTheAttributeFilters) {
     StartMenuFixture menus;
     const std::wstring& common = menus.Common();
     const std::wstring& user = menus.User();
@@ -97,7 +97,7 @@ TEST(ProgramCatalogue, ListsTheCommonStartMenuFirstWithTheAttributeFilters) {
     const std::wstring userTop = menus.MakeFile(user, L"Notes.txt");
 
     EmptyCatalogue();
-    EXPECT_EQ(ScanStartMenuPrograms(), 1);
+    EXPECT_EQ(ScanStartMenuEntries(), 1);
     const std::vector<std::wstring> paths = CataloguePaths();
 
     std::vector<std::wstring> expected;
@@ -127,7 +127,7 @@ TEST(ProgramCatalogue, ListsTheCommonStartMenuFirstWithTheAttributeFilters) {
     }
 }
 
-TEST(ProgramCatalogue, StopsAt2022EntriesWithTheCommonOnesFirst) {
+TEST(StartMenuCatalogue, StopsAt2022EntriesWithTheCommonOnesFirst) {
     StartMenuFixture menus;
     menus.MakeFolder(menus.Common(), L"Programs\\Many");
     menus.MakeFiles(menus.Common() + L"\\Programs\\Many", L"Common", 2000);
@@ -135,7 +135,7 @@ TEST(ProgramCatalogue, StopsAt2022EntriesWithTheCommonOnesFirst) {
     menus.MakeFiles(menus.User() + L"\\Programs", L"User", 100);
 
     EmptyCatalogue();
-    ScanStartMenuPrograms();
+    ScanStartMenuEntries();
     ASSERT_EQ(Catalogue().GetCount(), 2022u);
     const std::wstring commonMany = menus.Common() + L"\\Programs\\Many\\Common";
     const std::wstring userPrograms = menus.User() + L"\\Programs\\User";
@@ -149,8 +149,8 @@ TEST(ProgramCatalogue, StopsAt2022EntriesWithTheCommonOnesFirst) {
     EXPECT_EQ(Catalogue().GetEntry(2023).Path.Get(), nullptr);
 }
 
-// ScanProgramFolder on its own, on a temporary folder: the limit is tested after the attribute filter.
-class ScanProgramFolderLimit : public testing::Test {
+// ScanEntryFolder on its own, on a temporary folder: the limit is tested after the attribute filter.
+class ScanEntryFolderLimit : public testing::Test {
 protected:
     void SetUp() override {
         EmptyCatalogue();
@@ -175,20 +175,20 @@ protected:
     } files_;
 };
 
-TEST_F(ScanProgramFolderLimit, ExactlyTheLimitScansCompletely) {
+TEST_F(ScanEntryFolderLimit, ExactlyTheLimitScansCompletely) {
     // A hidden read-only file is filtered out before the limit is looked at.
     files_.MakeFile(folder_.Path(), L"Ghost", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(ScanProgramFolder(folder_.Path().c_str(), L"*.*"), 1);
+    EXPECT_EQ(ScanEntryFolder(folder_.Path().c_str(), L"*.*"), 1);
     EXPECT_EQ(Catalogue().GetCount(), 2022u);
 }
 
-TEST_F(ScanProgramFolderLimit, OneMoreQualifyingEntryStopsTheScan) {
+TEST_F(ScanEntryFolderLimit, OneMoreQualifyingEntryStopsTheScan) {
     files_.MakeFile(folder_.Path(), L"Visible but hidden", FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_EQ(ScanProgramFolder(folder_.Path().c_str(), L"*.*"), 0);
+    EXPECT_EQ(ScanEntryFolder(folder_.Path().c_str(), L"*.*"), 0);
     EXPECT_EQ(Catalogue().GetCount(), 2022u);
 }
 
-TEST(ProgramCatalogue, AScanBegunAheadIsWaitedForAndNotRepeated) {
+TEST(StartMenuCatalogue, AScanBegunAheadIsWaitedForAndNotRepeated) {
     StartMenuFixture menus;
     menus.MakeFolder(menus.Common(), L"Programs");
     menus.MakeFiles(menus.Common() + L"\\Programs", L"Early", 300);
@@ -200,35 +200,35 @@ TEST(ProgramCatalogue, AScanBegunAheadIsWaitedForAndNotRepeated) {
     EXPECT_EQ(BeginStartMenuScan(), 1);
     // A second begin while one is pending starts nothing more.
     EXPECT_EQ(BeginStartMenuScan(), 1);
-    EXPECT_EQ(ScanStartMenuPrograms(), 1);
+    EXPECT_EQ(ScanStartMenuEntries(), 1);
     // Every entry once: the wait took the scan begun ahead and started no other.
     EXPECT_EQ(CataloguePaths(), expected);
     ASSERT_EQ(Catalogue().GetCount(), 300u);
 
     // With nothing pending, the next call scans again by itself.
     EmptyCatalogue();
-    ScanStartMenuPrograms();
+    ScanStartMenuEntries();
     EXPECT_EQ(CataloguePaths(), expected);
 }
 
-TEST(ProgramCatalogue, EmptyStartMenusGiveAnEmptyCatalogue) {
+TEST(StartMenuCatalogue, EmptyStartMenusGiveAnEmptyCatalogue) {
     StartMenuFixture menus;
     menus.MakeFolder(menus.Common(), L"Programs\\Empty");
     for (int i = 0; i < 3; ++i) {
         AddCatalogueEntry(L"C:\\left\\from before.lnk");  // the scan appends, so start empty
     }
     EmptyCatalogue();
-    ScanStartMenuPrograms();
+    ScanStartMenuEntries();
     EXPECT_EQ(Catalogue().GetCount(), 0u);
 }
 
-TEST(ProgramCatalogue, AFolderThatCannotBeListedCountsAsScanned) {
+TEST(StartMenuCatalogue, AFolderThatCannotBeListedCountsAsScanned) {
     EmptyCatalogue();
-    EXPECT_EQ(ScanProgramFolder(L"C:\\no such folder\\anywhere", L"*.*"), 1);
+    EXPECT_EQ(ScanEntryFolder(L"C:\\no such folder\\anywhere", L"*.*"), 1);
     EXPECT_EQ(Catalogue().GetCount(), 0u);
 }
 
-TEST(ProgramCatalogue, AddCatalogueEntryCopiesThePathAndRefusesPastTheLimit) {
+TEST(StartMenuCatalogue, AddCatalogueEntryCopiesThePathAndRefusesPastTheLimit) {
     EmptyCatalogue();
     wchar_t path[] = L"C:\\Start\\Tool.lnk";
     EXPECT_EQ(AddCatalogueEntry(path), 1);
@@ -246,13 +246,13 @@ TEST(ProgramCatalogue, AddCatalogueEntryCopiesThePathAndRefusesPastTheLimit) {
 
 }  // namespace
 
-TEST(ProgramCatalogue, AFolderLinkedToItsOwnStartMenuIsNotEnteredAndTheDepthIsBounded) {
+TEST(StartMenuCatalogue, AFolderLinkedToItsOwnStartMenuIsNotEnteredAndTheDepthIsBounded) {
     StartMenuFixture menus;
     settingstest::LoopAndDepth layout(menus);
     ASSERT_TRUE(layout.link->Made());
 
     EmptyCatalogue();
-    ScanStartMenuPrograms();  // without the bound and the link test this never ends
+    ScanStartMenuEntries();  // without the bound and the link test this never ends
     const std::vector<std::wstring> paths = CataloguePaths();
     size_t plainSeen = 0;
     for (const std::wstring& path : paths) {

@@ -1,4 +1,4 @@
-#include "RunningPrograms.h"
+#include "RunningProcesses.h"
 
 #include <algorithm>
 
@@ -25,7 +25,7 @@ bool ShowsOnTheDesktop(HWND window) {
 }
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
-    auto& programs = *reinterpret_cast<std::vector<RunningProgram>*>(list);
+    auto& programs = *reinterpret_cast<std::vector<RunningProcess>*>(list);
     DWORD processId = 0;
     if (!ShowsOnTheDesktop(window) || !GetWindowThreadProcessId(window, &processId) ||
         processId == GetCurrentProcessId()) {
@@ -36,21 +36,21 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
     if (!IsProgramKeyName(fileName.c_str())) {
         return TRUE;
     }
-    for (const RunningProgram& known : programs) {
+    for (const RunningProcess& known : programs) {
         if (SameName(known.fileName, fileName)) {
             return TRUE;
         }
     }
-    programs.push_back(RunningProgram{std::move(path), std::move(fileName), WindowText(window)});
+    programs.push_back(RunningProcess{std::move(path), std::move(fileName), WindowText(window)});
     return TRUE;
 }
 
 }  // namespace
 
-std::vector<RunningProgram> ListRunningPrograms() {
-    std::vector<RunningProgram> programs;
+std::vector<RunningProcess> ListRunningProcesses() {
+    std::vector<RunningProcess> programs;
     EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&programs));
-    std::stable_sort(programs.begin(), programs.end(), [](const RunningProgram& a, const RunningProgram& b) {
+    std::stable_sort(programs.begin(), programs.end(), [](const RunningProcess& a, const RunningProcess& b) {
         return CompareStringOrdinal(a.fileName.c_str(), static_cast<int>(a.fileName.size()), b.fileName.c_str(),
                                     static_cast<int>(b.fileName.size()), TRUE) == CSTR_LESS_THAN;
     });

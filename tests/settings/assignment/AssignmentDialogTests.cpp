@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ButtonDialogFixture.h"
+#include "AssignmentDialogFixture.h"
 #include "MainDialog.h"
 #include "CommandLine.h"
 #include "SettingsTestSupport.h"
@@ -15,14 +15,14 @@
 
 namespace {
 
-using settingstest::ButtonDialogTest;
+using settingstest::AssignmentDialogTest;
 using settingstest::ChoiceTest;
 using settingstest::kKeyboardEvents;
 using settingstest::MessageBoxAnswer;
 using settingstest::TextFor;
 
-const int kApplicationControls[] = {IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE,     IDC_BTNXXDLG_CHG_VIEWSTYLE,
-                                    IDC_BTNXXDLG_CMDLINE_LABEL, IDC_BTNXXDLG_CMDLINE, IDC_BTNXXDLG_ADVANCED};
+const int kApplicationControls[] = {IDC_ENTRY_LIST,           IDC_ENTRY_TREE,     IDC_ASSIGNMENT_CHG_VIEWSTYLE,
+                                    IDC_ASSIGNMENT_CMDLINE_LABEL, IDC_ASSIGNMENT_CMDLINE, IDC_ASSIGNMENT_ADVANCED};
 
 int ComboSelection(HWND combo) { return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
 
@@ -37,55 +37,55 @@ std::vector<std::wstring> ComboEntries(HWND combo) {
     return entries;
 }
 
-TEST_F(ButtonDialogTest, TheTextsNameTheButtonAndComeFromTheLanguageFile) {
+TEST_F(AssignmentDialogTest, TheTextsNameTheButtonAndComeFromTheLanguageFile) {
     SetRecord(3, 1, 1, L"KeyPulse.exe", L"33", L"Scrolls", 33, 0);
     Open(3);
     wchar_t caption[256] = L"";
     GetWindowTextW(window_, caption, 256);
     EXPECT_EQ(caption, TextFor(L"IDD_BTNXXDLG_TITLE3"));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_HEADING), TextFor(L"IDS_BTNXXDLG_EX1_1") + L"3" + TextFor(L"IDS_BTNXXDLG_EX1_2"));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_HEADING), TextFor(L"IDS_BTNXXDLG_EX1_1") + L"3" + TextFor(L"IDS_BTNXXDLG_EX1_2"));
     const struct {
         int id;
         const wchar_t* key;
     } labels[] = {
-        {IDC_BTNXXDLG_RADIO_KBEVENT, L"IDC_BTNXXDLG_RADIO1"},
-        {IDC_BTNXXDLG_RADIO_APP, L"IDC_BTNXXDLG_RADIO2"},
-        {IDC_BTNXXDLG_ADVANCED, L"IDB_BTNXXDLG_ADVANCED_SETTING"},
-        {IDC_BTNXXDLG_CMDLINE_LABEL, L"IDS_BTNXXDLG_CMDLINE"},
-        {IDC_BTNXXDLG_EXPLANATION_LABEL, L"IDS_BTNXXDLG_EX2"},
+        {IDC_ASSIGNMENT_RADIO_KBEVENT, L"IDC_BTNXXDLG_RADIO1"},
+        {IDC_ASSIGNMENT_RADIO_APP, L"IDC_BTNXXDLG_RADIO2"},
+        {IDC_ASSIGNMENT_ADVANCED, L"IDB_BTNXXDLG_ADVANCED_SETTING"},
+        {IDC_ASSIGNMENT_CMDLINE_LABEL, L"IDS_BTNXXDLG_CMDLINE"},
+        {IDC_ASSIGNMENT_EXPLANATION_LABEL, L"IDS_BTNXXDLG_EX2"},
         {IDOK, L"IDOK"},
         {IDCANCEL, L"IDCANCEL"},
-        {IDC_BTNXXDLG_CHG_VIEWSTYLE, L"IDB_BTNXXDLG_CHG_LISTVIEWSTYLE_REPORT"},
+        {IDC_ASSIGNMENT_CHG_VIEWSTYLE, L"IDB_BTNXXDLG_CHG_LISTVIEWSTYLE_REPORT"},
     };
     for (const auto& label : labels) {
         EXPECT_EQ(Text(label.id), TextFor(label.key)) << label.id;
     }
     // The advanced button is offered with its text; the explanation takes at most 259 characters.
-    EXPECT_TRUE(Visible(IDC_BTNXXDLG_ADVANCED));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_ADVANCED), TextFor(L"IDB_BTNXXDLG_ADVANCED_SETTING"));
-    EXPECT_EQ(SendMessageW(Item(IDC_BTNXXDLG_EXPLANATION), EM_GETLIMITTEXT, 0, 0), 259);
+    EXPECT_TRUE(Visible(IDC_ASSIGNMENT_ADVANCED));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_ADVANCED), TextFor(L"IDB_BTNXXDLG_ADVANCED_SETTING"));
+    EXPECT_EQ(SendMessageW(Item(IDC_ASSIGNMENT_EXPLANATION), EM_GETLIMITTEXT, 0, 0), 259);
     EXPECT_EQ(dialog_->GetState().Window, window_);
 }
 
-TEST_F(ButtonDialogTest, AKeyboardEventRecordOpensInKeyboardModeOnItsEvent) {
+TEST_F(AssignmentDialogTest, AKeyboardEventRecordOpensInKeyboardModeOnItsEvent) {
     SetRecord(2, 1, 1, L"C:\\Apps\\Kept.exe", L"--kept", L"Stored explanation", 33, 0);
     Open(2);
-    EXPECT_TRUE(Checked(IDC_BTNXXDLG_RADIO_KBEVENT));
-    EXPECT_FALSE(Checked(IDC_BTNXXDLG_RADIO_APP));
-    EXPECT_TRUE(Enabled(IDC_BTNXXDLG_KBEVENT_LIST));
+    EXPECT_TRUE(Checked(IDC_ASSIGNMENT_RADIO_KBEVENT));
+    EXPECT_FALSE(Checked(IDC_ASSIGNMENT_RADIO_APP));
+    EXPECT_TRUE(Enabled(IDC_ASSIGNMENT_KBEVENT_LIST));
     for (int id : kApplicationControls) {
         EXPECT_FALSE(Enabled(id)) << id;
     }
-    EXPECT_EQ(ComboSelection(Item(IDC_BTNXXDLG_KBEVENT_LIST)), 2) << "the entry whose value is the code";
+    EXPECT_EQ(ComboSelection(Item(IDC_ASSIGNMENT_KBEVENT_LIST)), 2) << "the entry whose value is the code";
     // The fields show the record, not what the selections filled in on the way.
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"Stored explanation");
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), L"\"C:\\Apps\\Kept.exe\" --kept");
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"Stored explanation");
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), L"\"C:\\Apps\\Kept.exe\" --kept");
     EXPECT_STREQ(dialog_->GetState().SavedExplanation, L"Stored explanation");
-    EXPECT_STREQ(dialog_->GetState().SelectedProgram, L"C:\\Apps\\Kept.exe");
+    EXPECT_STREQ(dialog_->GetState().SelectedPath, L"C:\\Apps\\Kept.exe");
     EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"");
 }
 
-TEST_F(ButtonDialogTest, TheStoredCodeSelectsTheFirstEntryWithItsValueUntilAZero) {
+TEST_F(AssignmentDialogTest, TheStoredCodeSelectsTheFirstEntryWithItsValueUntilAZero) {
     // Values by index: 1000, 1001, 33, 0, 36. The search stops at the 0.
     const struct {
         int scanCode;
@@ -94,22 +94,22 @@ TEST_F(ButtonDialogTest, TheStoredCodeSelectsTheFirstEntryWithItsValueUntilAZero
     for (const auto& c : cases) {
         SetRecord(1, 1, 1, L"", L"", L"", c.scanCode, 0);
         Open(1);
-        EXPECT_EQ(ComboSelection(Item(IDC_BTNXXDLG_KBEVENT_LIST)), c.selected) << c.scanCode;
+        EXPECT_EQ(ComboSelection(Item(IDC_ASSIGNMENT_KBEVENT_LIST)), c.selected) << c.scanCode;
     }
 }
 
-TEST_F(ButtonDialogTest, AMatchingValueBeyondTheListLeavesNoSelection) {
+TEST_F(AssignmentDialogTest, AMatchingValueBeyondTheListLeavesNoSelection) {
     // Names end at index 2 (a gap at 3), but values go on: index 4's value is found, and there is no
     // entry 4 to select.
     WriteSettings({{L"MY_KBEVENT_STR3", L""}, {L"MY_KBEVENT_VALUE3", L"77"}});
     SetRecord(1, 1, 1, L"", L"", L"", 36, 0);
     Open(1);
-    HWND combo = Item(IDC_BTNXXDLG_KBEVENT_LIST);
+    HWND combo = Item(IDC_ASSIGNMENT_KBEVENT_LIST);
     EXPECT_EQ(ComboEntries(combo).size(), 4u);  // three events and "Other key combination..."
     EXPECT_EQ(ComboSelection(combo), CB_ERR);
 }
 
-TEST_F(ButtonDialogTest, TheKeyboardListStopsAtFortyEntriesAndAtTheFirstGapAndEndsWithAnyCombination) {
+TEST_F(AssignmentDialogTest, TheKeyboardListStopsAtFortyEntriesAndAtTheFirstGapAndEndsWithAnyCombination) {
     const std::wstring other = TextFor(textkey::kButtonDialogOtherKeys);
     std::map<std::wstring, std::wstring> fortyOne;
     std::vector<std::wstring> firstForty;
@@ -134,97 +134,97 @@ TEST_F(ButtonDialogTest, TheKeyboardListStopsAtFortyEntriesAndAtTheFirstGapAndEn
         SCOPED_TRACE(c.what);
         WriteSettings(c.keys);
         Open(1);
-        EXPECT_EQ(ComboEntries(Item(IDC_BTNXXDLG_KBEVENT_LIST)), c.expected);
+        EXPECT_EQ(ComboEntries(Item(IDC_ASSIGNMENT_KBEVENT_LIST)), c.expected);
     }
 }
 
-TEST_F(ButtonDialogTest, ChoosingAnEventShowsItsExplanationButKeepsTheSavedOne) {
+TEST_F(AssignmentDialogTest, ChoosingAnEventShowsItsExplanationButKeepsTheSavedOne) {
     SetRecord(1, 1, 0, L"", L"", L"The program's explanation", 1000, 0);
     Open(1);
-    Click(IDC_BTNXXDLG_RADIO_KBEVENT);
-    HWND combo = Item(IDC_BTNXXDLG_KBEVENT_LIST);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), kKeyboardEvents[0].explanation);
+    Click(IDC_ASSIGNMENT_RADIO_KBEVENT);
+    HWND combo = Item(IDC_ASSIGNMENT_KBEVENT_LIST);
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), kKeyboardEvents[0].explanation);
     for (int index : {4, 1}) {
         SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_KBEVENT_LIST, CBN_SELCHANGE),
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_ASSIGNMENT_KBEVENT_LIST, CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(combo));
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), kKeyboardEvents[index].explanation);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), kKeyboardEvents[index].explanation);
     }
     EXPECT_STREQ(dialog_->GetState().SavedExplanation, L"The program's explanation");
     // Back in the application mode, its explanation returns.
-    Click(IDC_BTNXXDLG_RADIO_APP);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"The program's explanation");
+    Click(IDC_ASSIGNMENT_RADIO_APP);
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"The program's explanation");
     for (int id : kApplicationControls) {
         EXPECT_TRUE(Enabled(id)) << id;
     }
-    EXPECT_FALSE(Enabled(IDC_BTNXXDLG_KBEVENT_LIST));
+    EXPECT_FALSE(Enabled(IDC_ASSIGNMENT_KBEVENT_LIST));
 }
 
-TEST_F(ButtonDialogTest, TheApplicationButtonClearsAChoiceWhoseExplanationIsShownUnchanged) {
+TEST_F(AssignmentDialogTest, TheApplicationButtonClearsAChoiceWhoseExplanationIsShownUnchanged) {
     const std::wstring prompt = TextFor(L"IDC_BTNXXDLG_EDIT_CMDLINE");
     {
         SCOPED_TRACE("a keyboard-event record, the application button at once");
         SetRecord(1, 1, 1, L"C:\\Apps\\Kept.exe", L"", L"Makes it brighter", 1000, 0);
         Open(1);
-        Click(IDC_BTNXXDLG_RADIO_APP);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"");
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), prompt);
+        Click(IDC_ASSIGNMENT_RADIO_APP);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"");
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), prompt);
         EXPECT_STREQ(dialog_->GetState().SavedExplanation, L"");
     }
     {
         SCOPED_TRACE("the application button while it is already selected");
         SetRecord(1, 1, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs the tool", 1000, 0);
         Open(1);
-        ASSERT_TRUE(Checked(IDC_BTNXXDLG_RADIO_APP));
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), L"\"C:\\Apps\\Tool.exe\" -x");
-        Click(IDC_BTNXXDLG_RADIO_APP);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"");
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), prompt);
+        ASSERT_TRUE(Checked(IDC_ASSIGNMENT_RADIO_APP));
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), L"\"C:\\Apps\\Tool.exe\" -x");
+        Click(IDC_ASSIGNMENT_RADIO_APP);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"");
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), prompt);
     }
     {
         SCOPED_TRACE("an explanation edited by the user is put back to the saved one, and the choice stays");
         SetRecord(1, 1, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs the tool", 1000, 0);
         Open(1);
-        SetText(IDC_BTNXXDLG_EXPLANATION, L"My own words");
-        Click(IDC_BTNXXDLG_RADIO_APP);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"Runs the tool");
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), L"\"C:\\Apps\\Tool.exe\" -x");
+        SetText(IDC_ASSIGNMENT_EXPLANATION, L"My own words");
+        Click(IDC_ASSIGNMENT_RADIO_APP);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"Runs the tool");
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), L"\"C:\\Apps\\Tool.exe\" -x");
     }
 }
 
-TEST_F(ButtonDialogTest, ARecordWithoutProgramShowsThePromptAndADisabledOneIsNotLoaded) {
+TEST_F(AssignmentDialogTest, ARecordWithoutProgramShowsThePromptAndADisabledOneIsNotLoaded) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), TextFor(L"IDC_BTNXXDLG_EDIT_CMDLINE"));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), TextFor(L"IDC_BTNXXDLG_EDIT_CMDLINE"));
 
     SetRecord(4, 0, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs the tool", 1000, 0);
     Open(4);
-    EXPECT_EQ(dialog_->LoadButtonDialog(), 0);
+    EXPECT_EQ(dialog_->LoadRecord(), 0);
     // The controls keep their template state: no mode, empty fields.
-    EXPECT_FALSE(Checked(IDC_BTNXXDLG_RADIO_KBEVENT));
-    EXPECT_FALSE(Checked(IDC_BTNXXDLG_RADIO_APP));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), L"");
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"");
+    EXPECT_FALSE(Checked(IDC_ASSIGNMENT_RADIO_KBEVENT));
+    EXPECT_FALSE(Checked(IDC_ASSIGNMENT_RADIO_APP));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), L"");
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"");
 }
 
-TEST_F(ButtonDialogTest, CancelLeavesTheRecordAndEndsTheDialogWithItsTree) {
+TEST_F(AssignmentDialogTest, CancelLeavesTheRecordAndEndsTheDialogWithItsTree) {
     SetRecord(1, 1, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs the tool", 1000, 1);
     const ButtonConfig before = Record(1);
     Open(1);
-    Click(IDC_BTNXXDLG_RADIO_KBEVENT);
-    SetText(IDC_BTNXXDLG_EXPLANATION, L"Changed");
-    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    Click(IDC_ASSIGNMENT_RADIO_KBEVENT);
+    SetText(IDC_ASSIGNMENT_EXPLANATION, L"Changed");
+    Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     Click(IDCANCEL);
     EXPECT_FALSE(IsOpen());
     EXPECT_EQ(dialog_->GetResult(), 0);
     EXPECT_EQ(dialog_->GetState().StartMenu, nullptr);
     EXPECT_EQ(dialog_->GetState().Window, nullptr);
-    EXPECT_STREQ(dialog_->GetState().SelectedProgram, L"");
+    EXPECT_STREQ(dialog_->GetState().SelectedPath, L"");
     EXPECT_EQ(memcmp(&Record(1), &before, sizeof before), 0);
 }
 
 // OK with a choice that passes the checks: what each mode writes into the working record.
-class StoreTest : public ButtonDialogTest {
+class StoreTest : public AssignmentDialogTest {
 protected:
     StoreTest() {
         tools_ = folder_.MakeDir(L"My Tools");
@@ -246,11 +246,11 @@ protected:
 TEST_F(StoreTest, TheApplicationModeStoresTheSplitCommandLineAndTheEventValue) {
     SetRecord(2, 1, 1, L"C:\\Before.exe", L"before", L"Before", 1001, 0, L"D:\\Kept Folder");
     Open(2);
-    Click(IDC_BTNXXDLG_RADIO_APP);
+    Click(IDC_ASSIGNMENT_RADIO_APP);
     // A quoted path with blanks, three blanks, two arguments.
-    SetText(IDC_BTNXXDLG_CMDLINE, Quoted(tool_) + L"   --one \"two three\"");
-    SetText(IDC_BTNXXDLG_EXPLANATION, L"Runs my tool");
-    SendMessageW(Item(IDC_BTNXXDLG_KBEVENT_LIST), CB_SETCURSEL, 4, 0);
+    SetText(IDC_ASSIGNMENT_CMDLINE, Quoted(tool_) + L"   --one \"two three\"");
+    SetText(IDC_ASSIGNMENT_EXPLANATION, L"Runs my tool");
+    SendMessageW(Item(IDC_ASSIGNMENT_KBEVENT_LIST), CB_SETCURSEL, 4, 0);
     OkCloses();
     const ButtonConfig& record = Record(2);
     EXPECT_EQ(record.EnableAction, 0);
@@ -282,11 +282,11 @@ TEST_F(StoreTest, ACommandLineOfTheLongestRecordSurvivesThreeStyleSwitchesAndOk)
     Open(1);
     const std::wstring shown = Quoted(program) + L" " + arguments;
     ASSERT_EQ(shown.size(), 521u);
-    ASSERT_EQ(Text(IDC_BTNXXDLG_CMDLINE), shown);
+    ASSERT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), shown);
     for (int style : {1, 2, 0}) {
-        Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+        Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
         ASSERT_EQ(dialog_->GetState().CurrentViewStyle, style);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), shown) << "after switching to style " << style;
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), shown) << "after switching to style " << style;
     }
     OkCloses();
     EXPECT_EQ(Record(1).Program, program);
@@ -296,12 +296,12 @@ TEST_F(StoreTest, ACommandLineOfTheLongestRecordSurvivesThreeStyleSwitchesAndOk)
 TEST_F(StoreTest, TheKeyboardModeKeepsProgramAndCommandLine) {
     SetRecord(3, 1, 0, tool_, L"--kept", L"Before", 1000, 1, L"D:\\Kept");
     Open(3);
-    Click(IDC_BTNXXDLG_RADIO_KBEVENT);
-    HWND combo = Item(IDC_BTNXXDLG_KBEVENT_LIST);
+    Click(IDC_ASSIGNMENT_RADIO_KBEVENT);
+    HWND combo = Item(IDC_ASSIGNMENT_KBEVENT_LIST);
     SendMessageW(combo, CB_SETCURSEL, 2, 0);
-    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_KBEVENT_LIST, CBN_SELCHANGE),
+    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_ASSIGNMENT_KBEVENT_LIST, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(combo));
-    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);  // report list to tree
+    Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);  // report list to tree
     OkCloses();
     const ButtonConfig& record = Record(3);
     EXPECT_EQ(record.EnableAction, 1);
@@ -314,14 +314,14 @@ TEST_F(StoreTest, TheKeyboardModeKeepsProgramAndCommandLine) {
 
     // The next opening shows the kept program, composed, in the disabled command-line field.
     Open(3);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(tool_) + L" --kept");
-    EXPECT_FALSE(Enabled(IDC_BTNXXDLG_CMDLINE));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(tool_) + L" --kept");
+    EXPECT_FALSE(Enabled(IDC_ASSIGNMENT_CMDLINE));
 }
 
 TEST_F(StoreTest, AnEventWithoutValueLeavesTheCode) {
     SetRecord(1, 1, 1, L"", L"", L"", 1001, 0);
     Open(1);
-    SendMessageW(Item(IDC_BTNXXDLG_KBEVENT_LIST), CB_SETCURSEL, 3, 0);  // "Nothing": value 0
+    SendMessageW(Item(IDC_ASSIGNMENT_KBEVENT_LIST), CB_SETCURSEL, 3, 0);  // "Nothing": value 0
     OkCloses();
     EXPECT_EQ(Record(1).ScanCode, 1001);
     EXPECT_EQ(Record(1).EnableAction, 1);
@@ -333,7 +333,7 @@ TEST_F(StoreTest, ARelativeProgramCountsFromTheCurrentDirectory) {
     ASSERT_TRUE(SetCurrentDirectoryW(tools_.c_str()));
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
-    SetText(IDC_BTNXXDLG_CMDLINE, L"\"My Tool.exe\" /x");
+    SetText(IDC_ASSIGNMENT_CMDLINE, L"\"My Tool.exe\" /x");
     OkCloses();
     SetCurrentDirectoryW(previous);
     EXPECT_STREQ(Record(1).Program, L"My Tool.exe");
@@ -347,7 +347,7 @@ TEST_F(StoreTest, ALongCommandLineIsStoredWhole) {
     ASSERT_EQ(arguments.size(), 259u);
     SetRecord(1, 1, 0, tool_, arguments, L"Long", 1000, 0);
     Open(1);
-    ASSERT_GT(Text(IDC_BTNXXDLG_CMDLINE).size(), 259u);
+    ASSERT_GT(Text(IDC_ASSIGNMENT_CMDLINE).size(), 259u);
     OkCloses();
     EXPECT_EQ(Record(1).Program, tool_);
     EXPECT_EQ(Record(1).CmdLine, arguments);
@@ -385,7 +385,7 @@ TEST_F(StoreTest, EachRefusedCommandLineShowsItsMessageAndKeepsTheDialogOpen) {
     Open(5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetText(IDC_BTNXXDLG_CMDLINE, c.commandLine);
+        SetText(IDC_ASSIGNMENT_CMDLINE, c.commandLine);
         MessageBoxAnswer answer(window_, IDOK);
         Click(IDOK);
         ASSERT_EQ(answer.shown, 1);
@@ -394,12 +394,12 @@ TEST_F(StoreTest, EachRefusedCommandLineShowsItsMessageAndKeepsTheDialogOpen) {
         EXPECT_TRUE(answer.hasOk);
         EXPECT_FALSE(answer.hasCancel);
         ASSERT_TRUE(IsOpen());
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), c.fieldAfter);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), c.fieldAfter);
         EXPECT_EQ(memcmp(&Record(5), &before, sizeof before), 0) << "nothing written";
     }
 }
 
-TEST_F(ButtonDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
+TEST_F(AssignmentDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
     // Walks the z-order of the listed controls; every other child stays where it was.
@@ -413,33 +413,33 @@ TEST_F(ButtonDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
         }
         return ids;
     };
-    const std::vector<int> withList = {IDC_BTNXXDLG_HEADING,
-                                       IDC_BTNXXDLG_EXPLANATION_LABEL,
-                                       IDC_BTNXXDLG_EXPLANATION,
-                                       IDC_BTNXXDLG_RADIO_KBEVENT,
-                                       IDC_BTNXXDLG_RADIO_APP,
-                                       IDC_BTNXXDLG_KBEVENT_LIST,
-                                       IDC_PROGRAM_LIST,
-                                       IDC_BTNXXDLG_CHG_VIEWSTYLE,
-                                       IDC_BTNXXDLG_CMDLINE_LABEL,
-                                       IDC_BTNXXDLG_CMDLINE,
-                                       IDC_BTNXXDLG_ADVANCED,
+    const std::vector<int> withList = {IDC_ASSIGNMENT_HEADING,
+                                       IDC_ASSIGNMENT_EXPLANATION_LABEL,
+                                       IDC_ASSIGNMENT_EXPLANATION,
+                                       IDC_ASSIGNMENT_RADIO_KBEVENT,
+                                       IDC_ASSIGNMENT_RADIO_APP,
+                                       IDC_ASSIGNMENT_KBEVENT_LIST,
+                                       IDC_ENTRY_LIST,
+                                       IDC_ASSIGNMENT_CHG_VIEWSTYLE,
+                                       IDC_ASSIGNMENT_CMDLINE_LABEL,
+                                       IDC_ASSIGNMENT_CMDLINE,
+                                       IDC_ASSIGNMENT_ADVANCED,
                                        IDOK,
                                        IDCANCEL};
     EXPECT_EQ(order(), withList);
-    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
-    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
+    Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     std::vector<int> withTree = withList;
-    withTree[6] = IDC_PROGRAM_TREE;
+    withTree[6] = IDC_ENTRY_TREE;
     EXPECT_EQ(order(), withTree);
     const struct {
         int id;
         bool group;
-    } groups[] = {{IDC_BTNXXDLG_HEADING, true},  {IDC_BTNXXDLG_EXPLANATION_LABEL, true},
-                  {IDC_BTNXXDLG_RADIO_KBEVENT, true}, {IDC_BTNXXDLG_RADIO_APP, false},
-                  {IDC_BTNXXDLG_KBEVENT_LIST, true}, {IDC_PROGRAM_TREE, true},
-                  {IDC_BTNXXDLG_CHG_VIEWSTYLE, true}, {IDC_BTNXXDLG_CMDLINE_LABEL, true},
-                  {IDC_BTNXXDLG_CMDLINE, true},      {IDC_BTNXXDLG_ADVANCED, true}, {IDOK, true},
+    } groups[] = {{IDC_ASSIGNMENT_HEADING, true},  {IDC_ASSIGNMENT_EXPLANATION_LABEL, true},
+                  {IDC_ASSIGNMENT_RADIO_KBEVENT, true}, {IDC_ASSIGNMENT_RADIO_APP, false},
+                  {IDC_ASSIGNMENT_KBEVENT_LIST, true}, {IDC_ENTRY_TREE, true},
+                  {IDC_ASSIGNMENT_CHG_VIEWSTYLE, true}, {IDC_ASSIGNMENT_CMDLINE_LABEL, true},
+                  {IDC_ASSIGNMENT_CMDLINE, true},      {IDC_ASSIGNMENT_ADVANCED, true}, {IDOK, true},
                   {IDCANCEL, false}};
     for (const auto& g : groups) {
         EXPECT_EQ((GetWindowLongW(Item(g.id), GWL_STYLE) & WS_GROUP) != 0, g.group) << g.id;
@@ -457,9 +457,9 @@ LRESULT CALLBACK WatchFieldDestroy(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-TEST_F(ButtonDialogTest, TheCommandLineFieldTakesDroppedFilesAndGetsItsProcedureBack) {
+TEST_F(AssignmentDialogTest, TheCommandLineFieldTakesDroppedFilesAndGetsItsProcedureBack) {
     Open(1);
-    HWND field = Item(IDC_BTNXXDLG_CMDLINE);
+    HWND field = Item(IDC_ASSIGNMENT_CMDLINE);
     EXPECT_TRUE(GetWindowLongW(field, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
     ASSERT_TRUE(dialog_->GetState().CommandLineSubclassed);
     const LONG_PTR subclassed = GetWindowLongPtrW(field, GWLP_WNDPROC);
@@ -488,10 +488,10 @@ protected:
         wchar_t caption[256] = L"";
         GetWindowTextW(dialog, caption, 256);
         self->caption_ = caption;
-        SendMessageW(GetDlgItem(dialog, IDC_BTNXXDLG_RADIO_APP), BM_CLICK, 0, 0);
+        SendMessageW(GetDlgItem(dialog, IDC_ASSIGNMENT_RADIO_APP), BM_CLICK, 0, 0);
         LVITEMW state = {};
         state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendDlgItemMessageW(dialog, IDC_PROGRAM_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(self->item_),
+        SendDlgItemMessageW(dialog, IDC_ENTRY_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(self->item_),
                             reinterpret_cast<LPARAM>(&state));
         SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     }

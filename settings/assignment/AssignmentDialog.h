@@ -17,7 +17,7 @@
 
 namespace settings {
 
-// View styles of the program views, as a button's ViewStyle stores them.
+// View styles of the entry views, as a button's ViewStyle stores them.
 inline constexpr int kViewIcons = 0;
 inline constexpr int kViewReport = 1;
 inline constexpr int kViewTree = 2;
@@ -25,9 +25,9 @@ inline constexpr int kViewTree = 2;
 // The id of the command-line field's subclass.
 inline constexpr UINT_PTR kCommandLineSubclass = 1;
 
-// The window names of the two program views (the controls' own texts, never shown).
-extern const wchar_t kProgramListName[];
-extern const wchar_t kProgramTreeName[];
+// The window names of the two entry views (the controls' own texts, never shown).
+extern const wchar_t kEntryListName[];
+extern const wchar_t kEntryTreeName[];
 
 // Copies a text into one of the dialog's 260-character fields, cut to it; null gives an empty field.
 inline void CopyField(wchar_t (&out)[kTextChars], const wchar_t* text) {
@@ -35,13 +35,13 @@ inline void CopyField(wchar_t (&out)[kTextChars], const wchar_t* text) {
 }
 
 // What the assignment dialog keeps while it is open.
-struct ButtonDialogState {
+struct AssignmentDialogState {
     HWND Window = nullptr;
     // The view shown now: kViewIcons, kViewReport or kViewTree; stored as the record's ViewStyle by OK.
     int CurrentViewStyle = kViewIcons;
     // The program most recently chosen (record, view, command line or drop), to find it again in
     // another view.
-    wchar_t SelectedProgram[kTextChars] = {};
+    wchar_t SelectedPath[kTextChars] = {};
     // The explanation of the application choice, put back when the user leaves the keyboard-event mode.
     wchar_t SavedExplanation[kTextChars] = {};
     // The display name of the catalogue entry most recently chosen in a view.
@@ -53,23 +53,23 @@ struct ButtonDialogState {
     bool CommandLineSubclassed = false;
 };
 
-// The button assignment dialog (template IDD_BTNXXDLG) for one button: a keyboard event from the
+// The button assignment dialog (template IDD_ASSIGNMENT) for one button: a keyboard event from the
 // language file's list, or a program chosen in a view of the Start Menu (an icon list, a report list or
 // a tree), typed as a command line or dropped as a file. The dialog edits its own copy of the button's
 // working record, taken when it is made; OK checks the choice, writes it into that copy and ends with
 // IDOK, and the caller copies it back (GetRecord). Nothing reaches the registry from here.
 //
-// The work is spread over three files: ButtonDialog.cpp (the dialog, loading, storing, the modes),
-// ProgramViews.cpp (creating and filling the views) and ProgramChoice.cpp (following the views,
+// The work is spread over three files: AssignmentDialog.cpp (the dialog, loading, storing, the modes),
+// EntryViews.cpp (creating and filling the views) and EntryChoice.cpp (following the views,
 // switching their style, the explanation, dropped files).
-class CButtonDialog : public CDialog {
+class CAssignmentDialog : public CDialog {
 public:
     // `button` is 1..5; any other number ends the dialog at once with 0. With `labels` (as the program
     // shows it) the dialog adds, besides its template, a label before the keyboard-event list and one above
-    // the program views, which name them for the keyboard (their mnemonics) and for screen readers.
-    CButtonDialog(CSettingsProgram& program, int button, const ButtonConfig& record, bool labels = false)
+    // the entry views, which name them for the keyboard (their mnemonics) and for screen readers.
+    CAssignmentDialog(CSettingsProgram& program, int button, const ButtonConfig& record, bool labels = false)
         : m_program(program), m_button(button), m_record(record), m_labels(labels) {}
-    ~CButtonDialog() override;
+    ~CAssignmentDialog() override;
 
     int GetButton() const { return m_button; }
     // The dialog's record: as it was given until OK has stored the choice into it.
@@ -77,18 +77,17 @@ public:
 
     // Shows the dialog's record in the controls. 0 when its button is disabled (the controls keep their
     // template state) or the dialog is for no button.
-    int LoadButtonDialog();
+    int LoadRecord();
     // Checks the dialog's choice and writes it into the dialog's record: 1 when written, 0 when a message
     // was shown and the dialog stays open.
-    int StoreButtonDialog();
+    int StoreChoice();
     // Puts the controls into their tab order; the visible view takes its place after the list.
-    void SetButtonDialogTabOrder();
+    void SetTabOrder();
 
-    // The views (ProgramViews.cpp). CreateProgramViews makes both views, fills them, takes dropped files
+    // The views (EntryViews.cpp). CreateEntryViews makes both views, fills them, takes dropped files
     // on the command-line field and loads the record; 0 when a view or a list item could not be made.
-    int CreateProgramViews();
-    int CreateProgramListView();
-    void InsertNameColumn(const wchar_t* title);
+    int CreateEntryViews();
+    int CreateEntryList();
     // Copies the icons that the catalogue loaded for entries [from, to) into the dialog's image lists
     // and redraws their items; an entry without icons gets an item without image. 0 without lists.
     int LoadEntryIcons(unsigned from, unsigned to);
@@ -96,17 +95,17 @@ public:
     unsigned GetIconsShown() const { return m_iconsShown; }
     bool IsEntryIconShown(unsigned index) const { return index < m_iconShown.size() && m_iconShown[index]; }
 
-    // The program choice (ProgramChoice.cpp).
-    void PlaceProgramView(int viewId);
+    // The entry choice (EntryChoice.cpp).
+    void PlaceEntryView(int viewId);
     // Selects the list item of the catalogue entry that matches `path` (its path, its file title as the
     // display name, or its file name): 1. Otherwise clears the list's selection and the chosen program: 0.
-    int SelectProgramInList(const wchar_t* path);
+    int SelectEntryInList(const wchar_t* path);
     // Icon list, report list, tree, icon list again; the two fields keep their texts.
     void CycleViewStyle();
     // The explanation after the program named in the command-line field.
     void UpdateExplanationFromCommandLine();
 
-    const ButtonDialogState& GetState() const { return m_state; }
+    const AssignmentDialogState& GetState() const { return m_state; }
     HIMAGELIST GetLargeImages() const { return m_largeImages; }
     HIMAGELIST GetSmallImages() const { return m_smallImages; }
     // The image list position of catalogue entry `index`'s icons; I_IMAGENONE when it has none.
@@ -122,7 +121,7 @@ protected:
     void OnDpiChanged(UINT dpi, const RECT& suggested) override;
     void OnDpiChangeSettled(UINT dpi) override;
 
-    // Runs the advanced settings dialog modally over this one (button IDC_BTNXXDLG_ADVANCED).
+    // Runs the advanced settings dialog modally over this one (button IDC_ASSIGNMENT_ADVANCED).
     virtual INT_PTR RunAdvancedDialog();
 
     CSettingsProgram& GetProgram() { return m_program; }
@@ -134,21 +133,28 @@ private:
     void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
     void SetCommandLinePrompt();
     void ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key);
+    // Enables the controls of one mode (the keyboard events, else the application) and disables the other's.
+    void EnableModeControls(bool keyboard);
     void OnKeyboardMode();
     void OnApplicationMode();
     void OnKeyboardEventSelected();
     // The list's entry "Other key combination...", after the language file's entries.
     int OtherCombinationEntry() const { return static_cast<int>(m_events.size()); }
-    // The combination's controls stand in for the program views while the keyboard-event mode is on and
+    // The combination's controls stand in for the entry views while the keyboard-event mode is on and
     // the other combination is chosen.
     void ShowCombinationControlsIfChosen();
-    void OnOk();
-    void OnCancel();
+    void OnOk() override;
 
     // Posted to itself at the opening: the list's selected item scrolled into view once it shows.
     static constexpr UINT kShowSelectionMessage = WM_APP + 0x68;
 
-    // ProgramViews.cpp: the owner-data list and the tree's icons, as the views draw them.
+    // EntryViews.cpp: the owner-data list and the tree's icons, as the views draw them.
+    // The list as a report of one column, named by the language file.
+    void ShowReportStyle();
+    // kShowSelectionMessage: the selected item scrolled into view.
+    void OnShowSelection();
+    // kCatalogueIconsMessage: the arrived icons taken, a slice at a time.
+    void OnIconsArrived();
     void OnListDisplayInfo(NMLVDISPINFOW* info);
     // The item the list looks for when the user types (LVN_ODFINDITEM), or -1.
     int OnListFindItem(const NMLVFINDITEMW* find) const;
@@ -161,12 +167,13 @@ private:
     void ShowArrivedTreeIcons();
     void KeepTreeImage(int image);
 
-    // ProgramChoice.cpp
+    // EntryChoice.cpp
     void ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]);
     void OnListNotify(int item);
     void OnTreeSelectionChanged();
+    void OnTreeExpanding(const NMTREEVIEWW& expanding);
     // Both fields and the state for a program chosen in the list or the tree.
-    void ShowChosenProgram(const wchar_t* name, const wchar_t* path);
+    void ShowChosenEntry(const wchar_t* name, const wchar_t* path);
     void SelectTreeItem(HTREEITEM item);
     void OnDropFiles(HDROP drop);
     void TakeDroppedFile(const wchar_t* path);
@@ -178,7 +185,7 @@ private:
     const int m_button;
     ButtonConfig m_record;
     const bool m_labels;
-    ButtonDialogState m_state;
+    AssignmentDialogState m_state;
     // The keyboard-event list's entries as the language file gives them.
     std::vector<KeyboardEventEntry> m_events;
     CKeyCombinationControls m_combination;

@@ -1,11 +1,11 @@
-// The assignment dialog's program views: the list in icon and report style, the Start Menu tree,
+// The assignment dialog's entry views: the list in icon and report style, the Start Menu tree,
 // switching between them, and what choosing in them puts into the fields.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ButtonDialogFixture.h"
+#include "AssignmentDialogFixture.h"
 #include "CcHandles.h"
 #include "SettingsTestSupport.h"
 #include "TextKeys.h"
@@ -13,21 +13,21 @@
 
 namespace {
 
-using settingstest::ButtonDialogTest;
+using settingstest::AssignmentDialogTest;
 using settingstest::ChoiceTest;
 using settingstest::TextFor;
 
 TEST_F(ChoiceTest, TheViewsAreTheCatalogueAndTheStartMenuTree) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
-    HWND list = Item(IDC_PROGRAM_LIST);
-    HWND tree = Item(IDC_PROGRAM_TREE);
+    HWND list = Item(IDC_ENTRY_LIST);
+    HWND tree = Item(IDC_ENTRY_TREE);
     ASSERT_NE(list, nullptr);
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(testsupport::ClassNameOf(list), L"SysListView32");
     EXPECT_EQ(testsupport::ClassNameOf(tree), L"SysTreeView32");
-    EXPECT_EQ(testsupport::WindowTextOf(list), settings::kProgramListName);
-    EXPECT_EQ(testsupport::WindowTextOf(tree), settings::kProgramTreeName);
+    EXPECT_EQ(testsupport::WindowTextOf(list), settings::kEntryListName);
+    EXPECT_EQ(testsupport::WindowTextOf(tree), settings::kEntryTreeName);
     // As created, leaving out what the controls manage themselves (scroll bars), the group mark of the
     // tab order, and the visibility of the view not shown.
     const DWORD managed = WS_VSCROLL | WS_HSCROLL | WS_GROUP | WS_VISIBLE;
@@ -117,9 +117,9 @@ TEST_F(ChoiceTest, AFileGoneSinceTheScanHasNoImageAndShiftsNoOther) {
         EXPECT_EQ(ImageList_GetImageCount(dialog_->GetLargeImages()),
                   ImageList_GetImageCount(dialog_->GetSmallImages()));
         // Choosing the nameless item changes nothing.
-        const std::wstring before = Text(IDC_BTNXXDLG_CMDLINE);
+        const std::wstring before = Text(IDC_ASSIGNMENT_CMDLINE);
         SelectItem(1);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), before);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), before);
     }
     Catalogue().HoldPhaseAt(CataloguePhase::Icons, nullptr);
 }
@@ -143,11 +143,11 @@ TEST_F(ChoiceTest, EachStoredStyleOpensItsView) {
         SCOPED_TRACE(c.stored);
         SetRecord(1, 1, 0, writer_, L"", L"Writes", 1000, c.stored);
         Open(1);
-        EXPECT_EQ(Visible(IDC_PROGRAM_TREE), c.tree);
-        EXPECT_EQ(Visible(IDC_PROGRAM_LIST), !c.tree);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CHG_VIEWSTYLE), TextFor(c.nextCaptionKey));
+        EXPECT_EQ(Visible(IDC_ENTRY_TREE), c.tree);
+        EXPECT_EQ(Visible(IDC_ENTRY_LIST), !c.tree);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CHG_VIEWSTYLE), TextFor(c.nextCaptionKey));
         EXPECT_EQ(dialog_->GetState().CurrentViewStyle, c.current);
-        HWND list = Item(IDC_PROGRAM_LIST);
+        HWND list = Item(IDC_ENTRY_LIST);
         EXPECT_EQ((GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT, c.report);
         if (c.report) {
             wchar_t text[256] = L"";
@@ -166,8 +166,8 @@ TEST_F(ChoiceTest, EachStoredStyleOpensItsView) {
         } else {
             EXPECT_EQ(SelectedItems(), std::vector<int>{CatalogueIndex(writer_)});
         }
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(writer_));
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"Writes");
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(writer_));
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"Writes");
     }
 }
 
@@ -175,10 +175,10 @@ TEST_F(ChoiceTest, TheVisibleViewFillsTheSpaceBetweenTheModeAndTheStyleButton) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
     RECT radio = {}, button = {};
-    GetWindowRect(Item(IDC_BTNXXDLG_RADIO_APP), &radio);
-    GetWindowRect(Item(IDC_BTNXXDLG_CHG_VIEWSTYLE), &button);
+    GetWindowRect(Item(IDC_ASSIGNMENT_RADIO_APP), &radio);
+    GetWindowRect(Item(IDC_ASSIGNMENT_CHG_VIEWSTYLE), &button);
     for (int round = 0; round < 3; ++round) {
-        const int shown = dialog_->GetState().CurrentViewStyle == 2 ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST;
+        const int shown = dialog_->GetState().CurrentViewStyle == 2 ? IDC_ENTRY_TREE : IDC_ENTRY_LIST;
         SCOPED_TRACE(shown);
         RECT view = {};
         GetWindowRect(Item(shown), &view);
@@ -188,15 +188,15 @@ TEST_F(ChoiceTest, TheVisibleViewFillsTheSpaceBetweenTheModeAndTheStyleButton) {
         EXPECT_LT(view.bottom, button.top);
         EXPECT_LE(view.left, button.left + 4);
         EXPECT_GE(view.left, button.left - 4);
-        Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+        Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     }
 }
 
 TEST_F(ChoiceTest, CyclingTheStylesKeepsBothFieldsAndSelectsTheProgramInEachView) {
     SetRecord(1, 1, 0, chess_, L"--fast", L"Plays chess", 1000, 0);
     Open(1);
-    SetText(IDC_BTNXXDLG_EXPLANATION, L"My own words");
-    const std::wstring commandLine = Text(IDC_BTNXXDLG_CMDLINE);
+    SetText(IDC_ASSIGNMENT_EXPLANATION, L"My own words");
+    const std::wstring commandLine = Text(IDC_ASSIGNMENT_CMDLINE);
     ASSERT_EQ(commandLine, Quoted(chess_) + L" --fast");
     const struct {
         int style;
@@ -208,25 +208,25 @@ TEST_F(ChoiceTest, CyclingTheStylesKeepsBothFieldsAndSelectsTheProgramInEachView
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.style);
-        Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+        Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
         EXPECT_EQ(dialog_->GetState().CurrentViewStyle, step.style);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CHG_VIEWSTYLE), TextFor(step.captionKey));
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"My own words");
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), commandLine);
-        HWND list = Item(IDC_PROGRAM_LIST);
-        EXPECT_EQ(Visible(IDC_PROGRAM_TREE), step.style == 2);
-        EXPECT_EQ(Visible(IDC_PROGRAM_LIST), step.style != 2);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CHG_VIEWSTYLE), TextFor(step.captionKey));
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"My own words");
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
+        HWND list = Item(IDC_ENTRY_LIST);
+        EXPECT_EQ(Visible(IDC_ENTRY_TREE), step.style == 2);
+        EXPECT_EQ(Visible(IDC_ENTRY_LIST), step.style != 2);
         if (step.style == 2) {
             EXPECT_EQ(TreeSelection(), TreeItem(chess_));
         } else {
             EXPECT_EQ((GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT, step.style == 1);
             EXPECT_EQ(SelectedItems(), std::vector<int>{CatalogueIndex(chess_)});
         }
-        EXPECT_STREQ(dialog_->GetState().SelectedProgram, chess_.c_str());
+        EXPECT_STREQ(dialog_->GetState().SelectedPath, chess_.c_str());
     }
     // Report list again: exactly one column, however often it was made.
-    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
-    HWND header = reinterpret_cast<HWND>(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETHEADER, 0, 0));
+    Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETHEADER, 0, 0));
     EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 1);
 }
 
@@ -236,17 +236,17 @@ TEST_F(ChoiceTest, AProgramTheCatalogueDoesNotKnowIsSelectedInNoView) {
     SetRecord(1, 1, 0, elsewhere, L"", L"Runs it", 1000, 0);
     Open(1);
     EXPECT_TRUE(SelectedItems().empty());
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(elsewhere));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(elsewhere));
     for (int style : {1, 2, 0}) {
         SCOPED_TRACE(style);
-        Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+        Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
         EXPECT_TRUE(SelectedItems().empty());
         if (style == 2) {
             EXPECT_EQ(TreeSelection(), nullptr);
         }
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(elsewhere));
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"Runs it");
-        EXPECT_EQ(GetFocus(), Item(IDC_BTNXXDLG_CHG_VIEWSTYLE));
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(elsewhere));
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"Runs it");
+        EXPECT_EQ(GetFocus(), Item(IDC_ASSIGNMENT_CHG_VIEWSTYLE));
     }
 }
 
@@ -255,26 +255,26 @@ TEST_F(ChoiceTest, ChoosingInTheListFillsTheFieldsAndADoubleClickDoesTheSame) {
     Open(1);
     const int writer = CatalogueIndex(writer_);
     SelectItem(writer);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(writer_));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Writer"));
-    EXPECT_STREQ(dialog_->GetState().SelectedProgram, writer_.c_str());
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(writer_));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Writer"));
+    EXPECT_STREQ(dialog_->GetState().SelectedPath, writer_.c_str());
     EXPECT_STREQ(dialog_->GetState().SavedExplanation, Explained(L"Writer").c_str());
     EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"Writer");
 
     // A double click on another item, as the list reports it.
     const int chess = CatalogueIndex(chess_);
     NMITEMACTIVATE activate = {};
-    activate.hdr.hwndFrom = Item(IDC_PROGRAM_LIST);
-    activate.hdr.idFrom = IDC_PROGRAM_LIST;
+    activate.hdr.hwndFrom = Item(IDC_ENTRY_LIST);
+    activate.hdr.idFrom = IDC_ENTRY_LIST;
     activate.hdr.code = NM_DBLCLK;
     activate.iItem = chess;
-    EXPECT_EQ(SendMessageW(window_, WM_NOTIFY, IDC_PROGRAM_LIST, reinterpret_cast<LPARAM>(&activate)), 0);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(chess_));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Chess"));
+    EXPECT_EQ(SendMessageW(window_, WM_NOTIFY, IDC_ENTRY_LIST, reinterpret_cast<LPARAM>(&activate)), 0);
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(chess_));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Chess"));
     // A double click on no item changes nothing.
     activate.iItem = -1;
-    SendMessageW(window_, WM_NOTIFY, IDC_PROGRAM_LIST, reinterpret_cast<LPARAM>(&activate));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(chess_));
+    SendMessageW(window_, WM_NOTIFY, IDC_ENTRY_LIST, reinterpret_cast<LPARAM>(&activate));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(chess_));
 }
 
 TEST_F(ChoiceTest, TwoEntriesOfOneNameEachChooseTheirOwnPath) {
@@ -286,32 +286,32 @@ TEST_F(ChoiceTest, TwoEntriesOfOneNameEachChooseTheirOwnPath) {
     EXPECT_EQ(ItemText(common), ItemText(user));
     // The item is the entry at its position: the one chosen, not the first of its name.
     for (const auto& [item, path] : {std::make_pair(user, userSame_), std::make_pair(common, commonSame_)}) {
-        SetText(IDC_BTNXXDLG_CMDLINE, L"");
+        SetText(IDC_ASSIGNMENT_CMDLINE, L"");
         SelectItem(item);
-        EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(path)) << item;
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Same Name"));
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(path)) << item;
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Same Name"));
     }
 }
 
 TEST_F(ChoiceTest, InTheTreeAProgramFillsTheFieldsAndAFolderChangesNothing) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 2);
     Open(1);
-    ASSERT_TRUE(Visible(IDC_PROGRAM_TREE));
+    ASSERT_TRUE(Visible(IDC_ENTRY_TREE));
     SelectTreeItem(TreeItem(chess_));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(chess_));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Chess"));
-    EXPECT_STREQ(dialog_->GetState().SelectedProgram, chess_.c_str());
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(chess_));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Chess"));
+    EXPECT_STREQ(dialog_->GetState().SelectedPath, chess_.c_str());
     EXPECT_STREQ(dialog_->GetState().SelectedDisplayName, L"Chess");
 
     SelectTreeItem(TreeItem(games_));
     ASSERT_EQ(TreeSelection(), TreeItem(games_));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(chess_));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), Explained(L"Chess"));
-    EXPECT_STREQ(dialog_->GetState().SelectedProgram, chess_.c_str());
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(chess_));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), Explained(L"Chess"));
+    EXPECT_STREQ(dialog_->GetState().SelectedPath, chess_.c_str());
 
     // The tree's "Same Name" is the user's file.
     SelectTreeItem(TreeItem(userSame_));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), Quoted(userSame_));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(userSame_));
 }
 
 TEST_F(ChoiceTest, TheExplanationCopiesTheLanguageTextLiterallyAroundTheName) {
@@ -319,12 +319,12 @@ TEST_F(ChoiceTest, TheExplanationCopiesTheLanguageTextLiterallyAroundTheName) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
     SelectItem(CatalogueIndex(writer_));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"%n %x %% %d: Writer and %s %p");
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"%n %x %% %d: Writer and %s %p");
     // A name with percent signs is a name, not a format either.
-    SetText(IDC_BTNXXDLG_CMDLINE, L"C:\\Tools\\100% %s sure.exe -x");
-    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_CMDLINE, EN_CHANGE),
-                 reinterpret_cast<LPARAM>(Item(IDC_BTNXXDLG_CMDLINE)));
-    EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), L"%n %x %% %d: 100% %s sure and %s %p");
+    SetText(IDC_ASSIGNMENT_CMDLINE, L"C:\\Tools\\100% %s sure.exe -x");
+    SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_ASSIGNMENT_CMDLINE, EN_CHANGE),
+                 reinterpret_cast<LPARAM>(Item(IDC_ASSIGNMENT_CMDLINE)));
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"%n %x %% %d: 100% %s sure and %s %p");
 }
 
 TEST_F(ChoiceTest, EditingTheCommandLineRebuildsTheExplanationButMovesNoView) {
@@ -347,13 +347,13 @@ TEST_F(ChoiceTest, EditingTheCommandLineRebuildsTheExplanationButMovesNoView) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SetText(IDC_BTNXXDLG_EXPLANATION, L"typed by the user");
-        SetText(IDC_BTNXXDLG_CMDLINE, c.typed);
-        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_BTNXXDLG_CMDLINE, EN_CHANGE),
-                     reinterpret_cast<LPARAM>(Item(IDC_BTNXXDLG_CMDLINE)));
-        EXPECT_EQ(Text(IDC_BTNXXDLG_EXPLANATION), c.explanation);
+        SetText(IDC_ASSIGNMENT_EXPLANATION, L"typed by the user");
+        SetText(IDC_ASSIGNMENT_CMDLINE, c.typed);
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(IDC_ASSIGNMENT_CMDLINE, EN_CHANGE),
+                     reinterpret_cast<LPARAM>(Item(IDC_ASSIGNMENT_CMDLINE)));
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), c.explanation);
         EXPECT_EQ(dialog_->GetState().SavedExplanation, c.explanation);
-        EXPECT_EQ(dialog_->GetState().SelectedProgram, c.program);
+        EXPECT_EQ(dialog_->GetState().SelectedPath, c.program);
         EXPECT_EQ(SelectedItems(), selected);
     }
 }
@@ -361,8 +361,8 @@ TEST_F(ChoiceTest, EditingTheCommandLineRebuildsTheExplanationButMovesNoView) {
 TEST_F(ChoiceTest, TheStyleLastUsedOpensTheNextTime) {
     SetRecord(2, 1, 0, chess_, L"", L"Plays", 1000, 0);
     Open(2);
-    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
-    Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
+    Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     ASSERT_EQ(dialog_->GetState().CurrentViewStyle, 2);
     Click(IDOK);
     ASSERT_FALSE(IsOpen());
@@ -374,33 +374,33 @@ TEST_F(ChoiceTest, TheStyleLastUsedOpensTheNextTime) {
     program_->GetStore().LoadButtonConfigs(records_);
     ASSERT_EQ(Record(2).ViewStyle, 2);
     Open(2);
-    EXPECT_TRUE(Visible(IDC_PROGRAM_TREE));
-    EXPECT_FALSE(Visible(IDC_PROGRAM_LIST));
+    EXPECT_TRUE(Visible(IDC_ENTRY_TREE));
+    EXPECT_FALSE(Visible(IDC_ENTRY_LIST));
     EXPECT_EQ(TreeSelection(), TreeItem(chess_));
-    EXPECT_EQ(GetFocus(), Item(IDC_PROGRAM_TREE));
+    EXPECT_EQ(GetFocus(), Item(IDC_ENTRY_TREE));
 }
 
-TEST_F(ButtonDialogTest, AnEmptyCatalogueGivesEmptyViewsAndTheRecordIsStillLoaded) {
+TEST_F(AssignmentDialogTest, AnEmptyCatalogueGivesEmptyViewsAndTheRecordIsStillLoaded) {
     ScanCatalogue();
     ASSERT_EQ(Catalogue().GetCount(), 0u);
     SetRecord(1, 1, 0, L"C:\\Apps\\Tool.exe", L"-x", L"Runs", 1000, 0);
     Open(1);
-    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMCOUNT, 0, 0), 0);
-    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETCOUNT, 0, 0), 0);
-    EXPECT_EQ(Text(IDC_BTNXXDLG_CMDLINE), L"\"C:\\Apps\\Tool.exe\" -x");
-    EXPECT_TRUE(Checked(IDC_BTNXXDLG_RADIO_APP));
+    EXPECT_EQ(SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(Item(IDC_ENTRY_TREE), TVM_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), L"\"C:\\Apps\\Tool.exe\" -x");
+    EXPECT_TRUE(Checked(IDC_ASSIGNMENT_RADIO_APP));
 }
 
 TEST_F(ChoiceTest, ASecondOpeningRebuildsBothViews) {
     SetRecord(1, 1, 0, L"", L"", L"", 1000, 0);
     SetRecord(2, 1, 0, L"", L"", L"", 1000, 0);
     Open(1);
-    const LRESULT treeCount = SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETCOUNT, 0, 0);
+    const LRESULT treeCount = SendMessageW(Item(IDC_ENTRY_TREE), TVM_GETCOUNT, 0, 0);
     const std::wstring firstName = ItemText(0);
     Click(IDCANCEL);
     Open(2);
-    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETCOUNT, 0, 0), treeCount);
-    EXPECT_EQ(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMCOUNT, 0, 0),
+    EXPECT_EQ(SendMessageW(Item(IDC_ENTRY_TREE), TVM_GETCOUNT, 0, 0), treeCount);
+    EXPECT_EQ(SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETITEMCOUNT, 0, 0),
               static_cast<LRESULT>(Catalogue().GetCount()));
     EXPECT_EQ(ItemText(0), firstName);
     EXPECT_EQ(ImageList_GetImageCount(dialog_->GetLargeImages()), static_cast<int>(Catalogue().GetCount()));
@@ -441,7 +441,7 @@ std::vector<DWORD> ImagePixels(HIMAGELIST images, int index) {
 }  // namespace
 
 // 2000 files of two kinds, taking turns, so that an icon at another entry's position shows.
-TEST_F(ButtonDialogTest, TheListShowsEveryTextAtOnceAndEachIconArrivesAtItsOwnEntry) {
+TEST_F(AssignmentDialogTest, TheListShowsEveryTextAtOnceAndEachIconArrivesAtItsOwnEntry) {
     const std::wstring folder = menus_.MakeFolder(menus_.Common(), L"Programs\\Many");
     for (int i = 0; i < 2000; ++i) {
         const std::wstring name = L"Tool" + std::to_wstring(1000 + i) + (i % 2 ? L".txt" : L".exe");
@@ -454,7 +454,7 @@ TEST_F(ButtonDialogTest, TheListShowsEveryTextAtOnceAndEachIconArrivesAtItsOwnEn
     Open(1);
 
     // Every item and its text are there when the dialog shows.
-    ASSERT_EQ(SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(count));
+    ASSERT_EQ(SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETITEMCOUNT, 0, 0), static_cast<LRESULT>(count));
     for (unsigned i = 0; i < count; ++i) {
         ASSERT_FALSE(DisplayName(static_cast<int>(i)).empty()) << i;
         ASSERT_EQ(ItemText(static_cast<int>(i)), DisplayName(static_cast<int>(i))) << i;
@@ -465,7 +465,7 @@ TEST_F(ButtonDialogTest, TheListShowsEveryTextAtOnceAndEachIconArrivesAtItsOwnEn
     while (dialog_->GetIconsShown() < count && GetTickCount64() < deadline) {
         if (!answeredWhileLoading) {
             const int style = dialog_->GetState().CurrentViewStyle;
-            Click(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+            Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
             EXPECT_NE(dialog_->GetState().CurrentViewStyle, style);
             answeredWhileLoading = true;
         }

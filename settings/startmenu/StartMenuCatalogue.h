@@ -53,13 +53,13 @@ inline constexpr UINT kCatalogueIconsMessage = WM_APP + 0x67;
 enum class CataloguePhase { Listing, Names, Icons, Tree };
 inline constexpr int kCataloguePhases = 4;
 
-class CProgramCatalogue {
+class CStartMenuCatalogue {
 public:
-    CProgramCatalogue();
+    CStartMenuCatalogue();
     // Stops the scan thread (between two shell requests) and waits for it.
-    ~CProgramCatalogue();
-    CProgramCatalogue(const CProgramCatalogue&) = delete;
-    CProgramCatalogue& operator=(const CProgramCatalogue&) = delete;
+    ~CStartMenuCatalogue();
+    CStartMenuCatalogue(const CStartMenuCatalogue&) = delete;
+    CStartMenuCatalogue& operator=(const CStartMenuCatalogue&) = delete;
 
     // Starts the scan thread, which lists the Start Menus and then loads names, icons and the tree's
     // icons, without waiting for it. 1 when it runs (or ran), 0 when it could not be started.
@@ -67,18 +67,18 @@ public:
     // Waits for the listing, answering the messages sent to the calling thread's windows meanwhile; when
     // no scan was begun, lists on a thread of its own (the loading begins at the first WaitForNames or
     // StartLoading). Always 1.
-    int ScanStartMenuPrograms();
+    int ScanStartMenuEntries();
     // Lists the files matching `pattern` in `folder`, then those of its subfolders. 1 when everything
     // was scanned, 0 when the scan stopped at the entry limit, at the scan budget or when the scan was
     // stopped. Folders that are junctions or links are not entered, nor folders at kStartMenuDepthLimit
     // levels below the Start Menu.
-    int ScanProgramFolder(const wchar_t* folder, const wchar_t* pattern, int depth = 0);
+    int ScanEntryFolder(const wchar_t* folder, const wchar_t* pattern, int depth = 0);
     // Appends one entry with a copy of `path`; 0 past the limit.
     int AddCatalogueEntry(const wchar_t* path);
     // Stops the scan thread between two steps of its phase and waits for it; what it did stays.
     void StopScan();
     // Stops the scan and empties the catalogue (the main dialog does so when it is destroyed).
-    void ClearProgramCatalogue();
+    void ClearCatalogue();
 
     unsigned GetCount() const { return m_count; }
     const CatalogueEntry& GetEntry(unsigned index) const { return m_entries[index]; }

@@ -1,4 +1,4 @@
-// The program choice of the assignment dialog: following the views' selections, switching between the
+// The entry choice of the assignment dialog: following the views' selections, switching between the
 // three view styles, finding a program in the catalogue, the explanation that follows the command line,
 // and files dropped on the command-line field.
 #include <windows.h>
@@ -9,9 +9,10 @@
 #include <cwchar>
 #include <string>
 
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "CcString.h"
 #include "CommandLine.h"
+#include "Messages.h"
 #include "TextKeys.h"
 #include "resource.h"
 
@@ -23,22 +24,20 @@ bool SameText(const wchar_t* a, const wchar_t* b) { return a && b && lstrcmpW(a,
 
 }  // namespace
 
-void CButtonDialog::ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]) {
-    wchar_t format[kUiTextChars];
-    m_program.CopyText(textkey::kMsgIsStarted, format, kUiTextChars);
-    ComposeProgramExplanation(format, name, out);
+void CAssignmentDialog::ExplainProgram(const wchar_t* name, wchar_t (&out)[kTextChars]) {
+    ComposeProgramExplanation(m_program.GetTexts().Text(textkey::kMsgIsStarted).c_str(), name, out);
 }
 
-void CButtonDialog::PlaceProgramView(int viewId) {
+void CAssignmentDialog::PlaceEntryView(int viewId) {
     HWND dialog = GetWindow();
     RECT button = {};
     RECT window = {};
     RECT radio = {};
-    GetWindowRect(GetItem(IDC_BTNXXDLG_CHG_VIEWSTYLE), &button);
+    GetWindowRect(GetItem(IDC_ASSIGNMENT_CHG_VIEWSTYLE), &button);
     GetWindowRect(dialog, &window);
     // Below the views' label where the dialog has one, else below the application mode.
-    HWND label = GetItem(IDC_BTNXXDLG_PROGRAMS_LABEL);
-    GetWindowRect(label ? label : GetItem(IDC_BTNXXDLG_RADIO_APP), &radio);
+    HWND label = GetItem(IDC_ASSIGNMENT_ENTRIES_LABEL);
+    GetWindowRect(label ? label : GetItem(IDC_ASSIGNMENT_RADIO_APP), &radio);
     TITLEBARINFO title = {};
     title.cbSize = sizeof title;
     static_assert(sizeof(TITLEBARINFO) == 44, "the title bar structure");
@@ -52,14 +51,14 @@ void CButtonDialog::PlaceProgramView(int viewId) {
     MoveWindow(GetItem(viewId), x, y, width, height, TRUE);
 }
 
-int CButtonDialog::SelectProgramInList(const wchar_t* path) {
+int CAssignmentDialog::SelectEntryInList(const wchar_t* path) {
     // The selection below makes the list report to this dialog, which rewrites the state: work on a copy.
     wchar_t wanted[kTextChars];
     CopyField(wanted, path);
     const CcStringPath wantedPath(wanted);
     const CcStringPath title = wantedPath.GetFileTitle();
     const CcStringPath name = wantedPath.GetFileName();
-    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     const unsigned count = m_listedEntries;
 
     int found = -1;
@@ -80,7 +79,7 @@ int CButtonDialog::SelectProgramInList(const wchar_t* path) {
         }
     }
 
-    HWND list = GetItem(IDC_PROGRAM_LIST);
+    HWND list = GetItem(IDC_ENTRY_LIST);
     LVITEMW state = {};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     if (found >= 0) {
@@ -93,23 +92,23 @@ int CButtonDialog::SelectProgramInList(const wchar_t* path) {
     // Item -1: every item at once.
     state.state = 0;
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
-    m_state.SelectedProgram[0] = L'\0';
+    m_state.SelectedPath[0] = L'\0';
     m_state.SavedExplanation[0] = L'\0';
     m_state.SelectedDisplayName[0] = L'\0';
     return 0;
 }
 
-void CButtonDialog::SelectTreeItem(HTREEITEM item) {
-    SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_TREE, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+void CAssignmentDialog::SelectTreeItem(HTREEITEM item) {
+    SendDlgItemMessageW(GetWindow(), IDC_ENTRY_TREE, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
-void CButtonDialog::OnListNotify(int item) {
+void CAssignmentDialog::OnListNotify(int item) {
     if (item < 0 || static_cast<unsigned>(item) >= m_listedEntries) {
         return;
     }
     // The item is the catalogue entry at its position: its own name and path, whatever other entry
     // has the same name.
-    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     const auto index = static_cast<unsigned>(item);
     wchar_t name[kTextChars];
     CopyField(name, catalogue.NameOf(index));
@@ -123,10 +122,10 @@ void CButtonDialog::OnListNotify(int item) {
         wcscpy(path, entryPath);
     }
     CopyField(m_state.SelectedDisplayName, name);
-    ShowChosenProgram(name, path);
+    ShowChosenEntry(name, path);
 }
 
-void CButtonDialog::OnTreeSelectionChanged() {
+void CAssignmentDialog::OnTreeSelectionChanged() {
     CStartMenu* menu = m_state.StartMenu.get();
     // A folder, or no selected item (all bits set), changes nothing.
     if (!menu || (menu->GetSelectedAttributes() & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -137,41 +136,38 @@ void CButtonDialog::OnTreeSelectionChanged() {
     wchar_t name[kTextChars] = L"";
     menu->GetSelectedName(name);
     CopyField(m_state.SelectedDisplayName, name);
-    ShowChosenProgram(name, path);
+    ShowChosenEntry(name, path);
 }
 
-void CButtonDialog::ShowChosenProgram(const wchar_t* name, const wchar_t* path) {
-    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_CMDLINE, CcStringPath(path).Quote().GetString());
+void CAssignmentDialog::ShowChosenEntry(const wchar_t* name, const wchar_t* path) {
+    SetDlgItemTextW(GetWindow(), IDC_ASSIGNMENT_CMDLINE, CcStringPath(path).Quote().GetString());
     wchar_t explanation[kTextChars];
     ExplainProgram(name, explanation);
-    SetDlgItemTextW(GetWindow(), IDC_BTNXXDLG_EXPLANATION, explanation);
+    SetDlgItemTextW(GetWindow(), IDC_ASSIGNMENT_EXPLANATION, explanation);
     CopyField(m_state.SavedExplanation, explanation);
-    CopyField(m_state.SelectedProgram, path);
+    CopyField(m_state.SelectedPath, path);
 }
 
-void CButtonDialog::CycleViewStyle() {
+void CAssignmentDialog::CycleViewStyle() {
     HWND dialog = GetWindow();
-    HWND list = GetItem(IDC_PROGRAM_LIST);
-    HWND tree = GetItem(IDC_PROGRAM_TREE);
-    HWND button = GetItem(IDC_BTNXXDLG_CHG_VIEWSTYLE);
+    HWND list = GetItem(IDC_ENTRY_LIST);
+    HWND tree = GetItem(IDC_ENTRY_TREE);
+    HWND button = GetItem(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     // The command line whole: a stored record shows up to kCommandLineChars - 1 characters there, and a
     // cut text put back would be saved cut by OK.
-    const std::wstring explanation = WindowText(GetItem(IDC_BTNXXDLG_EXPLANATION));
-    const std::wstring commandLine = WindowText(GetItem(IDC_BTNXXDLG_CMDLINE));
+    const std::wstring explanation = WindowText(GetItem(IDC_ASSIGNMENT_EXPLANATION));
+    const std::wstring commandLine = WindowText(GetItem(IDC_ASSIGNMENT_CMDLINE));
     // The selections below rewrite the state as they report: look for a copy.
     wchar_t program[kTextChars];
-    CopyField(program, m_state.SelectedProgram);
+    CopyField(program, m_state.SelectedPath);
 
     switch (m_state.CurrentViewStyle) {
     case kViewIcons: {
         m_state.CurrentViewStyle = kViewReport;
         SendMessageW(list, LVM_DELETECOLUMN, 0, 0);
-        wchar_t title[kUiTextChars];
-        m_program.CopyText(textkey::kListViewColumnName, title, kUiTextChars);
-        InsertNameColumn(title);
-        SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
-        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToTree);
-        if (!SelectProgramInList(program)) {
+        ShowReportStyle();
+        SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToTree);
+        if (!SelectEntryInList(program)) {
             SetFocus(button);
         }
         break;
@@ -179,8 +175,8 @@ void CButtonDialog::CycleViewStyle() {
     case kViewReport: {
         m_state.CurrentViewStyle = kViewTree;
         ShowWindow(list, SW_HIDE);
-        PlaceProgramView(IDC_PROGRAM_TREE);
-        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
+        PlaceEntryView(IDC_ENTRY_TREE);
+        SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
         ShowWindow(tree, SW_SHOW);
         HTREEITEM item = nullptr;
         if (m_state.StartMenu && m_state.StartMenu->FindItemByPath(program, &item)) {
@@ -195,25 +191,25 @@ void CButtonDialog::CycleViewStyle() {
     default: {
         m_state.CurrentViewStyle = kViewIcons;
         ShowWindow(tree, SW_HIDE);
-        PlaceProgramView(IDC_PROGRAM_LIST);
+        PlaceEntryView(IDC_ENTRY_LIST);
         SendMessageW(list, LVM_ARRANGE, LVA_DEFAULT, 0);
         SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_REPORT));
-        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToReport);
+        SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToReport);
         ShowWindow(list, SW_SHOW);
-        if (!SelectProgramInList(program)) {
+        if (!SelectEntryInList(program)) {
             SetFocus(button);
         }
         break;
     }
     }
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation.c_str());
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine.c_str());
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, explanation.c_str());
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, commandLine.c_str());
 }
 
-void CButtonDialog::UpdateExplanationFromCommandLine() {
+void CAssignmentDialog::UpdateExplanationFromCommandLine() {
     HWND dialog = GetWindow();
     wchar_t commandLine[kTextChars];
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine, kTextChars);
+    GetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, commandLine, kTextChars);
     wchar_t explanation[kTextChars] = L"";
     wchar_t program[kTextChars] = L"";
     if (commandLine[0]) {
@@ -225,22 +221,22 @@ void CButtonDialog::UpdateExplanationFromCommandLine() {
             ExplainProgram(title.GetString(), explanation);
         }
     }
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation);
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, explanation);
     CopyField(m_state.SavedExplanation, explanation);
-    CopyField(m_state.SelectedProgram, program);
+    CopyField(m_state.SelectedPath, program);
 }
 
-void CButtonDialog::TakeDroppedFile(const wchar_t* path) {
+void CAssignmentDialog::TakeDroppedFile(const wchar_t* path) {
     HWND dialog = GetWindow();
     const CcStringPath file(path);
     const CcStringPath quoted = file.Quote();
     const CcStringPath title = file.GetFileTitle();
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, quoted.GetString());
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, quoted.GetString());
     wchar_t explanation[kTextChars];
     ExplainProgram(title.GetString(), explanation);
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, explanation);
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, explanation);
     CopyField(m_state.SavedExplanation, explanation);
-    CopyField(m_state.SelectedProgram, path);
+    CopyField(m_state.SelectedPath, path);
     if (m_state.CurrentViewStyle == kViewTree) {
         HTREEITEM item = nullptr;
         if (m_state.StartMenu && m_state.StartMenu->FindItemByFileTitle(title.GetString(), &item)) {
@@ -248,14 +244,14 @@ void CButtonDialog::TakeDroppedFile(const wchar_t* path) {
             SelectTreeItem(item);
         } else {
             m_state.SelectedDisplayName[0] = L'\0';
-            SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, quoted.GetString());
+            SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, quoted.GetString());
             UpdateExplanationFromCommandLine();
         }
-    } else if (!SelectProgramInList(path)) {
-        SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, quoted.GetString());
+    } else if (!SelectEntryInList(path)) {
+        SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, quoted.GetString());
         UpdateExplanationFromCommandLine();
     }
-    SetFocus(GetItem(IDC_BTNXXDLG_CMDLINE));
+    SetFocus(GetItem(IDC_ASSIGNMENT_CMDLINE));
 }
 
 bool IsValidDropBlock(HDROP drop, UINT* names) {
@@ -305,7 +301,7 @@ bool IsValidDropBlock(HDROP drop, UINT* names) {
     return valid;
 }
 
-void CButtonDialog::OnDropFiles(HDROP drop) {
+void CAssignmentDialog::OnDropFiles(HDROP drop) {
     UINT count = 0;
     if (!IsValidDropBlock(drop, &count)) {
         return;
@@ -314,11 +310,7 @@ void CButtonDialog::OnDropFiles(HDROP drop) {
     // there: its own count of a list that starts with its end reads on past the block (Wine skips the
     // first, empty, name and counts whatever the memory after it holds).
     if (count >= 2) {
-        wchar_t text[kUiTextChars];
-        wchar_t caption[kUiTextChars];
-        m_program.CopyText(textkey::kMsgTwoMoreFiles, text, kUiTextChars);
-        m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
-        MessageBoxW(GetItem(IDC_BTNXXDLG_CMDLINE), text, caption, MB_OK | MB_ICONINFORMATION);
+        ShowKeyMessage(m_program, GetItem(IDC_ASSIGNMENT_CMDLINE), textkey::kMsgTwoMoreFiles, MB_OK | MB_ICONINFORMATION);
     } else if (count == 1) {
         // A path longer than the field takes would be cut into the name of another file: not taken.
         const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
@@ -330,10 +322,10 @@ void CButtonDialog::OnDropFiles(HDROP drop) {
     DragFinish(drop);
 }
 
-LRESULT CALLBACK CButtonDialog::CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+LRESULT CALLBACK CAssignmentDialog::CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                                     DWORD_PTR data) {
     // The dialog removes the subclass at its WM_DESTROY, before its object lets go of the window.
-    auto* dialog = reinterpret_cast<CButtonDialog*>(data);
+    auto* dialog = reinterpret_cast<CAssignmentDialog*>(data);
     if (message == WM_DROPFILES && dialog) {
         dialog->OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;

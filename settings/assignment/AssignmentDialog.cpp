@@ -1,4 +1,4 @@
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 
 #include <objbase.h>
 #include <shlwapi.h>
@@ -9,6 +9,7 @@
 #include "AdvancedDialog.h"
 #include "CcString.h"
 #include "CommandLine.h"
+#include "Messages.h"
 #include "RunTimeControls.h"
 #include "TextKeys.h"
 #include "resource.h"
@@ -17,36 +18,36 @@ namespace settings {
 
 namespace {
 
-const wchar_t* const kButtonDialogTitleKeys[kButtonCount] = {
+const wchar_t* const kTitleKeys[kButtonCount] = {
     textkey::kButtonDialogTitle1, textkey::kButtonDialogTitle2, textkey::kButtonDialogTitle3,
     textkey::kButtonDialogTitle4, textkey::kButtonDialogTitle5,
 };
 
 // Controls whose texts are the texts of their keys.
 const ItemText kTextItems[] = {
-    {IDC_BTNXXDLG_RADIO_KBEVENT, textkey::kButtonDialogKeyboardMode},
-    {IDC_BTNXXDLG_RADIO_APP, textkey::kButtonDialogApplicationMode},
-    {IDC_BTNXXDLG_ADVANCED, textkey::kButtonDialogAdvanced},
-    {IDC_BTNXXDLG_CMDLINE_LABEL, textkey::kButtonDialogCmdLineLabel},
-    {IDC_BTNXXDLG_EXPLANATION_LABEL, textkey::kButtonDialogExplanationLabel},
+    {IDC_ASSIGNMENT_RADIO_KBEVENT, textkey::kButtonDialogKeyboardMode},
+    {IDC_ASSIGNMENT_RADIO_APP, textkey::kButtonDialogApplicationMode},
+    {IDC_ASSIGNMENT_ADVANCED, textkey::kButtonDialogAdvanced},
+    {IDC_ASSIGNMENT_CMDLINE_LABEL, textkey::kButtonDialogCmdLineLabel},
+    {IDC_ASSIGNMENT_EXPLANATION_LABEL, textkey::kButtonDialogExplanationLabel},
     {IDOK, textkey::kOk},
     {IDCANCEL, textkey::kCancel},
 };
 
 // The controls of each mode: enabled in it, disabled in the other (the labels only when the dialog has
 // them).
-const int kKeyboardControls[] = {IDC_BTNXXDLG_KBEVENT_LABEL, IDC_BTNXXDLG_KBEVENT_LIST};
-const int kApplicationControls[] = {IDC_BTNXXDLG_PROGRAMS_LABEL, IDC_PROGRAM_LIST,           IDC_PROGRAM_TREE,
-                                    IDC_BTNXXDLG_CHG_VIEWSTYLE,  IDC_BTNXXDLG_CMDLINE_LABEL, IDC_BTNXXDLG_CMDLINE,
-                                    IDC_BTNXXDLG_ADVANCED};
+const int kKeyboardControls[] = {IDC_ASSIGNMENT_KBEVENT_LABEL, IDC_ASSIGNMENT_KBEVENT_LIST};
+const int kApplicationControls[] = {IDC_ASSIGNMENT_ENTRIES_LABEL, IDC_ENTRY_LIST,           IDC_ENTRY_TREE,
+                                    IDC_ASSIGNMENT_CHG_VIEWSTYLE,  IDC_ASSIGNMENT_CMDLINE_LABEL, IDC_ASSIGNMENT_CMDLINE,
+                                    IDC_ASSIGNMENT_ADVANCED};
 
-// The added labels, in dialog units. The keyboard-event list gives up the left part of its width to its
-// label, in the row of the keyboard-event mode; the program views give up their top to theirs, below the
-// application mode (PlaceProgramView puts the view below it).
-const RunTimeControl kAddedLabels[] = {
-    {IDC_BTNXXDLG_KBEVENT_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 108, 49, 62, 12,
+// The labels that name the keyboard-event list and the entry views, in dialog units. The keyboard-event list gives up the left part of its width to its
+// label, in the row of the keyboard-event mode; the entry views give up their top to theirs, below the
+// application mode (PlaceEntryView puts the view below it).
+const RunTimeControl kListLabels[] = {
+    {IDC_ASSIGNMENT_KBEVENT_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 108, 49, 62, 12,
      textkey::kButtonDialogKeyboardEventLabel},
-    {IDC_BTNXXDLG_PROGRAMS_LABEL, L"Static", SS_LEFTNOWORDWRAP, 18, 72, 300, 9, textkey::kButtonDialogProgramsLabel},
+    {IDC_ASSIGNMENT_ENTRIES_LABEL, L"Static", SS_LEFTNOWORDWRAP, 18, 72, 300, 9, textkey::kButtonDialogProgramsLabel},
 };
 // The keyboard-event list beside its label: place, width and the height of its drop-down, in dialog
 // units.
@@ -59,20 +60,20 @@ using textkey::IndexedKey;
 
 }  // namespace
 
-CButtonDialog::~CButtonDialog() {
+CAssignmentDialog::~CAssignmentDialog() {
     // A dialog that went without Cancel (its owner destroyed, a test's end) still owns its tree
     // catalogue and its COM initialisation.
     m_state.StartMenu.reset();
 }
 
-void CButtonDialog::SetCommandLinePrompt() { SetItemTextFor(IDC_BTNXXDLG_CMDLINE, textkey::kButtonDialogCmdLinePrompt); }
+void CAssignmentDialog::SetCommandLinePrompt() { SetItemTextFor(IDC_ASSIGNMENT_CMDLINE, textkey::kButtonDialogCmdLinePrompt); }
 
 // Dialog units are turned into pixels for a control's place and its size apart, so at some scales (125 %)
 // the command-line label's last pixel row lies on the field below it, where the label's area would
 // cover the field's border. The label ends where the field begins.
 void KeepLabelOffField(HWND dialog) {
-    HWND label = GetDlgItem(dialog, IDC_BTNXXDLG_CMDLINE_LABEL);
-    HWND field = GetDlgItem(dialog, IDC_BTNXXDLG_CMDLINE);
+    HWND label = GetDlgItem(dialog, IDC_ASSIGNMENT_CMDLINE_LABEL);
+    HWND field = GetDlgItem(dialog, IDC_ASSIGNMENT_CMDLINE);
     RECT labelArea = {};
     RECT fieldArea = {};
     if (!label || !field || !GetWindowRect(label, &labelArea) || !GetWindowRect(field, &fieldArea)) {
@@ -84,7 +85,7 @@ void KeepLabelOffField(HWND dialog) {
     }
 }
 
-BOOL CButtonDialog::OnInitDialog() {
+BOOL CAssignmentDialog::OnInitDialog() {
     HWND dialog = GetWindow();
     m_state.Window = dialog;
     InitCommonControls();
@@ -97,29 +98,25 @@ BOOL CButtonDialog::OnInitDialog() {
     }
 
     // The heading names the button: two texts with its number between them.
-    wchar_t text[kUiTextChars];
-    m_program.CopyText(textkey::kButtonDialogHeadingStart, text, kUiTextChars);
-    std::wstring heading = text;
-    heading += std::to_wstring(button);
-    m_program.CopyText(textkey::kButtonDialogHeadingEnd, text, kUiTextChars);
-    heading += text;
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_HEADING, heading.c_str());
-    m_program.CopyText(kButtonDialogTitleKeys[button - 1], text, kUiTextChars);
-    SetWindowTextW(dialog, text);
+    CTextMgr& texts = m_program.GetTexts();
+    const std::wstring heading =
+        texts.Text(textkey::kButtonDialogHeadingStart) + std::to_wstring(button) + texts.Text(textkey::kButtonDialogHeadingEnd);
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_HEADING, heading.c_str());
+    SetWindowTextW(dialog, texts.Text(kTitleKeys[button - 1]).c_str());
     m_program.SetItemTexts(dialog, kTextItems);
     if (m_labels) {
         CreateLabels();
     }
 
     // The keyboard events, in key order up to the first index without a name, then any combination.
-    HWND events = GetItem(IDC_BTNXXDLG_KBEVENT_LIST);
+    HWND events = GetItem(IDC_ASSIGNMENT_KBEVENT_LIST);
     SendMessageW(events, CB_RESETCONTENT, 0, 0);
     m_events = ReadKeyboardEvents(m_program);
     for (const KeyboardEventEntry& entry : m_events) {
         SendMessageW(events, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.name.c_str()));
     }
-    m_program.CopyText(textkey::kButtonDialogOtherKeys, text, kUiTextChars);
-    SendMessageW(events, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    const std::wstring otherKeys = texts.Text(textkey::kButtonDialogOtherKeys);
+    SendMessageW(events, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(otherKeys.c_str()));
     m_combination.Create(dialog, GetModule(), m_program);
 
     KeepLabelOffField(dialog);
@@ -127,72 +124,72 @@ BOOL CButtonDialog::OnInitDialog() {
     if (!m_state.StartMenu) {
         m_state.StartMenu = std::make_unique<CStartMenu>();
     }
-    CreateProgramViews();
+    CreateEntryViews();
 
     const int viewStyle = m_record.ViewStyle;
     m_state.CurrentViewStyle = viewStyle == kViewReport || viewStyle == kViewTree ? viewStyle : kViewIcons;
-    SetButtonDialogTabOrder();
+    SetTabOrder();
     // The load has put the focus where it belongs.
     return FALSE;
 }
 
-void CButtonDialog::CreateLabels() {
-    // Each label goes just before its control in the z-order (SetButtonDialogTabOrder keeps it so): the
+void CAssignmentDialog::CreateLabels() {
+    // Each label goes just before its control in the z-order (SetTabOrder keeps it so): the
     // dialog manager moves a label's mnemonic on to the control after it, and a screen reader names a
     // control by the label before it.
-    for (const RunTimeControl& added : kAddedLabels) {
-        CreateRunTimeControl(GetWindow(), GetModule(), m_program, added, true);
+    for (const RunTimeControl& label : kListLabels) {
+        CreateRunTimeControl(GetWindow(), GetModule(), m_program, label, true);
     }
     PlaceLabels();
 }
 
-void CButtonDialog::PlaceLabels() {
+void CAssignmentDialog::PlaceLabels() {
     // In the dialog's units and with its font, which a change of scale replaces.
-    for (const RunTimeControl& added : kAddedLabels) {
-        PlaceRunTimeControl(GetWindow(), added);
+    for (const RunTimeControl& label : kListLabels) {
+        PlaceRunTimeControl(GetWindow(), label);
     }
     RECT list = {kEventListX, kEventListY, kEventListX + kEventListWidth, kEventListY + kEventListHeight};
     MapDialogRect(GetWindow(), &list);
-    MoveWindow(GetItem(IDC_BTNXXDLG_KBEVENT_LIST), list.left, list.top, list.right - list.left, list.bottom - list.top,
+    MoveWindow(GetItem(IDC_ASSIGNMENT_KBEVENT_LIST), list.left, list.top, list.right - list.left, list.bottom - list.top,
                FALSE);
 }
 
-void CButtonDialog::ShowCombinationControlsIfChosen() {
+void CAssignmentDialog::ShowCombinationControlsIfChosen() {
     HWND dialog = GetWindow();
     const bool chosen =
-        IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_KBEVENT) == BST_CHECKED &&
-        SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0) == OtherCombinationEntry();
+        IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_KBEVENT) == BST_CHECKED &&
+        SendDlgItemMessageW(dialog, IDC_ASSIGNMENT_KBEVENT_LIST, CB_GETCURSEL, 0, 0) == OtherCombinationEntry();
     if (chosen == m_combination.IsShown()) {
         return;
     }
-    const int view = m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST;
+    const int view = m_state.CurrentViewStyle == kViewTree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST;
     if (chosen) {
-        for (int id : {IDC_PROGRAM_LIST, IDC_PROGRAM_TREE, IDC_BTNXXDLG_PROGRAMS_LABEL}) {
+        for (int id : {IDC_ENTRY_LIST, IDC_ENTRY_TREE, IDC_ASSIGNMENT_ENTRIES_LABEL}) {
             ShowWindow(GetItem(id), SW_HIDE);
         }
         m_combination.Show(true);
     } else {
         m_combination.Show(false);
         ShowWindow(GetItem(view), SW_SHOWNA);
-        ShowWindow(GetItem(IDC_BTNXXDLG_PROGRAMS_LABEL), SW_SHOWNA);
+        ShowWindow(GetItem(IDC_ASSIGNMENT_ENTRIES_LABEL), SW_SHOWNA);
     }
 }
 
-void CButtonDialog::OnDpiChangeSettled(UINT) {
+void CAssignmentDialog::OnDpiChangeSettled(UINT) {
     // The template's controls have their new sizes: what this dialog placed itself follows them.
     if (m_labels) {
         PlaceLabels();
     }
     KeepLabelOffField(GetWindow());
     m_combination.Place();
-    for (int view : {IDC_PROGRAM_LIST, IDC_PROGRAM_TREE}) {
+    for (int view : {IDC_ENTRY_LIST, IDC_ENTRY_TREE}) {
         if (GetItem(view)) {
-            PlaceProgramView(view);
+            PlaceEntryView(view);
         }
     }
 }
 
-int CButtonDialog::LoadButtonDialog() {
+int CAssignmentDialog::LoadRecord() {
     if (!HasButton()) {
         return 0;
     }
@@ -201,30 +198,30 @@ int CButtonDialog::LoadButtonDialog() {
         return 0;
     }
     HWND dialog = GetWindow();
-    HWND list = GetItem(IDC_PROGRAM_LIST);
-    HWND tree = GetItem(IDC_PROGRAM_TREE);
+    HWND list = GetItem(IDC_ENTRY_LIST);
+    HWND tree = GetItem(IDC_ENTRY_TREE);
 
     // The view of the stored style; the button names the style that its next press shows.
     if (record.ViewStyle == kViewTree) {
         ShowWindow(list, SW_HIDE);
-        PlaceProgramView(IDC_PROGRAM_TREE);
+        PlaceEntryView(IDC_ENTRY_TREE);
         ShowWindow(tree, SW_SHOW);
-        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
+        SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
     } else {
         ShowWindow(tree, SW_HIDE);
-        PlaceProgramView(IDC_PROGRAM_LIST);
+        PlaceEntryView(IDC_ENTRY_LIST);
         ShowWindow(list, SW_SHOW);
-        // Any value but the report list shows the icons (CreateProgramListView), so the next is the report.
-        SetItemTextFor(IDC_BTNXXDLG_CHG_VIEWSTYLE,
+        // Any value but the report list shows the icons (CreateEntryList), so the next is the report.
+        SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE,
                        record.ViewStyle == kViewReport ? textkey::kViewStyleToTree : textkey::kViewStyleToReport);
     }
-    CopyField(m_state.SelectedProgram, record.Program);
+    CopyField(m_state.SelectedPath, record.Program);
     CopyField(m_state.SavedExplanation, record.Explanation);
 
-    HWND keyboardRadio = GetItem(IDC_BTNXXDLG_RADIO_KBEVENT);
-    HWND applicationRadio = GetItem(IDC_BTNXXDLG_RADIO_APP);
+    HWND keyboardRadio = GetItem(IDC_ASSIGNMENT_RADIO_KBEVENT);
+    HWND applicationRadio = GetItem(IDC_ASSIGNMENT_RADIO_APP);
     if (record.EnableAction != 0) {
-        CheckRadioButton(dialog, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_RADIO_KBEVENT);
+        CheckRadioButton(dialog, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_RADIO_APP, IDC_ASSIGNMENT_RADIO_KBEVENT);
         OnKeyboardMode();
         SetFocus(keyboardRadio);
         m_state.SelectedDisplayName[0] = L'\0';
@@ -233,16 +230,16 @@ int CButtonDialog::LoadButtonDialog() {
         if (record.ViewStyle == kViewTree) {
             HTREEITEM item = nullptr;
             wchar_t program[kTextChars];
-            CopyField(program, m_state.SelectedProgram);
+            CopyField(program, m_state.SelectedPath);
             if (m_state.StartMenu && m_state.StartMenu->FindItemByPath(program, &item)) {
                 SelectTreeItem(item);
                 focus = tree;
             }
-        } else if (SelectProgramInList(record.Program)) {
+        } else if (SelectEntryInList(record.Program)) {
             focus = list;
         }
         SetFocus(focus);
-        CheckRadioButton(dialog, IDC_BTNXXDLG_RADIO_KBEVENT, IDC_BTNXXDLG_RADIO_APP, IDC_BTNXXDLG_RADIO_APP);
+        CheckRadioButton(dialog, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_RADIO_APP, IDC_ASSIGNMENT_RADIO_APP);
         OnApplicationMode();
     }
 
@@ -253,7 +250,7 @@ int CButtonDialog::LoadButtonDialog() {
         selected = OtherCombinationEntry();
     }
     m_combination.SetText(record.Keys);
-    SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    SendDlgItemMessageW(dialog, IDC_ASSIGNMENT_KBEVENT_LIST, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
     ShowCombinationControlsIfChosen();
 
     // The selections above made the views fill both fields from the catalogue: the record's own values
@@ -266,91 +263,76 @@ int CButtonDialog::LoadButtonDialog() {
     if (commandLine.empty()) {
         SetCommandLinePrompt();
     } else {
-        SetDlgItemTextW(dialog, IDC_BTNXXDLG_CMDLINE, commandLine.c_str());
+        SetDlgItemTextW(dialog, IDC_ASSIGNMENT_CMDLINE, commandLine.c_str());
     }
     CopyField(m_state.SavedExplanation, record.Explanation);
-    CopyField(m_state.SelectedProgram, record.Program);
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, record.Explanation);
+    CopyField(m_state.SelectedPath, record.Program);
+    SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, record.Explanation);
     return 1;
 }
 
-void CButtonDialog::OnKeyboardMode() {
-    HWND dialog = GetWindow();
-    if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_KBEVENT) != BST_CHECKED) {
-        return;
-    }
+void CAssignmentDialog::EnableModeControls(bool keyboard) {
     for (int id : kKeyboardControls) {
-        EnableWindow(GetItem(id), TRUE);
+        EnableWindow(GetItem(id), keyboard ? TRUE : FALSE);
     }
     for (int id : kApplicationControls) {
-        EnableWindow(GetItem(id), FALSE);
+        EnableWindow(GetItem(id), keyboard ? FALSE : TRUE);
     }
+}
+
+void CAssignmentDialog::OnKeyboardMode() {
+    if (IsDlgButtonChecked(GetWindow(), IDC_ASSIGNMENT_RADIO_KBEVENT) != BST_CHECKED) {
+        return;
+    }
+    EnableModeControls(true);
     OnKeyboardEventSelected();
 }
 
-void CButtonDialog::OnApplicationMode() {
+void CAssignmentDialog::OnApplicationMode() {
     HWND dialog = GetWindow();
-    if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP) != BST_CHECKED) {
+    if (IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_APP) != BST_CHECKED) {
         return;
     }
-    for (int id : kKeyboardControls) {
-        EnableWindow(GetItem(id), FALSE);
-    }
-    for (int id : kApplicationControls) {
-        EnableWindow(GetItem(id), TRUE);
-    }
+    EnableModeControls(false);
     ShowCombinationControlsIfChosen();
     // Coming back from the keyboard events brings back the application's explanation. Pressed while
     // that explanation is shown unchanged, the radio button clears the choice.
-    wchar_t before[kTextChars];
-    wchar_t after[kTextChars];
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, before, kTextChars);
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, m_state.SavedExplanation);
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, after, kTextChars);
-    if (lstrcmpW(before, after) != 0) {
+    HWND explanation = GetItem(IDC_ASSIGNMENT_EXPLANATION);
+    const std::wstring before = WindowText(explanation);
+    SetWindowTextW(explanation, m_state.SavedExplanation);
+    if (before != WindowText(explanation)) {
         return;
     }
-    SetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, L"");
+    SetWindowTextW(explanation, L"");
     m_state.SavedExplanation[0] = L'\0';
     SetCommandLinePrompt();
 }
 
-void CButtonDialog::OnKeyboardEventSelected() {
+void CAssignmentDialog::OnKeyboardEventSelected() {
     const int selected =
-        static_cast<int>(SendDlgItemMessageW(GetWindow(), IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
+        static_cast<int>(SendDlgItemMessageW(GetWindow(), IDC_ASSIGNMENT_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
     // Without a selection the index is -1, which names no text; nor does the other combination's index.
-    SetItemTextFor(IDC_BTNXXDLG_EXPLANATION,
+    SetItemTextFor(IDC_ASSIGNMENT_EXPLANATION,
                    IndexedKey(textkey::kKeyboardEventExplanation, selected == OtherCombinationEntry() ? -1 : selected)
                        .text);
     ShowCombinationControlsIfChosen();
 }
 
-void CButtonDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key) {
-    m_program.GetTexts().SetSection(textkey::kDefaultSection);
-    wchar_t text[kUiTextChars];
-    wchar_t caption[kUiTextChars];
-    m_program.CopyText(key, text, kUiTextChars);
-    m_program.CopyText(textkey::kMsgBoxTitle, caption, kUiTextChars);
-    std::wstring message;
-    if (commandLine) {
-        message = commandLine;
-        message += L" ";
-    }
-    message += text;
-    MessageBoxW(GetWindow(), message.c_str(), caption, MB_OK | MB_ICONINFORMATION);
+void CAssignmentDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key) {
+    ShowKeyMessage(m_program, GetWindow(), key, MB_OK | MB_ICONINFORMATION, commandLine ? commandLine : L"");
 }
 
-int CButtonDialog::StoreButtonDialog() {
+int CAssignmentDialog::StoreChoice() {
     if (!HasButton()) {
         return 0;
     }
     ButtonConfig& record = m_record;
     HWND dialog = GetWindow();
-    HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
-    const int selected = static_cast<int>(SendDlgItemMessageW(dialog, IDC_BTNXXDLG_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
+    HWND field = GetItem(IDC_ASSIGNMENT_CMDLINE);
+    const int selected = static_cast<int>(SendDlgItemMessageW(dialog, IDC_ASSIGNMENT_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
     const bool otherCombination = selected == OtherCombinationEntry();
     const std::wstring combination = otherCombination ? m_combination.GetText() : std::wstring();
-    if (IsDlgButtonChecked(dialog, IDC_BTNXXDLG_RADIO_APP) != BST_CHECKED) {
+    if (IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_APP) != BST_CHECKED) {
         if (otherCombination && combination.empty()) {
             ShowStoreMessage(nullptr, textkey::kMsgKeysIncomplete);
             SetFocus(GetItem(IDC_KEYS_KEY_LIST));
@@ -419,23 +401,23 @@ int CButtonDialog::StoreButtonDialog() {
             record.Keys[0] = L'\0';
         }
     }
-    GetDlgItemTextW(dialog, IDC_BTNXXDLG_EXPLANATION, record.Explanation, kTextChars);
+    GetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, record.Explanation, kTextChars);
     record.ViewStyle = m_state.CurrentViewStyle;
     return 1;
 }
 
-void CButtonDialog::SetButtonDialogTabOrder() {
+void CAssignmentDialog::SetTabOrder() {
     const struct {
         int id;
         bool group;
     } order[] = {
-        {IDC_BTNXXDLG_HEADING, true},
-        {IDC_BTNXXDLG_EXPLANATION_LABEL, true},
-        {IDC_BTNXXDLG_EXPLANATION, false},
-        {IDC_BTNXXDLG_RADIO_KBEVENT, true},
-        {IDC_BTNXXDLG_RADIO_APP, false},
-        {IDC_BTNXXDLG_KBEVENT_LABEL, true},
-        {IDC_BTNXXDLG_KBEVENT_LIST, true},
+        {IDC_ASSIGNMENT_HEADING, true},
+        {IDC_ASSIGNMENT_EXPLANATION_LABEL, true},
+        {IDC_ASSIGNMENT_EXPLANATION, false},
+        {IDC_ASSIGNMENT_RADIO_KBEVENT, true},
+        {IDC_ASSIGNMENT_RADIO_APP, false},
+        {IDC_ASSIGNMENT_KBEVENT_LABEL, true},
+        {IDC_ASSIGNMENT_KBEVENT_LIST, true},
         {IDC_KEYS_CTRL, true},
         {IDC_KEYS_SHIFT, false},
         {IDC_KEYS_ALT, false},
@@ -446,12 +428,12 @@ void CButtonDialog::SetButtonDialogTabOrder() {
         {IDC_KEYS_PRESS, true},
         {IDC_KEYS_SHOWN_LABEL, true},
         {IDC_KEYS_SHOWN, true},
-        {IDC_BTNXXDLG_PROGRAMS_LABEL, true},
-        {m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST, true},
-        {IDC_BTNXXDLG_CHG_VIEWSTYLE, true},
-        {IDC_BTNXXDLG_CMDLINE_LABEL, true},
-        {IDC_BTNXXDLG_CMDLINE, true},
-        {IDC_BTNXXDLG_ADVANCED, true},
+        {IDC_ASSIGNMENT_ENTRIES_LABEL, true},
+        {m_state.CurrentViewStyle == kViewTree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST, true},
+        {IDC_ASSIGNMENT_CHG_VIEWSTYLE, true},
+        {IDC_ASSIGNMENT_CMDLINE_LABEL, true},
+        {IDC_ASSIGNMENT_CMDLINE, true},
+        {IDC_ASSIGNMENT_ADVANCED, true},
         {IDOK, true},
         {IDCANCEL, false},
     };
@@ -470,10 +452,10 @@ void CButtonDialog::SetButtonDialogTabOrder() {
     }
 }
 
-INT_PTR CButtonDialog::RunAdvancedDialog() {
-    HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
+INT_PTR CAssignmentDialog::RunAdvancedDialog() {
+    HWND field = GetItem(IDC_ASSIGNMENT_CMDLINE);
     CAdvancedDialog advanced(m_program, WindowText(field), m_record.CurrentDir);
-    const INT_PTR result = advanced.RunModal(GetModule(), IDD_BTNXXDLG_AS, GetWindow());
+    const INT_PTR result = advanced.RunModal(GetModule(), IDD_ADVANCED, GetWindow());
     if (result == IDOK) {
         // Setting the multi-line field sends it no change notification: the explanation stays.
         SetWindowTextW(field, advanced.GetCommandLine().c_str());
@@ -483,84 +465,73 @@ INT_PTR CButtonDialog::RunAdvancedDialog() {
     return result;
 }
 
-void CButtonDialog::OnOk() {
+void CAssignmentDialog::OnOk() {
     // Store, then end: what the dialog holds is let go in WM_DESTROY, whichever way it ends.
-    if (StoreButtonDialog()) {
+    if (StoreChoice()) {
         End(IDOK);
     }
 }
 
-void CButtonDialog::OnCancel() { End(0); }
-
-BOOL CButtonDialog::OnCommand(int id, int code, HWND) {
+BOOL CAssignmentDialog::OnCommand(int id, int code, HWND control) {
     if (m_combination.OnCommand(id, code)) {
         return TRUE;
     }
     switch (id) {
-    case IDC_BTNXXDLG_RADIO_KBEVENT:
+    case IDC_ASSIGNMENT_RADIO_KBEVENT:
         if (code == BN_CLICKED) {
             OnKeyboardMode();
         }
         return TRUE;
-    case IDC_BTNXXDLG_RADIO_APP:
+    case IDC_ASSIGNMENT_RADIO_APP:
         if (code == BN_CLICKED) {
             OnApplicationMode();
         }
         return TRUE;
-    case IDC_BTNXXDLG_KBEVENT_LIST:
+    case IDC_ASSIGNMENT_KBEVENT_LIST:
         if (code == CBN_SELCHANGE) {
             OnKeyboardEventSelected();
         }
         return TRUE;
-    case IDC_BTNXXDLG_CHG_VIEWSTYLE:
+    case IDC_ASSIGNMENT_CHG_VIEWSTYLE:
         CycleViewStyle();
-        SetButtonDialogTabOrder();
+        SetTabOrder();
         return TRUE;
-    case IDC_BTNXXDLG_ADVANCED:
+    case IDC_ASSIGNMENT_ADVANCED:
         RunAdvancedDialog();
         return TRUE;
-    case IDC_BTNXXDLG_CMDLINE:
+    case IDC_ASSIGNMENT_CMDLINE:
         if (code == EN_CHANGE) {
             UpdateExplanationFromCommandLine();
         }
         return TRUE;
-    case IDOK:
-        OnOk();
-        return TRUE;
-    case IDCANCEL:
-        OnCancel();
-        return TRUE;
     default:
-        return FALSE;
+        return CDialog::OnCommand(id, code, control);
     }
 }
 
-BOOL CButtonDialog::OnNotify(int id, NMHDR* header) {
+BOOL CAssignmentDialog::OnNotify(int id, NMHDR* header) {
     if (!header || m_destroying) {
         return FALSE;
     }
-    if (id == IDC_PROGRAM_LIST && header->code == LVN_GETDISPINFOW) {
+    if (id == IDC_ENTRY_LIST && header->code == LVN_GETDISPINFOW) {
         OnListDisplayInfo(reinterpret_cast<NMLVDISPINFOW*>(header));
         return TRUE;
     }
-    if (id == IDC_PROGRAM_LIST && header->code == LVN_ODFINDITEMW) {
+    if (id == IDC_ENTRY_LIST && header->code == LVN_ODFINDITEMW) {
         SetWindowLongPtrW(GetWindow(), DWLP_MSGRESULT, OnListFindItem(reinterpret_cast<NMLVFINDITEMW*>(header)));
         return TRUE;
     }
-    if (id == IDC_PROGRAM_TREE && header->code == TVN_GETDISPINFOW) {
+    if (id == IDC_ENTRY_TREE && header->code == TVN_GETDISPINFOW) {
         OnTreeDisplayInfo(reinterpret_cast<NMTVDISPINFOW*>(header));
         return TRUE;
     }
-    if (id == IDC_PROGRAM_TREE && header->code == TVN_ITEMEXPANDINGW) {
-        const auto* expanding = reinterpret_cast<NMTREEVIEWW*>(header);
-        if (expanding->action & TVE_EXPAND) {
-            m_state.StartMenu ? m_state.StartMenu->ExpandItem(expanding->itemNew.hItem) : 0;
-        }
-    } else if (id == IDC_PROGRAM_LIST &&
+    if (id == IDC_ENTRY_TREE && header->code == TVN_ITEMEXPANDINGW) {
+        OnTreeExpanding(*reinterpret_cast<NMTREEVIEWW*>(header));
+    } else if (id == IDC_ENTRY_LIST &&
         (header->code == LVN_ITEMCHANGED || header->code == LVN_ITEMCHANGING || header->code == NM_DBLCLK)) {
         // The double click's NMITEMACTIVATE names its item where NMLISTVIEW does.
         OnListNotify(reinterpret_cast<NMLISTVIEW*>(header)->iItem);
-    } else if (id == IDC_PROGRAM_TREE && header->code == TVN_SELCHANGEDW) {
+    } else if (id == IDC_ENTRY_TREE && header->code == TVN_SELCHANGEDW) {
         OnTreeSelectionChanged();
     }
     // No change is refused.
@@ -568,16 +539,23 @@ BOOL CButtonDialog::OnNotify(int id, NMHDR* header) {
     return FALSE;
 }
 
-void CButtonDialog::OnDestroy() {
+void CAssignmentDialog::OnTreeExpanding(const NMTREEVIEWW& expanding) {
+    // A folder's items are made when it first opens.
+    if ((expanding.action & TVE_EXPAND) && m_state.StartMenu) {
+        m_state.StartMenu->ExpandItem(expanding.itemNew.hItem);
+    }
+}
+
+void CAssignmentDialog::OnDestroy() {
     m_destroying = true;
     HWND dialog = GetWindow();
     if (m_subscribed) {
         m_program.GetCatalogue().Unsubscribe(dialog);
         m_subscribed = false;
     }
-    SendDlgItemMessageW(dialog, IDC_PROGRAM_LIST, LVM_DELETEALLITEMS, 0, 0);
+    SendDlgItemMessageW(dialog, IDC_ENTRY_LIST, LVM_DELETEALLITEMS, 0, 0);
     // The tree lets go of the system's image list; the list view destroys its own two lists itself.
-    SendDlgItemMessageW(dialog, IDC_PROGRAM_TREE, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    SendDlgItemMessageW(dialog, IDC_ENTRY_TREE, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     m_largeImages = nullptr;
     m_smallImages = nullptr;
     m_treeImages.Reset();
@@ -588,7 +566,7 @@ void CButtonDialog::OnDestroy() {
     m_combination.Destroy();
     if (m_state.CommandLineSubclassed) {
         // The field outlives this message by a little: it must not call into the object afterwards.
-        RemoveWindowSubclass(GetItem(IDC_BTNXXDLG_CMDLINE), CommandLineFieldProc, kCommandLineSubclass);
+        RemoveWindowSubclass(GetItem(IDC_ASSIGNMENT_CMDLINE), CommandLineFieldProc, kCommandLineSubclass);
         m_state.CommandLineSubclassed = false;
     }
     if (m_state.StartMenu) {
@@ -597,7 +575,7 @@ void CButtonDialog::OnDestroy() {
     }
     m_state.SelectedDisplayName[0] = L'\0';
     m_state.SavedExplanation[0] = L'\0';
-    m_state.SelectedProgram[0] = L'\0';
+    m_state.SelectedPath[0] = L'\0';
     m_state.Window = nullptr;
 }
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "CcHandles.h"
 #include "SettingsProgram.h"
 #include "StartMenu.h"
@@ -52,8 +52,8 @@ struct Program {
     // The user reads the main dialog for 3 s (its thread answering what comes), then clicks; false for
     // an empty Start Menu.
     bool ReadyForClick() {
-        CProgramCatalogue& catalogue = program->GetCatalogue();
-        catalogue.ScanStartMenuPrograms();
+        CStartMenuCatalogue& catalogue = program->GetCatalogue();
+        catalogue.ScanStartMenuEntries();
         PumpFor(3000);
         if (catalogue.GetCount() == 0) {
             return false;
@@ -141,7 +141,7 @@ int BareOnce() {
         return 1;
     }
     const LONGLONG begin = bench::CounterNow();
-    HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_BTNXXDLG), nullptr, BareProc, 0);
+    HWND window = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ASSIGNMENT), nullptr, BareProc, 0);
     if (!window) {
         std::fprintf(stderr, "no dialog: error %lu\n", GetLastError());
         return 1;
@@ -161,9 +161,9 @@ int OpenOnce() {
         std::fprintf(stderr, "no catalogue entries\n");
         return 1;
     }
-    settings::CButtonDialog dialog(*program.program, 1, program.record);
+    settings::CAssignmentDialog dialog(*program.program, 1, program.record);
     const LONGLONG begin = bench::CounterNow();
-    HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
+    HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_ASSIGNMENT, nullptr);
     if (!window) {
         std::fprintf(stderr, "no dialog: error %lu\n", GetLastError());
         return 1;
@@ -205,7 +205,7 @@ int OpenOnce() {
 
     // The items the user sees (the view scrolled to the button's program) each had their text at the
     // first paint (the list asks for it as it draws): an empty one voids the figures.
-    HWND list = GetDlgItem(window, IDC_PROGRAM_LIST);
+    HWND list = GetDlgItem(window, IDC_ENTRY_LIST);
     const std::vector<unsigned> visible = VisibleItems(list, count);
     LONGLONG visibleIcons = painted;
     LONGLONG allIcons = painted;
@@ -236,7 +236,7 @@ int CloseOnce() {
     const CataloguePhase phases[] = {CataloguePhase::Listing, CataloguePhase::Names, CataloguePhase::Icons,
                                      CataloguePhase::Tree};
     for (CataloguePhase phase : phases) {
-        CProgramCatalogue catalogue;
+        CStartMenuCatalogue catalogue;
         catalogue.BeginStartMenuScan();
         WaitForSingleObject(catalogue.GetPhaseBegun(phase), INFINITE);
         Sleep(phase == CataloguePhase::Listing ? 0 : 30);
@@ -301,8 +301,8 @@ int main(int argc, char** argv) {
         const std::wstring user = menus.MakeFolder(menus.User(), L"Programs");
         menus.MakeFiles(user, L"Mine", 100);
         {
-            CProgramCatalogue catalogue;
-            catalogue.ScanStartMenuPrograms();
+            CStartMenuCatalogue catalogue;
+            catalogue.ScanStartMenuEntries();
             entries = catalogue.GetCount();
         }
         // One unmeasured run of each warms the file cache and Wine's loader; the open run tells how many

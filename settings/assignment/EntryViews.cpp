@@ -1,4 +1,4 @@
-// The assignment dialog's two program views: the list of the flat catalogue (icons or report) and the
+// The assignment dialog's two entry views: the list of the flat catalogue (icons or report) and the
 // Start Menu tree, created and filled when the dialog starts.
 #include <windows.h>
 #include <shellapi.h>
@@ -9,7 +9,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "CcHandles.h"
 #include "Dpi.h"
 #include "TextKeys.h"
@@ -18,8 +18,8 @@
 namespace settings {
 
 // "List view window" and "tree view window": the controls' own names.
-const wchar_t kProgramListName[] = L"\u30ea\u30b9\u30c8\u30d3\u30e5\u30fc\u30a6\u30a3\u30f3\u30c9\u30a6";
-const wchar_t kProgramTreeName[] = L"\u30c4\u30ea\u30fc\u30d3\u30e5\u30fc\u30a6\u30a3\u30f3\u30c9\u30a6";
+const wchar_t kEntryListName[] = L"\u30ea\u30b9\u30c8\u30d3\u30e5\u30fc\u30a6\u30a3\u30f3\u30c9\u30a6";
+const wchar_t kEntryTreeName[] = L"\u30c4\u30ea\u30fc\u30d3\u30e5\u30fc\u30a6\u30a3\u30f3\u30c9\u30a6";
 
 namespace {
 
@@ -40,36 +40,37 @@ constexpr int kImageListGrowth = 10;
 
 }  // namespace
 
-int CButtonDialog::GetEntryImage(int index) const {
+int CAssignmentDialog::GetEntryImage(int index) const {
     return index >= 0 && static_cast<size_t>(index) < m_entryImages.size() ? m_entryImages[index] : I_IMAGENONE;
 }
 
-void CButtonDialog::InsertNameColumn(const wchar_t* title) {
+void CAssignmentDialog::ShowReportStyle() {
+    // The report's one column, named by the language file.
+    std::wstring title = m_program.GetTexts().Text(textkey::kListViewColumnName);
     LVCOLUMNW column = {};
     column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     column.fmt = kNameColumnFormat;
     column.cx = kNameColumnWidth;
-    column.pszText = const_cast<wchar_t*>(title);
+    column.pszText = &title[0];
     column.iSubItem = 0;
-    SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_LIST, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    HWND list = GetItem(IDC_ENTRY_LIST);
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
 }
 
-int CButtonDialog::CreateProgramListView() {
-    HWND list = CreateWindowExW(0, WC_LISTVIEWW, kProgramListName, kListStyle | kListDataStyle, 0, 0, 0, 0, GetWindow(),
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRAM_LIST)), GetModule(), nullptr);
+int CAssignmentDialog::CreateEntryList() {
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, kEntryListName, kListStyle | kListDataStyle, 0, 0, 0, 0, GetWindow(),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_ENTRY_LIST)), GetModule(), nullptr);
     if (!list) {
         return 0;
     }
     if (HasButton() && m_record.ViewStyle == kViewReport) {
-        wchar_t title[kUiTextChars];
-        m_program.CopyText(textkey::kListViewColumnName, title, kUiTextChars);
-        InsertNameColumn(title);
-        SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_REPORT);
+        ShowReportStyle();
     }
     return 1;
 }
 
-int CButtonDialog::LoadEntryIcons(unsigned from, unsigned to) {
+int CAssignmentDialog::LoadEntryIcons(unsigned from, unsigned to) {
     if (!m_largeImages || !m_smallImages) {
         return 0;
     }
@@ -80,8 +81,8 @@ int CButtonDialog::LoadEntryIcons(unsigned from, unsigned to) {
     return 1;
 }
 
-void CButtonDialog::ShowEntryIcon(unsigned index) {
-    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+void CAssignmentDialog::ShowEntryIcon(unsigned index) {
+    const CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     if (index >= m_listedEntries || m_iconShown[index] || !catalogue.IsIconSettled(index)) {
         return;
     }
@@ -96,12 +97,12 @@ void CButtonDialog::ShowEntryIcon(unsigned index) {
     m_iconShown[index] = 1;
     ++m_iconsShown;
     // Only its own item is drawn again.
-    SendDlgItemMessageW(GetWindow(), IDC_PROGRAM_LIST, LVM_REDRAWITEMS, index, index);
+    SendDlgItemMessageW(GetWindow(), IDC_ENTRY_LIST, LVM_REDRAWITEMS, index, index);
 }
 
-void CButtonDialog::ShowArrivedTreeIcons() {
+void CAssignmentDialog::ShowArrivedTreeIcons() {
     const CStartMenu* menu = m_state.StartMenu.get();
-    HWND tree = GetItem(IDC_PROGRAM_TREE);
+    HWND tree = GetItem(IDC_ENTRY_TREE);
     for (auto at = m_treeItemsWaiting.begin(); menu && at != m_treeItemsWaiting.end();) {
         bool folder = false;
         const wchar_t* path = menu->GetPathOfParameter(at->second, &folder);
@@ -120,24 +121,37 @@ void CButtonDialog::ShowArrivedTreeIcons() {
     }
 }
 
-BOOL CButtonDialog::OnMessage(UINT message, WPARAM, LPARAM) {
-    if (message == kShowSelectionMessage && !m_destroying) {
-        HWND list = GetItem(IDC_PROGRAM_LIST);
-        const LRESULT selected = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-        if (selected >= 0 && IsWindowVisible(list)) {
-            // Wine lays an owner-data icon view out at its first paint, and scrolls only after it.
-            UpdateWindow(list);
-            SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
-        }
-        return TRUE;
-    }
-    if (message != kCatalogueIconsMessage || m_destroying) {
+BOOL CAssignmentDialog::OnMessage(UINT message, WPARAM, LPARAM) {
+    if (m_destroying) {
         return FALSE;
     }
+    switch (message) {
+    case kShowSelectionMessage:
+        OnShowSelection();
+        return TRUE;
+    case kCatalogueIconsMessage:
+        OnIconsArrived();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CAssignmentDialog::OnShowSelection() {
+    HWND list = GetItem(IDC_ENTRY_LIST);
+    const LRESULT selected = SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+    if (selected >= 0 && IsWindowVisible(list)) {
+        // Wine lays an owner-data icon view out at its first paint, and scrolls only after it.
+        UpdateWindow(list);
+        SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(selected), FALSE);
+    }
+}
+
+void CAssignmentDialog::OnIconsArrived() {
     // A slice of at most kSliceMilliseconds at a time, so that a long run of arrivals never holds up
     // the dialog's input: the rest follows through the queue, behind whatever input came meanwhile.
     constexpr DWORD kSliceMilliseconds = 25;
-    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     catalogue.IconsTaken(GetWindow());
     catalogue.TakeArrivals(&m_arrivalPosition, &m_arrivals);
     const DWORD start = GetTickCount();
@@ -150,15 +164,14 @@ BOOL CButtonDialog::OnMessage(UINT message, WPARAM, LPARAM) {
     if (!m_arrivals.empty()) {
         PostMessageW(GetWindow(), kCatalogueIconsMessage, 0, 0);
     }
-    return TRUE;
 }
 
-void CButtonDialog::OnListDisplayInfo(NMLVDISPINFOW* info) {
+void CAssignmentDialog::OnListDisplayInfo(NMLVDISPINFOW* info) {
     const int item = info->item.iItem;
     if (item < 0 || static_cast<unsigned>(item) >= m_listedEntries) {
         return;
     }
-    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     const auto index = static_cast<unsigned>(item);
     if ((info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0) {
         lstrcpynW(info->item.pszText, catalogue.NameOf(index), info->item.cchTextMax);
@@ -172,14 +185,14 @@ void CButtonDialog::OnListDisplayInfo(NMLVDISPINFOW* info) {
     }
 }
 
-int CButtonDialog::OnListFindItem(const NMLVFINDITEMW* find) const {
+int CAssignmentDialog::OnListFindItem(const NMLVFINDITEMW* find) const {
     // Typing in the list: the next item from the start whose name begins with the typed text.
     const LVFINDINFOW& wanted = find->lvfi;
     if (!(wanted.flags & (LVFI_STRING | LVFI_PARTIAL)) || !wanted.psz || m_listedEntries == 0) {
         return -1;
     }
     const int length = lstrlenW(wanted.psz);
-    const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    const CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     const unsigned start = find->iStart >= 0 && static_cast<unsigned>(find->iStart) < m_listedEntries
                                ? static_cast<unsigned>(find->iStart) : 0;
     for (unsigned step = 0; step < m_listedEntries; ++step) {
@@ -195,7 +208,7 @@ int CButtonDialog::OnListFindItem(const NMLVFINDITEMW* find) const {
     return -1;
 }
 
-void CButtonDialog::OnTreeDisplayInfo(NMTVDISPINFOW* info) {
+void CAssignmentDialog::OnTreeDisplayInfo(NMTVDISPINFOW* info) {
     CStartMenu* menu = m_state.StartMenu.get();
     if (menu && (info->item.mask & TVIF_CHILDREN)) {
         info->item.cChildren = menu->HasChildren(info->item.lParam) ? 1 : 0;
@@ -208,7 +221,7 @@ void CButtonDialog::OnTreeDisplayInfo(NMTVDISPINFOW* info) {
     if (!path) {
         return;
     }
-    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     int image = catalogue.GetTreeImage(path);
     if (image == -1) {
         // Not loaded yet: asked for ahead of the rest, a kind's placeholder meanwhile.
@@ -276,7 +289,7 @@ CcImageList SystemIconsAt(int size, int count, UINT flags, SystemImage systemIma
 
 }  // namespace
 
-void CButtonDialog::ReplaceWithSystemIcon(unsigned index) {
+void CAssignmentDialog::ReplaceWithSystemIcon(unsigned index) {
     const int image = m_program.GetCatalogue().GetSystemImage(index);
     if (image < 0) {
         return;
@@ -293,7 +306,7 @@ void CButtonDialog::ReplaceWithSystemIcon(unsigned index) {
     }
 }
 
-void CButtonDialog::KeepTreeImage(int image) {
+void CAssignmentDialog::KeepTreeImage(int image) {
     // After a change of scale the tree draws from a copy of the system's icons made then: an icon the
     // system got later is added to it first.
     if (!m_treeImages || image < ImageList_GetImageCount(m_treeImages.Get())) {
@@ -313,14 +326,14 @@ void CButtonDialog::KeepTreeImage(int image) {
     }
 }
 
-void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
+void CAssignmentDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
     CDialog::OnDpiChanged(dpi, suggested);
     HWND dialog = GetWindow();
-    HWND list = GetItem(IDC_PROGRAM_LIST);
-    HWND tree = GetItem(IDC_PROGRAM_TREE);
+    HWND list = GetItem(IDC_ENTRY_LIST);
+    HWND tree = GetItem(IDC_ENTRY_TREE);
     if (list && m_largeImages) {
         // Every entry's icon from the shell at the new sizes: none of them is an enlarged one.
-        const CProgramCatalogue& catalogue = m_program.GetCatalogue();
+        const CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
         const int count = static_cast<int>(m_listedEntries);
         std::vector<char> settled(m_listedEntries, 0);
         auto entryImage = [&](int i) {
@@ -366,21 +379,21 @@ void CButtonDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
         }
     }
     KeepLabelOffField(dialog);
-    PlaceProgramView(m_state.CurrentViewStyle == kViewTree ? IDC_PROGRAM_TREE : IDC_PROGRAM_LIST);
+    PlaceEntryView(m_state.CurrentViewStyle == kViewTree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST);
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
-int CButtonDialog::CreateProgramViews() {
+int CAssignmentDialog::CreateEntryViews() {
     HWND dialog = GetWindow();
-    CProgramCatalogue& catalogue = m_program.GetCatalogue();
+    CStartMenuCatalogue& catalogue = m_program.GetCatalogue();
     // The listing was made when the program started; the loading goes on in the background while the
     // views show what they draw: names are worked out as items are drawn, icons asked for first.
     catalogue.StartLoading();
-    if (!CreateProgramListView()) {
+    if (!CreateEntryList()) {
         return 0;
     }
-    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, kProgramTreeName, kTreeStyle, 0, 0, 0, 0, dialog,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_PROGRAM_TREE)), GetModule(), nullptr);
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, kEntryTreeName, kTreeStyle, 0, 0, 0, 0, dialog,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_ENTRY_TREE)), GetModule(), nullptr);
     if (!tree) {
         return 0;
     }
@@ -395,18 +408,18 @@ int CButtonDialog::CreateProgramViews() {
         m_treeFileImage = kind.iIcon;
     }
     if (m_state.StartMenu) {
-        m_state.StartMenu->AttachOnDemand(dialog, IDC_PROGRAM_TREE);
+        m_state.StartMenu->AttachOnDemand(dialog, IDC_ENTRY_TREE);
     }
 
     // Files dropped on the command-line field arrive at its window procedure.
-    HWND field = GetItem(IDC_BTNXXDLG_CMDLINE);
+    HWND field = GetItem(IDC_ASSIGNMENT_CMDLINE);
     DragAcceptFiles(field, TRUE);
     m_state.CommandLineSubclassed =
         SetWindowSubclass(field, CommandLineFieldProc, kCommandLineSubclass, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
 
     // The catalogue's image lists as they are now, copied: an image per entry, at its position, the
     // icons not yet loaded as placeholders that ShowEntryIcon replaces as they arrive.
-    HWND list = GetItem(IDC_PROGRAM_LIST);
+    HWND list = GetItem(IDC_ENTRY_LIST);
     const unsigned count = catalogue.GetCount();
     m_listedEntries = count;
     m_entryImages.assign(count, 0);
@@ -452,8 +465,8 @@ int CButtonDialog::CreateProgramViews() {
 
     // The list holds no items of its own: it asks for what it draws (LVN_GETDISPINFO).
     SendMessageW(list, LVM_SETITEMCOUNT, count, LVSICF_NOINVALIDATEALL);
-    SendDlgItemMessageW(dialog, IDC_BTNXXDLG_EXPLANATION, EM_LIMITTEXT, kTextChars - 1, 0);
-    LoadButtonDialog();
+    SendDlgItemMessageW(dialog, IDC_ASSIGNMENT_EXPLANATION, EM_LIMITTEXT, kTextChars - 1, 0);
+    LoadRecord();
     // Wine's owner-data icon view scrolls to an item only once it has been drawn: the selection is
     // brought into view again when the dialog shows.
     PostMessageW(dialog, kShowSelectionMessage, 0, 0);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ButtonDialog.h"
+#include "AssignmentDialog.h"
 #include "CcHandles.h"
 #include "StartMenuFixture.h"
 #include "TestSupport.h"
@@ -35,10 +35,10 @@ inline constexpr wchar_t kIsStarted[] = L"Starts %s.";
 // frees it (DragFinish).
 void SendDroppedFiles(HWND target, const std::vector<std::wstring>& files);
 
-class ButtonDialogTest : public testing::Test {
+class AssignmentDialogTest : public testing::Test {
 protected:
-    ButtonDialogTest();
-    ~ButtonDialogTest() override;
+    AssignmentDialogTest();
+    ~AssignmentDialogTest() override;
 
     // The settings file: every interface key "T:<key>", "MSG_IS_STARTED" kIsStarted, the keyboard
     // events of kKeyboardEvents, then `overrides`.
@@ -79,7 +79,7 @@ protected:
     int CatalogueIndex(const std::wstring& path) const;
     std::wstring DisplayName(int index) const;
     // The program's catalogue, which the dialogs show.
-    CProgramCatalogue& Catalogue() const { return program_->GetCatalogue(); }
+    CStartMenuCatalogue& Catalogue() const { return program_->GetCatalogue(); }
 
     // The tree: the item of `path`, selecting it, the selected item.
     HTREEITEM TreeItem(const std::wstring& path) const;
@@ -98,7 +98,7 @@ protected:
     std::wstring settingsPath_;
     std::unique_ptr<CTextMgr> texts_;
     std::unique_ptr<settings::CSettingsProgram> program_;
-    std::unique_ptr<settings::CButtonDialog> dialog_;
+    std::unique_ptr<settings::CAssignmentDialog> dialog_;
     HWND window_ = nullptr;
     // The working records, as the main dialog holds them: the assignment dialog's OK gives its record back.
     ButtonConfig records_[kButtonCount] = {};
@@ -108,7 +108,7 @@ protected:
 //   common: Programs\Office\Writer, Programs\Office\Notes.txt, Programs\Same Name, Calc
 //   user:   Programs\Games\Chess, Programs\Same Name
 // ("Same Name" is in both: two catalogue entries of one display name, one tree item.)
-class ChoiceTest : public ButtonDialogTest {
+class ChoiceTest : public AssignmentDialogTest {
 protected:
     ChoiceTest();
 

@@ -1,4 +1,4 @@
-#include "ButtonDialogFixture.h"
+#include "AssignmentDialogFixture.h"
 
 #include <shlobj.h>
 
@@ -38,7 +38,7 @@ void SendDroppedFiles(HWND target, const std::vector<std::wstring>& files) {
     SendMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
 }
 
-ButtonDialogTest::ButtonDialogTest() {
+AssignmentDialogTest::AssignmentDialogTest() {
     settingsPath_ = folder_.File(L"ShortcutButton.ini");
     WriteSettings();
     texts_ = std::make_unique<CTextMgr>(settingsPath_.c_str());
@@ -49,9 +49,9 @@ ButtonDialogTest::ButtonDialogTest() {
     }
 }
 
-ButtonDialogTest::~ButtonDialogTest() { dialog_.reset(); }
+AssignmentDialogTest::~AssignmentDialogTest() { dialog_.reset(); }
 
-void ButtonDialogTest::WriteSettings(const std::map<std::wstring, std::wstring>& overrides) {
+void AssignmentDialogTest::WriteSettings(const std::map<std::wstring, std::wstring>& overrides) {
     std::map<std::wstring, std::wstring> texts;
     texts[textkey::kMsgIsStarted] = kIsStarted;
     for (int i = 0; i < 5; ++i) {
@@ -65,12 +65,12 @@ void ButtonDialogTest::WriteSettings(const std::map<std::wstring, std::wstring>&
     testsupport::WriteUtf16File(settingsPath_, SettingsFileText(0, texts));
 }
 
-void ButtonDialogTest::ScanCatalogue() {
-    Catalogue().ClearProgramCatalogue();
-    Catalogue().ScanStartMenuPrograms();
+void AssignmentDialogTest::ScanCatalogue() {
+    Catalogue().ClearCatalogue();
+    Catalogue().ScanStartMenuEntries();
 }
 
-void ButtonDialogTest::SetRecord(int button, int enable, int action, const std::wstring& program,
+void AssignmentDialogTest::SetRecord(int button, int enable, int action, const std::wstring& program,
                                  const std::wstring& cmdLine, const std::wstring& explanation, int scanCode,
                                  int viewStyle, const std::wstring& currentDir) {
     ButtonConfig& record = Record(button);
@@ -88,14 +88,14 @@ namespace {
 
 // The assignment dialog as the main dialog uses it: ended by OK, it gives its record back to the
 // working records, where the tests look.
-class ButtonDialogGivingBack : public settings::CButtonDialog {
+class ButtonDialogGivingBack : public settings::CAssignmentDialog {
 public:
     ButtonDialogGivingBack(settings::CSettingsProgram& program, int button, ButtonConfig (&records)[kButtonCount])
-        : CButtonDialog(program, button, RecordOf(records, button)), m_records(records) {}
+        : CAssignmentDialog(program, button, RecordOf(records, button)), m_records(records) {}
 
 protected:
     void OnDestroy() override {
-        CButtonDialog::OnDestroy();
+        CAssignmentDialog::OnDestroy();
         if (GetResult() == IDOK && GetButton() >= 1 && GetButton() <= kButtonCount) {
             m_records[GetButton() - 1] = GetRecord();
         }
@@ -112,20 +112,20 @@ private:
 
 }  // namespace
 
-void ButtonDialogTest::Open(int button) {
+void AssignmentDialogTest::Open(int button) {
     dialog_.reset();
     dialog_ = std::make_unique<ButtonDialogGivingBack>(*program_, button, records_);
-    window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_BTNXXDLG, nullptr);
+    window_ = dialog_->Create(GetModuleHandleW(nullptr), IDD_ASSIGNMENT, nullptr);
     ASSERT_NE(window_, nullptr) << "error " << GetLastError();
 }
 
-void ButtonDialogTest::Close() {
+void AssignmentDialogTest::Close() {
     if (IsOpen()) {
         Click(IDCANCEL);
     }
 }
 
-bool ButtonDialogTest::TakeArrivedIcons() {
+bool AssignmentDialogTest::TakeArrivedIcons() {
     if (!Catalogue().WaitForIcons(60000)) {
         return false;
     }
@@ -141,15 +141,15 @@ bool ButtonDialogTest::TakeArrivedIcons() {
     return IsOpen() && dialog_->GetIconsShown() == Catalogue().GetCount();
 }
 
-std::wstring ButtonDialogTest::Text(int id) const {
+std::wstring AssignmentDialogTest::Text(int id) const {
     wchar_t text[2048] = L"";
     GetDlgItemTextW(window_, id, text, 2048);
     return text;
 }
 
-std::vector<int> ButtonDialogTest::SelectedItems() const {
+std::vector<int> AssignmentDialogTest::SelectedItems() const {
     std::vector<int> items;
-    HWND list = Item(IDC_PROGRAM_LIST);
+    HWND list = Item(IDC_ENTRY_LIST);
     for (int item = -1;;) {
         item = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(item), LVNI_SELECTED));
         if (item < 0) {
@@ -160,33 +160,33 @@ std::vector<int> ButtonDialogTest::SelectedItems() const {
     return items;
 }
 
-std::wstring ButtonDialogTest::ItemText(int item) const {
+std::wstring AssignmentDialogTest::ItemText(int item) const {
     wchar_t text[MAX_PATH] = L"";
     LVITEMW data = {};
     data.iSubItem = 0;
     data.pszText = text;
     data.cchTextMax = MAX_PATH;
-    SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&data));
+    SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&data));
     return text;
 }
 
-int ButtonDialogTest::ItemImage(int item) const {
+int AssignmentDialogTest::ItemImage(int item) const {
     LVITEMW data = {};
     data.mask = LVIF_IMAGE;
     data.iItem = item;
-    SendMessageW(Item(IDC_PROGRAM_LIST), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+    SendMessageW(Item(IDC_ENTRY_LIST), LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&data));
     return data.iImage;
 }
 
-void ButtonDialogTest::SelectItem(int item) const {
-    HWND list = Item(IDC_PROGRAM_LIST);
+void AssignmentDialogTest::SelectItem(int item) const {
+    HWND list = Item(IDC_ENTRY_LIST);
     LVITEMW state = {};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&state));
 }
 
-int ButtonDialogTest::CatalogueIndex(const std::wstring& path) const {
+int AssignmentDialogTest::CatalogueIndex(const std::wstring& path) const {
     for (unsigned i = 0; i < Catalogue().GetCount(); ++i) {
         if (path == Catalogue().GetEntry(i).Path.Get()) {
             return static_cast<int>(i);
@@ -195,12 +195,12 @@ int ButtonDialogTest::CatalogueIndex(const std::wstring& path) const {
     return -1;
 }
 
-std::wstring ButtonDialogTest::DisplayName(int index) const {
+std::wstring AssignmentDialogTest::DisplayName(int index) const {
     // The name the list shows: the loaded one, or worked out as the list drew it.
     return Catalogue().NameOf(static_cast<unsigned>(index));
 }
 
-HTREEITEM ButtonDialogTest::TreeItem(const std::wstring& path) const {
+HTREEITEM AssignmentDialogTest::TreeItem(const std::wstring& path) const {
     CStartMenu* menu = dialog_->GetState().StartMenu.get();
     // The tree is filled as its folders are opened: the lookup opens those down to the item, as a user
     // would, and finds nothing for a path the tree does not show.
@@ -208,12 +208,12 @@ HTREEITEM ButtonDialogTest::TreeItem(const std::wstring& path) const {
     return menu && menu->FindItemByPath(path.c_str(), &item) ? item : nullptr;
 }
 
-void ButtonDialogTest::SelectTreeItem(HTREEITEM item) const {
-    SendMessageW(Item(IDC_PROGRAM_TREE), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+void AssignmentDialogTest::SelectTreeItem(HTREEITEM item) const {
+    SendMessageW(Item(IDC_ENTRY_TREE), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
 }
 
-HTREEITEM ButtonDialogTest::TreeSelection() const {
-    return reinterpret_cast<HTREEITEM>(SendMessageW(Item(IDC_PROGRAM_TREE), TVM_GETNEXTITEM, TVGN_CARET, 0));
+HTREEITEM AssignmentDialogTest::TreeSelection() const {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(Item(IDC_ENTRY_TREE), TVM_GETNEXTITEM, TVGN_CARET, 0));
 }
 
 ChoiceTest::ChoiceTest() {
