@@ -271,11 +271,11 @@ TEST(MainDialogTemplate, MatchesTheControlTable) {
 TEST(AssignmentDialogTemplate, MatchesTheControlTable) {
     // A popup with caption, system menu and modal frame, not centred: it opens where the template says
     // relative to its owner.
-    ExpectTemplate(IDD_ASSIGNMENT, 0x80C800C8u, 331, 302, L"IDD_ASSIGNMENT", kAssignmentDialogControls);
+    ExpectTemplate(IDD_ASSIGNMENT, 0x80C800C8u, 331, 302, L"IDD_BTNXXDLG", kAssignmentDialogControls);
 }
 
 TEST(AdvancedDialogTemplate, MatchesTheControlTable) {
-    ExpectTemplate(IDD_ADVANCED, 0x80C800C8u, 418, 91, L"IDD_ADVANCED", kAdvancedDialogControls);
+    ExpectTemplate(IDD_ADVANCED, 0x80C800C8u, 418, 91, L"IDD_BTNXXDLG_AS", kAdvancedDialogControls);
 }
 
 TEST(MainDialogTemplate, TheCreatedDialogHasEveryControlWithTheTextOfItsKey) {
