@@ -273,7 +273,7 @@ void CMainDialog::OnOk() {
     End(IDOK);
 }
 
-BOOL CMainDialog::OnCommand(int id, int code, HWND) {
+BOOL CMainDialog::OnCommand(int id, int code, HWND control) {
     if (const int row = CButtonRows::RowOfButton(id); row >= 0) {
         OnButtonPressed(row);
         return TRUE;
@@ -293,16 +293,11 @@ BOOL CMainDialog::OnCommand(int id, int code, HWND) {
     case IDC_DEFAULT:
         OnRestoreDefaults();
         return TRUE;
-    case IDOK:
-        OnOk();
-        return TRUE;
-    case IDCANCEL:
-        End(0);
-        return TRUE;
     default:
         break;
     }
-    return m_programChoice.OnCommand(id, code) || m_transfer.OnCommand(id) || m_statusLine.OnCommand(id);
+    return m_programChoice.OnCommand(id, code) || m_transfer.OnCommand(id) || m_statusLine.OnCommand(id) ||
+           CDialog::OnCommand(id, code, control);
 }
 
 BOOL CMainDialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {

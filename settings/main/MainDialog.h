@@ -98,7 +98,7 @@ protected:
 private:
     void OnButtonPressed(int index);
     void OnRestoreDefaults();
-    void OnOk();
+    void OnOk() override;
     // The sound box after the working sound switch.
     void ShowSound();
     // The window icons at the sizes of `dpi`.
