@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "ButtonRules.h"
 #include "ButtonStore.h"
 #include "ProgramCopies.h"
 #include "SettingsTransfer.h"
@@ -26,7 +27,7 @@ public:
     const ButtonConfig& Record(int index) const { return m_records[index]; }
 
     // The stored "SoundModeSet" as read (any number), or what the dialog last gave; on only when exactly 1.
-    bool SoundOn() const { return m_soundMode == 1; }
+    bool SoundOn() const { return SoundIsOn(m_soundMode); }
     void SetSoundOn(bool on) { m_soundMode = on ? 1 : 0; }
 
     // Button `index` (0..4) got a working folder here: OK writes its CurrentDir. The others keep the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AdvancedDialog.h"
+#include "ButtonRules.h"
 #include "CcString.h"
 #include "CommandLine.h"
 #include "Messages.h"
@@ -126,8 +127,11 @@ BOOL CAssignmentDialog::OnInitDialog() {
     }
     CreateEntryViews();
 
+    // Any number but the report list's and the tree's is the icon list.
     const int viewStyle = m_record.ViewStyle;
-    m_state.CurrentViewStyle = viewStyle == kViewReport || viewStyle == kViewTree ? viewStyle : kViewIcons;
+    m_state.CurrentViewStyle = IsViewStyle(viewStyle, ViewStyle::Report) ? ViewStyle::Report
+                               : IsViewStyle(viewStyle, ViewStyle::Tree) ? ViewStyle::Tree
+                                                                          : ViewStyle::Icons;
     SetTabOrder();
     // The load has put the focus where it belongs.
     return FALSE;
@@ -162,7 +166,7 @@ void CAssignmentDialog::ShowCombinationControlsIfChosen() {
     if (chosen == m_combination.IsShown()) {
         return;
     }
-    const int view = m_state.CurrentViewStyle == kViewTree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST;
+    const int view = m_state.CurrentViewStyle == ViewStyle::Tree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST;
     if (chosen) {
         for (int id : {IDC_ENTRY_LIST, IDC_ENTRY_TREE, IDC_ASSIGNMENT_ENTRIES_LABEL}) {
             ShowWindow(GetItem(id), SW_HIDE);
@@ -194,7 +198,7 @@ int CAssignmentDialog::LoadRecord() {
         return 0;
     }
     const ButtonConfig& record = m_record;
-    if (record.EnableButton == 0) {
+    if (!AgentActsOn(record.EnableButton)) {
         return 0;
     }
     HWND dialog = GetWindow();
@@ -202,7 +206,7 @@ int CAssignmentDialog::LoadRecord() {
     HWND tree = GetItem(IDC_ENTRY_TREE);
 
     // The view of the stored style; the button names the style that its next press shows.
-    if (record.ViewStyle == kViewTree) {
+    if (IsViewStyle(record.ViewStyle, ViewStyle::Tree)) {
         ShowWindow(list, SW_HIDE);
         PlaceEntryView(IDC_ENTRY_TREE);
         ShowWindow(tree, SW_SHOW);
@@ -213,21 +217,21 @@ int CAssignmentDialog::LoadRecord() {
         ShowWindow(list, SW_SHOW);
         // Any value but the report list shows the icons (CreateEntryList), so the next is the report.
         SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE,
-                       record.ViewStyle == kViewReport ? textkey::kViewStyleToTree : textkey::kViewStyleToReport);
+                       IsViewStyle(record.ViewStyle, ViewStyle::Report) ? textkey::kViewStyleToTree : textkey::kViewStyleToReport);
     }
     CopyField(m_state.SelectedPath, record.Program);
     CopyField(m_state.SavedExplanation, record.Explanation);
 
     HWND keyboardRadio = GetItem(IDC_ASSIGNMENT_RADIO_KBEVENT);
     HWND applicationRadio = GetItem(IDC_ASSIGNMENT_RADIO_APP);
-    if (record.EnableAction != 0) {
+    if (!IsAction(record.EnableAction, ActionKind::StartProgram)) {
         CheckRadioButton(dialog, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_RADIO_APP, IDC_ASSIGNMENT_RADIO_KBEVENT);
         OnKeyboardMode();
         SetFocus(keyboardRadio);
         m_state.SelectedDisplayName[0] = L'\0';
     } else {
         HWND focus = applicationRadio;
-        if (record.ViewStyle == kViewTree) {
+        if (IsViewStyle(record.ViewStyle, ViewStyle::Tree)) {
             HTREEITEM item = nullptr;
             wchar_t program[kTextChars];
             CopyField(program, m_state.SelectedPath);
@@ -338,7 +342,7 @@ int CAssignmentDialog::StoreChoice() {
             SetFocus(GetItem(IDC_KEYS_KEY_LIST));
             return 0;
         }
-        record.EnableAction = 1;
+        record.EnableAction = StoredNumber(ActionKind::KeyboardEvent);
     } else {
         // The whole field: a record with a long program and long arguments shows more than 259
         // characters, and a cut text would store cut arguments or name another program.
@@ -385,7 +389,7 @@ int CAssignmentDialog::StoreChoice() {
         }
         CopyField(record.CmdLine, rest.GetString());
         CopyField(record.Program, program.c_str());
-        record.EnableAction = 0;
+        record.EnableAction = StoredNumber(ActionKind::StartProgram);
     }
 
     // The selected keyboard event, in both modes: a combination (the entry's or the controls'), or a
@@ -402,7 +406,7 @@ int CAssignmentDialog::StoreChoice() {
         }
     }
     GetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, record.Explanation, kTextChars);
-    record.ViewStyle = m_state.CurrentViewStyle;
+    record.ViewStyle = StoredNumber(m_state.CurrentViewStyle);
     return 1;
 }
 
@@ -429,7 +433,7 @@ void CAssignmentDialog::SetTabOrder() {
         {IDC_KEYS_SHOWN_LABEL, true},
         {IDC_KEYS_SHOWN, true},
         {IDC_ASSIGNMENT_ENTRIES_LABEL, true},
-        {m_state.CurrentViewStyle == kViewTree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST, true},
+        {m_state.CurrentViewStyle == ViewStyle::Tree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST, true},
         {IDC_ASSIGNMENT_CHG_VIEWSTYLE, true},
         {IDC_ASSIGNMENT_CMDLINE_LABEL, true},
         {IDC_ASSIGNMENT_CMDLINE, true},

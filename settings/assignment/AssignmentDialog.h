@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ButtonRecords.h"
 #include "CcHandles.h"
 #include "Dialog.h"
 #include "KeyCombinationControls.h"
@@ -18,9 +19,6 @@
 namespace settings {
 
 // View styles of the entry views, as a button's ViewStyle stores them.
-inline constexpr int kViewIcons = 0;
-inline constexpr int kViewReport = 1;
-inline constexpr int kViewTree = 2;
 
 // The id of the command-line field's subclass.
 inline constexpr UINT_PTR kCommandLineSubclass = 1;
@@ -37,8 +35,8 @@ inline void CopyField(wchar_t (&out)[kTextChars], const wchar_t* text) {
 // What the assignment dialog keeps while it is open.
 struct AssignmentDialogState {
     HWND Window = nullptr;
-    // The view shown now: kViewIcons, kViewReport or kViewTree; stored as the record's ViewStyle by OK.
-    int CurrentViewStyle = kViewIcons;
+    // The view shown now; stored as the record's ViewStyle by OK.
+    ViewStyle CurrentViewStyle = ViewStyle::Icons;
     // The program most recently chosen (record, view, command line or drop), to find it again in
     // another view.
     wchar_t SelectedPath[kTextChars] = {};

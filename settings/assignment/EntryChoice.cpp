@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AssignmentDialog.h"
+#include "ButtonRules.h"
 #include "CcString.h"
 #include "CommandLine.h"
 #include "Messages.h"
@@ -162,8 +163,8 @@ void CAssignmentDialog::CycleViewStyle() {
     CopyField(program, m_state.SelectedPath);
 
     switch (m_state.CurrentViewStyle) {
-    case kViewIcons: {
-        m_state.CurrentViewStyle = kViewReport;
+    case ViewStyle::Icons: {
+        m_state.CurrentViewStyle = ViewStyle::Report;
         SendMessageW(list, LVM_DELETECOLUMN, 0, 0);
         ShowReportStyle();
         SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToTree);
@@ -172,8 +173,8 @@ void CAssignmentDialog::CycleViewStyle() {
         }
         break;
     }
-    case kViewReport: {
-        m_state.CurrentViewStyle = kViewTree;
+    case ViewStyle::Report: {
+        m_state.CurrentViewStyle = ViewStyle::Tree;
         ShowWindow(list, SW_HIDE);
         PlaceEntryView(IDC_ENTRY_TREE);
         SetItemTextFor(IDC_ASSIGNMENT_CHG_VIEWSTYLE, textkey::kViewStyleToIcon);
@@ -189,7 +190,7 @@ void CAssignmentDialog::CycleViewStyle() {
         break;
     }
     default: {
-        m_state.CurrentViewStyle = kViewIcons;
+        m_state.CurrentViewStyle = ViewStyle::Icons;
         ShowWindow(tree, SW_HIDE);
         PlaceEntryView(IDC_ENTRY_LIST);
         SendMessageW(list, LVM_ARRANGE, LVA_DEFAULT, 0);
@@ -237,7 +238,7 @@ void CAssignmentDialog::TakeDroppedFile(const wchar_t* path) {
     SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, explanation);
     CopyField(m_state.SavedExplanation, explanation);
     CopyField(m_state.SelectedPath, path);
-    if (m_state.CurrentViewStyle == kViewTree) {
+    if (m_state.CurrentViewStyle == ViewStyle::Tree) {
         HTREEITEM item = nullptr;
         if (m_state.StartMenu && m_state.StartMenu->FindItemByFileTitle(title.GetString(), &item)) {
             // The tree reports the selection and fills the fields from its entry.

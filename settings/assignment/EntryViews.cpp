@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "AssignmentDialog.h"
+#include "ButtonRules.h"
 #include "CcHandles.h"
 #include "Dpi.h"
 #include "TextKeys.h"
@@ -64,7 +65,7 @@ int CAssignmentDialog::CreateEntryList() {
     if (!list) {
         return 0;
     }
-    if (HasButton() && m_record.ViewStyle == kViewReport) {
+    if (HasButton() && IsViewStyle(m_record.ViewStyle, ViewStyle::Report)) {
         ShowReportStyle();
     }
     return 1;
@@ -379,7 +380,7 @@ void CAssignmentDialog::OnDpiChanged(UINT dpi, const RECT& suggested) {
         }
     }
     KeepLabelOffField(dialog);
-    PlaceEntryView(m_state.CurrentViewStyle == kViewTree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST);
+    PlaceEntryView(m_state.CurrentViewStyle == ViewStyle::Tree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST);
     InvalidateRect(dialog, nullptr, TRUE);
 }
 

@@ -1,5 +1,6 @@
 #include "ButtonRows.h"
 
+#include "ButtonRules.h"
 #include "KeyboardEvents.h"
 #include "MainLayout.h"
 #include "RunTimeControls.h"
@@ -131,13 +132,13 @@ void CButtonRows::ShowRow(int index, const ButtonConfig& record, bool follows) {
     const ButtonRow& row = kButtonRows[index];
     // In a program's key any number but 0 lets the button act (the agent reads it so); in the settings key
     // only 1 does.
-    const bool enabled = follows || m_shownProgram.empty() ? record.EnableButton == 1 : record.EnableButton != 0;
+    const bool enabled = follows || m_shownProgram.empty() ? ShownAsOn(record.EnableButton) : AgentActsOn(record.EnableButton);
     CheckDlgButton(m_dialog, row.CheckId, enabled ? BST_CHECKED : BST_UNCHECKED);
     m_program.SetItemText(m_dialog, row.ActionLabelId,
-                          record.EnableAction != 0 ? textkey::kActionKeyboardEvent : textkey::kActionApplication);
+                          !IsAction(record.EnableAction, ActionKind::StartProgram) ? textkey::kActionKeyboardEvent : textkey::kActionApplication);
     // A keyboard event that sends a combination says which.
     std::wstring explanation =
-        record.EnableAction != 0 ? KeyboardEventRowText(m_program, record) : std::wstring(record.Explanation);
+        !IsAction(record.EnableAction, ActionKind::StartProgram) ? KeyboardEventRowText(m_program, record) : std::wstring(record.Explanation);
     if (follows) {
         explanation = m_program.Text(textkey::kAsForAllPrograms) + L" " + explanation;
     }
@@ -162,7 +163,7 @@ void CButtonRows::ApplyCheck(int index) {
     } else if (!follows) {
         ButtonConfig own = programs.RecordOf(m_shownProgram, index + 1, m_working.Record(index));
         // A button that acts keeps the number it had when that was not 0: the key says so either way.
-        const int acts = state != BST_CHECKED ? 0 : own.EnableButton == 0 ? 1 : own.EnableButton;
+        const int acts = state != BST_CHECKED ? 0 : !AgentActsOn(own.EnableButton) ? 1 : own.EnableButton;
         // Only a change of the box changes the copy: a row shown afresh (the program chosen, an assignment
         // cancelled) leaves the button's values as they were read, also those the dialog cannot show.
         if (acts != own.EnableButton) {
@@ -179,7 +180,7 @@ void CButtonRows::OnOwnChecked(int index) {
     if (IsDlgButtonChecked(m_dialog, kOwnBoxes[index].id) == BST_CHECKED) {
         // An own setting starts as the general one, to be changed from there.
         ButtonConfig own = m_working.Record(index);
-        own.EnableButton = own.EnableButton == 1 ? 1 : 0;
+        own.EnableButton = ShownAsOn(own.EnableButton) ? 1 : 0;
         m_working.Programs().SetRecord(m_shownProgram, index + 1, &own);
     } else {
         m_working.Programs().SetRecord(m_shownProgram, index + 1, nullptr);

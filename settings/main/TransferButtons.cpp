@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ButtonRules.h"
 #include "FileDialog.h"
 #include "MainLayout.h"
 #include "RunTimeControls.h"
@@ -32,10 +33,11 @@ void ShowTransferProblem(CSettingsProgram& program, HWND owner, transfer::Result
 bool ImportChangesStart(const ButtonConfig& before, const ButtonConfig& after) {
     // As the agent acts on them: enabled by any number but 0, a program start by EnableAction 0.
     const auto startOf = [](const ButtonConfig& record) {
-        return std::make_tuple(record.EnableButton != 0, record.EnableAction == 0, std::wstring(record.Program),
+        return std::make_tuple(AgentActsOn(record.EnableButton), IsAction(record.EnableAction, ActionKind::StartProgram), std::wstring(record.Program),
                                std::wstring(record.CmdLine), std::wstring(record.CurrentDir));
     };
-    const bool starts = after.EnableButton != 0 && after.EnableAction == 0 && after.Program[0] != L'\0';
+    const bool starts = AgentActsOn(after.EnableButton) && IsAction(after.EnableAction, ActionKind::StartProgram) &&
+                       after.Program[0] != L'\0';
     return starts && startOf(before) != startOf(after);
 }
 

@@ -285,7 +285,7 @@ TEST_F(StoreTest, ACommandLineOfTheLongestRecordSurvivesThreeStyleSwitchesAndOk)
     ASSERT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), shown);
     for (int style : {1, 2, 0}) {
         Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
-        ASSERT_EQ(dialog_->GetState().CurrentViewStyle, style);
+        ASSERT_EQ(StoredNumber(dialog_->GetState().CurrentViewStyle), style);
         EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), shown) << "after switching to style " << style;
     }
     OkCloses();

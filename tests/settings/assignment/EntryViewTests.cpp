@@ -146,7 +146,7 @@ TEST_F(ChoiceTest, EachStoredStyleOpensItsView) {
         EXPECT_EQ(Visible(IDC_ENTRY_TREE), c.tree);
         EXPECT_EQ(Visible(IDC_ENTRY_LIST), !c.tree);
         EXPECT_EQ(Text(IDC_ASSIGNMENT_CHG_VIEWSTYLE), TextFor(c.nextCaptionKey));
-        EXPECT_EQ(dialog_->GetState().CurrentViewStyle, c.current);
+        EXPECT_EQ(StoredNumber(dialog_->GetState().CurrentViewStyle), c.current);
         HWND list = Item(IDC_ENTRY_LIST);
         EXPECT_EQ((GetWindowLongW(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT, c.report);
         if (c.report) {
@@ -178,7 +178,7 @@ TEST_F(ChoiceTest, TheVisibleViewFillsTheSpaceBetweenTheModeAndTheStyleButton) {
     GetWindowRect(Item(IDC_ASSIGNMENT_RADIO_APP), &radio);
     GetWindowRect(Item(IDC_ASSIGNMENT_CHG_VIEWSTYLE), &button);
     for (int round = 0; round < 3; ++round) {
-        const int shown = dialog_->GetState().CurrentViewStyle == 2 ? IDC_ENTRY_TREE : IDC_ENTRY_LIST;
+        const int shown = dialog_->GetState().CurrentViewStyle == ViewStyle::Tree ? IDC_ENTRY_TREE : IDC_ENTRY_LIST;
         SCOPED_TRACE(shown);
         RECT view = {};
         GetWindowRect(Item(shown), &view);
@@ -209,7 +209,7 @@ TEST_F(ChoiceTest, CyclingTheStylesKeepsBothFieldsAndSelectsTheProgramInEachView
     for (const auto& step : steps) {
         SCOPED_TRACE(step.style);
         Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
-        EXPECT_EQ(dialog_->GetState().CurrentViewStyle, step.style);
+        EXPECT_EQ(StoredNumber(dialog_->GetState().CurrentViewStyle), step.style);
         EXPECT_EQ(Text(IDC_ASSIGNMENT_CHG_VIEWSTYLE), TextFor(step.captionKey));
         EXPECT_EQ(Text(IDC_ASSIGNMENT_EXPLANATION), L"My own words");
         EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), commandLine);
@@ -363,7 +363,7 @@ TEST_F(ChoiceTest, TheStyleLastUsedOpensTheNextTime) {
     Open(2);
     Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
-    ASSERT_EQ(dialog_->GetState().CurrentViewStyle, 2);
+    ASSERT_EQ(dialog_->GetState().CurrentViewStyle, ViewStyle::Tree);
     Click(IDOK);
     ASSERT_FALSE(IsOpen());
     EXPECT_EQ(Record(2).ViewStyle, 2);
@@ -464,7 +464,7 @@ TEST_F(AssignmentDialogTest, TheListShowsEveryTextAtOnceAndEachIconArrivesAtItsO
     const ULONGLONG deadline = GetTickCount64() + 240000;
     while (dialog_->GetIconsShown() < count && GetTickCount64() < deadline) {
         if (!answeredWhileLoading) {
-            const int style = dialog_->GetState().CurrentViewStyle;
+            const ViewStyle style = dialog_->GetState().CurrentViewStyle;
             Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
             EXPECT_NE(dialog_->GetState().CurrentViewStyle, style);
             answeredWhileLoading = true;

@@ -744,13 +744,13 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(style), TRUE);
     EXPECT_TRUE(PressKey(dialog, VK_RETURN));
     ASSERT_TRUE(IsWindow(dialog)) << "Enter on the style button ended the dialog";
-    EXPECT_EQ(program.Assignment()->GetState().CurrentViewStyle, settings::kViewReport);
+    EXPECT_EQ(program.Assignment()->GetState().CurrentViewStyle, ViewStyle::Report);
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(style), TRUE);
     SendMessageW(style, WM_KEYDOWN, VK_SPACE, 0);
     SendMessageW(style, WM_KEYUP, VK_SPACE, 0);
     Pump();
-    EXPECT_EQ(program.Assignment()->GetState().CurrentViewStyle, settings::kViewTree);
-    for (const int expected : {settings::kViewIcons, settings::kViewReport, settings::kViewTree}) {
+    EXPECT_EQ(program.Assignment()->GetState().CurrentViewStyle, ViewStyle::Tree);
+    for (const ViewStyle expected : {ViewStyle::Icons, ViewStyle::Report, ViewStyle::Tree}) {
         EXPECT_TRUE(PressAlt(dialog, mnemonic(dialog, IDC_ASSIGNMENT_CHG_VIEWSTYLE)));
         EXPECT_EQ(program.Assignment()->GetState().CurrentViewStyle, expected);
     }
