@@ -6,7 +6,7 @@
 //
 //   settings_bench [rounds [other settings program]]
 //
-// With another settings program (an earlier build's SentrelBtnCtrlGuiDlg.exe, by its Windows path, or
+// With another settings program (another build's SentrelBtnCtrlGuiDlg.exe, by its Windows path, or
 // SETTINGS_BENCH_OTHER) each round starts that one too, in the turning order, and the run prints both
 // programs' own work and the median of the rounds' ratios of the two start times.
 #include <windows.h>
