@@ -21,10 +21,6 @@ CSettingsProgram::CSettingsProgram(HINSTANCE module, CTextMgr& texts, const wcha
     lstrcpynW(m_settingsPath, settingsPath ? settingsPath : L"", kTextChars);
 }
 
-void CSettingsProgram::CopyText(const wchar_t* key, wchar_t* out, size_t outChars) {
-    m_texts.CopyText(key, out, outChars);
-}
-
 void CSettingsProgram::ShowMessage(HWND owner, const wchar_t* key, UINT icon) {
     MessageBoxW(owner, Text(key).c_str(), Text(textkey::kMsgBoxTitle).c_str(), MB_OK | icon);
 }

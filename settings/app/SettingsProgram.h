@@ -18,9 +18,6 @@ namespace settings {
 inline constexpr wchar_t kSettingsMutexName[] = L"VNXLFXBXQWOLYEMMRKHTHN9H024UPNN603ce35GE87ZQ84ATL481";
 // The class of every dialog box, by which a second start finds the running main dialog.
 inline constexpr wchar_t kDialogClassName[] = L"#32770";
-// Interface texts are read into buffers of this many characters (longer ones are cut).
-inline constexpr int kUiTextChars = 1024;
-
 // A control whose text is the text of a key.
 struct ItemText {
     int id;
@@ -50,8 +47,6 @@ public:
     // The language settings file the text manager reads; integer keys are read from it directly.
     const wchar_t* GetSettingsPath() const { return m_settingsPath; }
 
-    // The text of `key` in the default section, copied into `out` (cut to its size, always terminated).
-    void CopyText(const wchar_t* key, wchar_t* out, size_t outChars);
     // The text of `key` in the default section.
     std::wstring Text(const wchar_t* key) { return m_texts.Text(key); }
     // A message box over `owner`: the text of `key`, the messages' caption, OK and `icon`.
