@@ -146,6 +146,11 @@ TEST_F(AgentProcess, FloodsWithTheSoundOnDrainOnAFewThreads) {
                 peak = std::max(peak, testsupport::CountProcessThreads(agentId));
             }
         }
+        // The flood fills the agent's bounded action queue, and a press that finds it full is dropped: so
+        // is Sync's own press while the flood's actions still wait. The extra workers end only once the
+        // queue has stayed empty for their idle time; from then on Sync's press is taken.
+        EXPECT_LE(testsupport::WaitForThreadCountAtMost(agentId, m_idleThreads, kWait), m_idleThreads)
+            << "the flood's workers did not end";
         Sync();
         // Every thread of the agent's own that the flood started ends: the extra workers after their idle
         // time, the player's after its own; of the others, the one that played the last sound once it is
