@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "Gestures.h"
 #include "TextMgr.h"
 
 // The records the programs hold a button's settings in, and the numbers stored in them. The registry
@@ -24,23 +25,47 @@ constexpr int StoredNumber(ViewStyle style) { return static_cast<int>(style); }
 constexpr bool IsAction(int enableAction, ActionKind kind) { return enableAction == StoredNumber(kind); }
 constexpr bool IsViewStyle(int viewStyle, ViewStyle style) { return viewStyle == StoredNumber(style); }
 
-// One button's settings as the settings program holds them (index 0 is button 1).
-struct ButtonConfig {
+// One gesture's action as the settings program holds it: the press's are the button's values of old, a
+// held or double gesture's the same values with the gesture's name in theirs (Gestures.h). A held or
+// double gesture's EnableButton says whether it is set.
+struct GestureConfig {
     int EnableButton;
     int EnableAction;  // ActionKind
     wchar_t Program[kTextChars];
     wchar_t Explanation[kTextChars];
     wchar_t CmdLine[kTextChars];
     int ScanCode;
-    int ViewStyle;  // ViewStyle
     wchar_t CurrentDir[kTextChars];
     // A key combination ("Ctrl+C") that a keyboard event sends in place of ScanCode's single key; empty
     // for none. Saved in its canonical form, and with ScanCode 0.
     wchar_t Keys[kTextChars];
 };
 
-// What one action of a button needs (the agent, at every press and repeat). The initial values are what
-// an action sees when the key cannot be opened at all: enabled but no action kind, so nothing happens.
+// One button's settings as the settings program holds them (index 0 is button 1): the press's action
+// (the record itself, as it always was), how the assignment dialog shows the programs, and the held and
+// double gestures' actions.
+struct ButtonConfig : GestureConfig {
+    int ViewStyle;  // ViewStyle
+    GestureConfig Long;
+    GestureConfig Double;
+};
+
+// Bit of one gesture of one button (1 to 5) in a set of them: the press's of button n is bit n-1, the held
+// gesture's bit n+4, the double's bit n+9.
+constexpr unsigned GestureBit(int button, Gesture gesture) {
+    return 1u << (static_cast<int>(gesture) * kButtonCount + button - 1);
+}
+
+inline GestureConfig& GestureOf(ButtonConfig& config, Gesture gesture) {
+    return gesture == Gesture::Long ? config.Long : gesture == Gesture::Double ? config.Double : config;
+}
+inline const GestureConfig& GestureOf(const ButtonConfig& config, Gesture gesture) {
+    return gesture == Gesture::Long ? config.Long : gesture == Gesture::Double ? config.Double : config;
+}
+
+// What one action of a button needs (the agent, at every press and repeat), for any of its gestures. The
+// initial values are what an action sees when the key cannot be opened at all: enabled but no action
+// kind, so nothing happens.
 struct ButtonActionSettings {
     int EnableButton = kUnsetNumber;
     int EnableAction = kUnsetNumber;

@@ -21,3 +21,17 @@ constexpr bool SoundIsOn(int soundMode) { return soundMode == 1; }
 
 // What a program's own key that owns the button makes of its EnableButton: on (1) for any number but 0.
 constexpr int OwnEnableButton(int storedEnableButton) { return AgentActsOn(storedEnableButton) ? 1 : 0; }
+
+// A held or double gesture is set when its EnableButton is stored as a number other than 0 (read as every
+// number is): in the program's own key for the program in front when that key holds it, else in the
+// settings key.
+constexpr bool GestureIsSet(bool enableButtonIsNumber, int enableButton) {
+    return enableButtonIsNumber && AgentActsOn(enableButton);
+}
+
+// A held or double gesture's record that holds nothing (not set, no action, no texts) is stored as no
+// values at all: the key of a user who never sets one stays as it was.
+inline bool IsBlankGesture(const GestureConfig& gesture) {
+    return gesture.EnableButton == 0 && gesture.EnableAction == 0 && gesture.ScanCode == 0 && !gesture.Program[0] &&
+           !gesture.Explanation[0] && !gesture.CmdLine[0] && !gesture.CurrentDir[0] && !gesture.Keys[0];
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CcHandles.h"
+#include "ButtonRules.h"
 #include "CcRegistry.h"
 #include "KeyCombination.h"
 #include "StoredValueDecoder.h"
@@ -38,11 +39,15 @@ const SettingInfo& ButtonValueInfo(ButtonValue value) { return RowOf(value); }
 const SettingInfo& SoundModeInfo() { return kSoundModeRow; }
 
 int ButtonValueName(int button, ButtonValue value, wchar_t (&out)[kTextChars]) {
+    return GestureValueName(button, Gesture::Press, value, out);
+}
+
+int GestureValueName(int button, Gesture gesture, ButtonValue value, wchar_t (&out)[kTextChars]) {
     out[0] = L'\0';
-    if (!IsButton(button)) {
+    if (!IsButton(button) || !IsGesture(static_cast<int>(gesture)) || !GestureHasValue(gesture, value)) {
         return 0;
     }
-    swprintf(out, kTextChars, L"Btn%d%ls", button, RowOf(value).suffix);
+    swprintf(out, kTextChars, L"Btn%d%ls%ls", button, GestureNamePart(gesture), RowOf(value).suffix);
     return 1;
 }
 
@@ -51,7 +56,7 @@ int ParseSettingNumber(const wchar_t* text) {
     return text ? static_cast<int>(wcstol(text, nullptr, 10)) : 0;
 }
 
-std::wstring SavedKeyCombination(const ButtonConfig& config) {
+std::wstring SavedKeyCombination(const GestureConfig& config) {
     return config.Keys[0] ? keys::CanonicalKeyCombination(config.Keys) : std::wstring();
 }
 
@@ -176,6 +181,52 @@ bool CButtonStore::LoadButtonAction(int button, ButtonActionSettings& out) {
     SeedButtonSettings(button, false, true);
     // What seeding could not store (the key cannot be written) stays at its marker.
     return ReadButtonAction(button, out) != ActionRead::KeyNotOpened;
+}
+
+bool CButtonStore::LoadGestureAction(int button, Gesture gesture, ButtonActionSettings& out) {
+    if (gesture == Gesture::Press) {
+        return LoadButtonAction(button, out);
+    }
+    CcRegKey key;
+    if (!IsButton(button) || !IsGesture(static_cast<int>(gesture)) || !OpenSettingsKey(KEY_QUERY_VALUE, false, key)) {
+        return false;
+    }
+    wchar_t name[kTextChars];
+    ForEachGestureValue(gesture, [&](ButtonValue value, const SettingInfo& row) {
+        GestureValueName(button, gesture, value, name);
+        ReadActionValue(key.Get(), name, row, out, false);
+    });
+    if (ReadActionValue(key.Get(), kSoundModeValue, kSoundModeRow, out, true)) {
+        key.Reset();
+        int soundMode = kUnsetNumber;
+        ReadButtonDword(kSoundModeValue, soundMode);
+        SeedNumber(kSoundModeValue, soundMode, GetSoundModeDefault());
+        out.SoundMode = kUnsetNumber;
+        ReadButtonDword(kSoundModeValue, out.SoundMode);
+    }
+    return true;
+}
+
+bool CButtonStore::IsGestureSet(int button, Gesture gesture) const {
+    CcRegKey key;
+    wchar_t name[kTextChars];
+    if (!GestureValueName(button, gesture, ButtonValue::EnableButton, name) ||
+        !OpenSettingsKey(KEY_QUERY_VALUE, false, key)) {
+        return false;
+    }
+    if (gesture == Gesture::Press) {
+        return true;
+    }
+    StoredBytes stored;
+    QueryStoredBytes(key.Get(), name, stored);
+    int enable = kUnsetNumber;
+    const bool isNumber = DecodeNumber(stored, enable) != StoredState::Unset;
+    return GestureIsSet(isNumber, enable);
+}
+
+GestureTimings CButtonStore::LoadGestureTimings() const {
+    CcRegKey key;
+    return ReadGestureTimings(OpenSettingsKey(KEY_QUERY_VALUE, false, key) ? key.Get() : nullptr);
 }
 
 CButtonStore::StoredRead CButtonStore::ReadStoredValue(const wchar_t* name, StoredValue& out) const {
@@ -411,6 +462,31 @@ void CButtonStore::LoadButtonConfigs(ButtonConfig (&configs)[kButtonCount]) {
                 wcscpy(config.*row.configText, read);
             }
         });
+        LoadLaterGestures(button, config);
+    }
+}
+
+void CButtonStore::LoadLaterGestures(int button, ButtonConfig& config) const {
+    CcRegKey key;
+    const bool opened = OpenSettingsKey(KEY_QUERY_VALUE, false, key);
+    wchar_t name[kTextChars];
+    StoredBytes stored;
+    for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+        ForEachGestureValue(gesture, [&](ButtonValue value, const SettingInfo& row) {
+            GestureValueName(button, gesture, value, name);
+            if (opened) {
+                QueryStoredBytes(key.Get(), name, stored);
+            } else {
+                stored.exists = false;
+            }
+            if (int* number = NumberFieldOf(config, gesture, row)) {
+                // What the agent would act on; unset (missing, another type) is nothing: 0.
+                int read = 0;
+                *number = DecodeNumber(stored, read) == StoredState::Unset ? 0 : read;
+            } else if (TextField* text = TextFieldOf(config, gesture, row)) {
+                DecodeText(stored, *text);
+            }
+        });
     }
 }
 
@@ -435,6 +511,8 @@ void CButtonStore::LoadButtonDefaults(ButtonConfig (&configs)[kButtonCount], int
                 GetButtonDefault(current, row.defaultKey, config.*row.configText);
             }
         });
+        config.Long = GestureConfig{};
+        config.Double = GestureConfig{};
     }
 }
 
@@ -460,6 +538,35 @@ bool CButtonStore::SaveButtonConfigs(const ButtonConfig (&configs)[kButtonCount]
                 saved = WriteButtonString(name, bounded) && saved;
             }
         });
+        for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+            saved = SaveLaterGesture(button, gesture, config) && saved;
+        }
     }
     return WriteButtonDword(kSoundModeValue, static_cast<DWORD>(soundMode)) && saved;
+}
+
+bool CButtonStore::SaveLaterGesture(int button, Gesture gesture, const ButtonConfig& config) {
+    const GestureConfig& record = GestureOf(config, gesture);
+    const bool blank = IsBlankGesture(record);
+    const std::wstring keys = SavedKeyCombination(record);
+    bool saved = true;
+    wchar_t name[kTextChars];
+    ForEachGestureValue(gesture, [&](ButtonValue value, const SettingInfo& row) {
+        GestureValueName(button, gesture, value, name);
+        if (blank) {
+            saved = RemoveButtonValue(name) && saved;
+        } else if (!row.savedByOk) {
+            return;
+        } else if (row.isKeyCombination) {
+            saved = (!keys.empty() ? WriteButtonString(name, keys.c_str()) : RemoveButtonValue(name)) && saved;
+        } else if (const int* number = NumberFieldOf(config, gesture, row)) {
+            const int stored = value == ButtonValue::ScanCode && !keys.empty() ? 0 : *number;
+            saved = WriteButtonDword(name, static_cast<DWORD>(stored)) && saved;
+        } else if (const TextField* text = TextFieldOf(config, gesture, row)) {
+            wchar_t bounded[kTextChars];
+            CopyText(bounded, *text);
+            saved = WriteButtonString(name, bounded) && saved;
+        }
+    });
+    return saved;
 }

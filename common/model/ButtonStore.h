@@ -25,13 +25,16 @@ const SettingInfo& SoundModeInfo();
 
 // "Btn<button>EnableButton" and so on. 1 when button is 1 to 5, else 0 with `out` empty.
 int ButtonValueName(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
+// The same for a gesture: "Btn<button>LongEnableButton"; 0 with `out` empty also when the gesture has no
+// such value (a held gesture's view style).
+int GestureValueName(int button, Gesture gesture, ButtonValue value, wchar_t (&out)[kTextChars]);
 // Number from a settings-file text, read like wcstol with base 10: empty or non-numeric text gives 0.
 int ParseSettingNumber(const wchar_t* text);
 
 // What OK stores of a record (SaveButtonConfigs): its key combination in canonical form (empty for
 // none, and then the Keys value goes), and each number, ScanCode 0 beside a combination so that a program
 // that knows only ScanCode sends nothing rather than another key.
-std::wstring SavedKeyCombination(const ButtonConfig& config);
+std::wstring SavedKeyCombination(const GestureConfig& config);
 int SavedNumber(const ButtonConfig& config, ButtonValue value, const std::wstring& keys);
 
 // A value exactly as the registry holds it: type and bytes, or that there is none.
@@ -89,6 +92,16 @@ public:
     // The agent's read before an action: seeds the button and "SoundModeSet" (with write access) only
     // when something is unset, then reads again. False when the key cannot be opened.
     bool LoadButtonAction(int button, ButtonActionSettings& out);
+    // The same for any gesture: the press's is LoadButtonAction; a held or double gesture's values are
+    // never seeded (a missing number reads as kUnsetNumber, a missing text as empty), only
+    // "SoundModeSet" is when it is unset.
+    bool LoadGestureAction(int button, Gesture gesture, ButtonActionSettings& out);
+    // Whether the settings key sets the held or double gesture of `button` (GestureIsSet); the press is
+    // always "set". False when the key cannot be opened.
+    bool IsGestureSet(int button, Gesture gesture) const;
+    // "LongPressTime" and "DoublePressTime", each its default where unusable or when the key cannot be
+    // opened. Reads only.
+    GestureTimings LoadGestureTimings() const;
 
     // The default text of `key` for `button` from the settings file (empty when missing).
     void GetButtonDefault(int button, const wchar_t* key, wchar_t (&out)[kTextChars]);
@@ -99,16 +112,19 @@ public:
     // Replaces the unset values of one button by their defaults. The settings program includes ViewStyle,
     // the agent "SoundModeSet".
     void SeedButtonSettings(int button, bool includeViewStyle, bool includeSoundMode);
-    // Seeds every button and "SoundModeSet", then reads the five records.
+    // Seeds every button and "SoundModeSet", then reads the five records, their held and double gestures
+    // too (unmarked: a missing number reads as 0, a missing text as empty).
     void LoadButtonConfigs(ButtonConfig (&configs)[kButtonCount]);
     // Fills records from the settings-file defaults without touching the registry: all buttons (the
-    // restore-defaults command; CurrentDir and ViewStyle stay), or one (Program stays as well).
+    // restore-defaults command; CurrentDir and ViewStyle stay), or one (Program stays as well). The held
+    // and double gestures are cleared: the defaults set none.
     static constexpr int kAllButtons = 0;
     void LoadButtonDefaults(ButtonConfig (&configs)[kButtonCount], int button);
     // Writes the records (CurrentDir excepted: it keeps its stored value) and the sound switch. A record
     // with a key combination is saved with the combination's canonical text and ScanCode 0, so that a
     // program that knows only ScanCode sends nothing rather than another key; a record without one
-    // removes the button's Keys value.
+    // removes the button's Keys value. A held or double gesture is saved the same way, except that a
+    // blank one (IsBlankGesture) removes its values.
     bool SaveButtonConfigs(const ButtonConfig (&configs)[kButtonCount], int soundMode);
 
     const wchar_t* GetSubKey() const { return m_subKey.c_str(); }
@@ -118,6 +134,9 @@ public:
     static constexpr size_t kMaxSubKeyChars = 32767;
 
 private:
+    // The held and double gestures of one button into `config`, without marking anything.
+    void LoadLaterGestures(int button, ButtonConfig& config) const;
+    bool SaveLaterGesture(int button, Gesture gesture, const ButtonConfig& config);
     bool ReadValue(int button, ButtonValue value, int& out);
     bool ReadValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
     // A text read without marking anything: missing, of another type or too long reads as empty.

@@ -47,16 +47,30 @@ std::wstring ProgramKeyPath(const wchar_t* programsKey, const wchar_t* fileName)
 
 bool ReadProgramButtonAction(const wchar_t* programsKey, const wchar_t* fileName, int button,
                              ButtonActionSettings& settings) {
-    if (!IsButton(button)) {
+    return ReadProgramGestureAction(programsKey, fileName, button, Gesture::Press, settings);
+}
+
+namespace {
+
+bool OpenProgramKey(const wchar_t* programsKey, const wchar_t* fileName, CcRegKey& key) {
+    const std::wstring path = ProgramKeyPath(programsKey, fileName);
+    return !path.empty() &&
+           RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool ReadProgramGestureAction(const wchar_t* programsKey, const wchar_t* fileName, int button, Gesture gesture,
+                              ButtonActionSettings& settings) {
+    if (!IsButton(button) || !IsGesture(static_cast<int>(gesture))) {
         return false;
     }
-    const std::wstring path = ProgramKeyPath(programsKey, fileName);
     CcRegKey key;
-    if (path.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) {
+    if (!OpenProgramKey(programsKey, fileName, key)) {
         return false;
     }
     wchar_t name[kTextChars];
-    ButtonValueName(button, ButtonValue::EnableButton, name);
+    GestureValueName(button, gesture, ButtonValue::EnableButton, name);
     StoredBytes stored;
     QueryStoredBytes(key.Get(), name, stored);
     int enable = kUnsetNumber;
@@ -68,14 +82,36 @@ bool ReadProgramButtonAction(const wchar_t* programsKey, const wchar_t* fileName
     own.EnableButton = OwnEnableButton(enable);
     // Nothing here is a marker to be seeded: a number that is missing or of another type is unset, a
     // text that is missing, of another type or too long for a record is empty.
-    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
+    ForEachGestureValue(gesture, [&](ButtonValue value, const SettingInfo& row) {
         if (row.inProgramKey && value != ButtonValue::EnableButton) {
-            ButtonValueName(button, value, name);
+            GestureValueName(button, gesture, value, name);
             ReadActionValue(key.Get(), name, row, own, false);
         }
     });
     settings = own;
     return true;
+}
+
+SetGestures ReadSetGestures(const CButtonStore& store, const wchar_t* programsKey, const wchar_t* fileName, int button) {
+    SetGestures gestures;
+    if (!IsButton(button)) {
+        return gestures;
+    }
+    CcRegKey key;
+    const bool programKey = fileName && fileName[0] && OpenProgramKey(programsKey, fileName, key);
+    wchar_t name[kTextChars];
+    StoredBytes stored;
+    for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+        bool owned = false;
+        int enable = kUnsetNumber;
+        if (programKey) {
+            GestureValueName(button, gesture, ButtonValue::EnableButton, name);
+            QueryStoredBytes(key.Get(), name, stored);
+            owned = ProgramKeyOwnsButton(DecodeNumber(stored, enable) != StoredState::Unset);
+        }
+        gestures.set[static_cast<int>(gesture)] = owned ? GestureIsSet(true, enable) : store.IsGestureSet(button, gesture);
+    }
+    return gestures;
 }
 
 ProgramKeyListing ListProgramKeys(const wchar_t* programsKey, std::vector<std::wstring>& out) {

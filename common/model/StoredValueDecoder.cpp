@@ -1,5 +1,6 @@
 #include "StoredValueDecoder.h"
 
+#include <climits>
 #include <cstring>
 #include <cwchar>
 
@@ -30,6 +31,11 @@ void QueryStoredBytes(HKEY key, const wchar_t* name, StoredBytes& out) {
 }
 
 StoredState DecodeDword(const SettingInfo& row, DWORD value, int& out) {
+    if (row.wholeNumber) {
+        const bool inRange = value >= row.minimum && value <= row.maximum;
+        out = value > static_cast<DWORD>(INT_MAX) ? INT_MAX : static_cast<int>(value);
+        return inRange ? StoredState::Set : StoredState::OutOfRange;
+    }
     out = LowBits(value);
     const DWORD low = static_cast<DWORD>(out);
     return low >= row.minimum && low <= row.maximum ? StoredState::Set : StoredState::OutOfRange;
@@ -47,8 +53,13 @@ StoredState DecodeNumber(DWORD type, const BYTE* data, DWORD size, int& out) {
 }
 
 StoredState DecodeNumber(const SettingInfo& row, DWORD type, const BYTE* data, DWORD size, int& out) {
-    const StoredState state = DecodeNumber(type, data, size, out);
-    return state == StoredState::Set ? DecodeDword(row, static_cast<DWORD>(out), out) : state;
+    out = kUnsetNumber;
+    if (type != REG_DWORD || size != sizeof(DWORD) || !data) {
+        return StoredState::Unset;
+    }
+    DWORD value = 0;
+    memcpy(&value, data, sizeof value);
+    return DecodeDword(row, value, out);
 }
 
 StoredState DecodeText(DWORD type, const BYTE* data, DWORD size, wchar_t (&out)[kTextChars]) {

@@ -9,7 +9,8 @@
 // import's checks all decode through here.
 //
 //   numbers: a REG_DWORD of exactly 4 bytes; its low 16 bits are the value, checked against the row's
-//            range. Anything else (another type, 2 or 8 bytes) is unset.
+//            range (a row of a whole number, the gesture timings: all 32 bits). Anything else (another
+//            type, 2 or 8 bytes) is unset.
 //   texts:   REG_SZ, REG_EXPAND_SZ (not expanded) and REG_MULTI_SZ (its first string), up to the first
 //            terminator; a value without one ends with its bytes (an odd last byte is dropped). A text of
 //            kTextChars characters or more, or a value of more than kStoredBytes, is too long: it reads
@@ -38,7 +39,8 @@ struct StoredBytes {
 void QueryStoredBytes(HKEY key, const wchar_t* name, StoredBytes& out);
 
 // `data` holds `size` bytes; with more than kStoredBytes it is not looked at (it may be null).
-// Numbers: `out` gets the low 16 bits, kUnsetNumber when Unset. Without a row: Set or Unset only.
+// Numbers: `out` gets the low 16 bits (a whole-number row's: the value, at most INT_MAX), kUnsetNumber
+// when Unset. Without a row: Set or Unset only.
 StoredState DecodeNumber(DWORD type, const BYTE* data, DWORD size, int& out);
 StoredState DecodeNumber(const SettingInfo& row, DWORD type, const BYTE* data, DWORD size, int& out);
 // Text rows: `out` gets the text when Set, else it is empty.
