@@ -34,6 +34,8 @@ enum class Format {
     ProgramKeyLimit,             // the transfer's refusals of more than 100 programs' keys
     ImportQuestionFolder,        // a start's working folder in the import's question
     AgentStartBound,             // the status line of an agent that did not show its window in time
+    Gestures,                    // held and double gestures: the assignment dialog's choice, the main
+                                 // dialog's rows, the timing dialog
 };
 // The format of the language files the suite ships.
 inline constexpr Format kShippedFormat = Format::AgentStartBound;

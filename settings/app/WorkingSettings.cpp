@@ -6,9 +6,8 @@ bool CWorkingSettings::Load(CButtonStore& store, const wchar_t* programsKey) {
     store.LoadButtonConfigs(m_records);
     m_soundMode = 0;
     store.ReadButtonDword(kSoundModeValue, m_soundMode);
-    for (bool& changed : m_folderChanged) {
-        changed = false;
-    }
+    m_timings = store.LoadGestureTimings();
+    m_folderChanged = 0;
     m_programsRead = m_programs.Load(store, programsKey);
     return m_programsRead;
 }
@@ -19,7 +18,7 @@ CWorkingSettings CWorkingSettings::WithImport(const transfer::Snapshot& snapshot
     imported.m_programs.Merge(snapshot.programs);
     for (int index = 0; index < kButtonCount; ++index) {
         if (snapshot.present[transfer::ValueIndex(index + 1, ButtonValue::CurrentDir)]) {
-            imported.m_folderChanged[index] = true;
+            imported.m_folderChanged |= GestureBit(index + 1, Gesture::Press);
         }
     }
     return imported;
@@ -30,10 +29,8 @@ void CWorkingSettings::ToSnapshot(transfer::Snapshot& out) const {
 }
 
 transfer::Result CWorkingSettings::Save(CButtonStore& store, const wchar_t* programsKey) {
-    unsigned folderButtons = 0;
-    for (int index = 0; index < kButtonCount; ++index) {
-        folderButtons |= m_folderChanged[index] ? 1u << index : 0u;
-    }
+    // The press's bits are the buttons' (GestureBit).
+    const unsigned folderButtons = m_folderChanged & ((1u << kButtonCount) - 1);
     transfer::Snapshot general;
     transfer::FromSavedRecords(m_records, SoundOn() ? 1 : 0, folderButtons, general);
     return m_programs.Save(store, programsKey, general);

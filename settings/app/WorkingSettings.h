@@ -30,10 +30,19 @@ public:
     bool SoundOn() const { return SoundIsOn(m_soundMode); }
     void SetSoundOn(bool on) { m_soundMode = on ? 1 : 0; }
 
-    // Button `index` (0..4) got a working folder here: OK writes its CurrentDir. The others keep the
-    // stored one, which only the first run's seeding ever writes.
-    void MarkFolderChanged(int index) { m_folderChanged[index] = true; }
-    bool FolderChanged(int index) const { return m_folderChanged[index]; }
+    // The gesture timings as read (each its default where the stored one is unusable), or as the timing
+    // dialog last set them.
+    const GestureTimings& Timings() const { return m_timings; }
+    void SetTimings(const GestureTimings& timings) { m_timings = timings; }
+
+    // Button `index` (0..4) got a working folder for `gesture` here: OK writes that gesture's CurrentDir.
+    // The others keep the stored one, which only the first run's seeding ever writes.
+    void MarkFolderChanged(int index, Gesture gesture = Gesture::Press) { m_folderChanged |= GestureBit(index + 1, gesture); }
+    bool FolderChanged(int index, Gesture gesture = Gesture::Press) const {
+        return (m_folderChanged & GestureBit(index + 1, gesture)) != 0;
+    }
+    // Every gesture's bit (GestureBit) whose folder was set here.
+    unsigned FolderGestures() const { return m_folderChanged; }
 
     CProgramCopies& Programs() { return m_programs; }
     const CProgramCopies& Programs() const { return m_programs; }
@@ -56,7 +65,8 @@ public:
 private:
     ButtonConfig m_records[kButtonCount] = {};
     int m_soundMode = 0;
-    bool m_folderChanged[kButtonCount] = {};
+    unsigned m_folderChanged = 0;
+    GestureTimings m_timings;
     CProgramCopies m_programs;
     bool m_programsRead = false;
 };
