@@ -207,21 +207,40 @@ bool CButtonStore::LoadGestureAction(int button, Gesture gesture, ButtonActionSe
     return true;
 }
 
-bool CButtonStore::IsGestureSet(int button, Gesture gesture) const {
-    CcRegKey key;
+namespace {
+
+bool KeySetsGesture(HKEY key, int button, Gesture gesture) {
     wchar_t name[kTextChars];
-    if (!GestureValueName(button, gesture, ButtonValue::EnableButton, name) ||
-        !OpenSettingsKey(KEY_QUERY_VALUE, false, key)) {
+    if (!GestureValueName(button, gesture, ButtonValue::EnableButton, name)) {
         return false;
     }
-    if (gesture == Gesture::Press) {
-        return true;
-    }
     StoredBytes stored;
-    QueryStoredBytes(key.Get(), name, stored);
+    QueryStoredBytes(key, name, stored);
     int enable = kUnsetNumber;
     const bool isNumber = DecodeNumber(stored, enable) != StoredState::Unset;
     return GestureIsSet(isNumber, enable);
+}
+
+}  // namespace
+
+bool CButtonStore::IsGestureSet(int button, Gesture gesture) const {
+    CcRegKey key;
+    if (!IsButton(button) || !IsGesture(static_cast<int>(gesture)) || !OpenSettingsKey(KEY_QUERY_VALUE, false, key)) {
+        return false;
+    }
+    return gesture == Gesture::Press || KeySetsGesture(key.Get(), button, gesture);
+}
+
+SetGestures CButtonStore::ReadSetGestures(int button) const {
+    SetGestures gestures;
+    CcRegKey key;
+    if (!IsButton(button) || !OpenSettingsKey(KEY_QUERY_VALUE, false, key)) {
+        return gestures;
+    }
+    for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+        gestures.set[static_cast<int>(gesture)] = KeySetsGesture(key.Get(), button, gesture);
+    }
+    return gestures;
 }
 
 GestureTimings CButtonStore::LoadGestureTimings() const {

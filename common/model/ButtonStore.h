@@ -99,6 +99,9 @@ public:
     // Whether the settings key sets the held or double gesture of `button` (GestureIsSet); the press is
     // always "set". False when the key cannot be opened.
     bool IsGestureSet(int button, Gesture gesture) const;
+    // Both held and double gestures of `button` through one open of the key (none set when it cannot be
+    // opened).
+    SetGestures ReadSetGestures(int button) const;
     // "LongPressTime" and "DoublePressTime", each its default where unusable or when the key cannot be
     // opened. Reads only.
     GestureTimings LoadGestureTimings() const;

@@ -16,6 +16,12 @@ constexpr const wchar_t* GestureNamePart(Gesture gesture) {
 }
 constexpr bool IsGesture(int number) { return number >= 0 && number < kGestureCount; }
 
+// Which gestures of a button are set: the press always.
+struct SetGestures {
+    bool set[kGestureCount] = {true, false, false};
+    bool Has(Gesture gesture) const { return set[static_cast<int>(gesture)]; }
+};
+
 // How long a button is held before it counts as held down, and how long after a release a second press
 // still makes a double press: REG_DWORDs of milliseconds in the settings key, global, never in a
 // program's key. A value that is missing, of another type or outside the range (the whole 32 bits are

@@ -101,15 +101,28 @@ SetGestures ReadSetGestures(const CButtonStore& store, const wchar_t* programsKe
     const bool programKey = fileName && fileName[0] && OpenProgramKey(programsKey, fileName, key);
     wchar_t name[kTextChars];
     StoredBytes stored;
+    bool owned[kGestureCount] = {};
+    bool allOwned = programKey;
     for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
-        bool owned = false;
+        const int index = static_cast<int>(gesture);
         int enable = kUnsetNumber;
         if (programKey) {
             GestureValueName(button, gesture, ButtonValue::EnableButton, name);
             QueryStoredBytes(key.Get(), name, stored);
-            owned = ProgramKeyOwnsButton(DecodeNumber(stored, enable) != StoredState::Unset);
+            owned[index] = ProgramKeyOwnsButton(DecodeNumber(stored, enable) != StoredState::Unset);
         }
-        gestures.set[static_cast<int>(gesture)] = owned ? GestureIsSet(true, enable) : store.IsGestureSet(button, gesture);
+        gestures.set[index] = owned[index] && GestureIsSet(true, enable);
+        allOwned = allOwned && owned[index];
+    }
+    // The settings key only for what the program's key leaves to it: one open at most.
+    if (!allOwned) {
+        const SetGestures general = store.ReadSetGestures(button);
+        for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+            const int index = static_cast<int>(gesture);
+            if (!owned[index]) {
+                gestures.set[index] = general.set[index];
+            }
+        }
     }
     return gestures;
 }

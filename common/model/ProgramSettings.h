@@ -44,10 +44,6 @@ bool ReadProgramGestureAction(const wchar_t* programsKey, const wchar_t* fileNam
 // Which gestures of `button` are set with the program `fileName` in front (empty for none): the press
 // always; a held or double gesture by GestureIsSet, from the program's key when it holds the gesture's
 // EnableButton as a number, else from `store`'s settings key. Reads only: one open of each key at most.
-struct SetGestures {
-    bool set[kGestureCount] = {true, false, false};
-    bool Has(Gesture gesture) const { return set[static_cast<int>(gesture)]; }
-};
 SetGestures ReadSetGestures(const CButtonStore& store, const wchar_t* programsKey, const wchar_t* fileName, int button);
 
 // The names of the program keys below `programsKey`, in the registry's order. A key whose name is no
