@@ -62,7 +62,6 @@ public:
     // WM_TIMER: the next repeat of a held button. Identifiers of timers that are not armed (not the
     // buttons', or a button not held) are left alone.
     void OnTimer(UINT_PTR timerId);
-    void OnButtonEvent(int button, LPARAM state);
     // Ends every hold without a release and drops every gesture that waits, without its action (session
     // lock, console disconnect, suspend, the agent's end).
     void StopRepeatTimers();
@@ -71,6 +70,9 @@ public:
     GesturePhase GetPhase(int button) const { return m_gestures[button - 1].Phase(); }
 
 private:
+    // Today's hold of a button whose press acts: the action and the next repeat (state 1), or the end
+    // of the hold (any other state).
+    void OnButtonEvent(int button, LPARAM state);
     void OnPress(int button);
     void OnRelease(int button);
     // Asks the host which gestures the button has now and starts the gesture's first step.

@@ -96,9 +96,10 @@ GestureStep CGestureRecognizer::WaitEnded() {
 
 GestureStep CGestureRecognizer::Interrupt() {
     if (m_phase == GesturePhase::AwaitLong) {
-        // Held for less than LongPressTime so far: a press, once; the rest of the hold does nothing.
-        m_phase = GesturePhase::Spent;
-        return {GestureOutcome::PressOnce, 0};
+        // Held for less than LongPressTime so far: a press, and since it begins while the button is still
+        // held, one that repeats until the release.
+        m_phase = GesturePhase::Repeating;
+        return {GestureOutcome::PressAndRepeats, 0};
     }
     return WaitEnded();
 }

@@ -50,7 +50,8 @@ public:
     // The button's timer: the pending wait has ended.
     GestureStep WaitEnded();
     // Another button was pressed: the pending gesture becomes now what it would be if its wait ended
-    // here (held before LongPressTime: a press, once).
+    // here. Held before LongPressTime, that is a press; like every press that begins while the button is
+    // held, it repeats.
     GestureStep Interrupt();
     // The press's action has started with repeats: the caller's schedule runs until the release.
     void StartRepeating() { m_phase = GesturePhase::Repeating; }
