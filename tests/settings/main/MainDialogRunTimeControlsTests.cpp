@@ -321,7 +321,8 @@ TEST_F(MainDialogRunTimeControls, ExportWritesWhatTheDialogShows) {
     EXPECT_TRUE(dialog_->lastSave);
     transfer::Snapshot read;
     ASSERT_EQ(transfer::ReadScript(path.c_str(), read), transfer::Result::Done);
-    EXPECT_EQ(read.Count(), transfer::kValueCount);
+    // Every press value and the sound switch; no gesture is set and no timing stored: none of theirs.
+    EXPECT_EQ(read.Count(), kButtonCount * kButtonValueCount + 1);
     EXPECT_EQ(read.number[transfer::ValueIndex(1, ButtonValue::EnableButton)],
               static_cast<DWORD>(dialog_->GetWorking().Records()[0].EnableButton));
     EXPECT_EQ(read.text[transfer::ValueIndex(2, ButtonValue::Program)], dialog_->GetWorking().Records()[1].Program);

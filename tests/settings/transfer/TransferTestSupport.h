@@ -39,29 +39,40 @@ const std::wstring kProgramsLine =
     L"[HKEY_CURRENT_USER\\Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Programs";
 inline std::wstring ProgramLine(const std::wstring& name) { return kProgramsLine + L"\\" + name + L"]\r\n"; }
 
-// A snapshot with every value, the texts holding what needs escaping.
+// A snapshot with every value, every gesture's of every button and the timings, the texts holding what
+// needs escaping; each gesture's texts and numbers differ from the others'.
 inline transfer::Snapshot FullSnapshot() {
     transfer::Snapshot snapshot;
     for (int button = 1; button <= kButtonCount; ++button) {
-        const auto set = [&](ButtonValue value, DWORD number, const std::wstring& text) {
-            const int index = transfer::ValueIndex(button, value);
-            snapshot.present[index] = true;
-            snapshot.number[index] = number;
-            snapshot.text[index] = text;
-        };
-        set(ButtonValue::EnableButton, button % 2, L"");
-        set(ButtonValue::EnableAction, button % 2, L"");
-        set(ButtonValue::Program, 0, Format(L"C:\\Program Files\\Tool %d\\\"quoted\".exe", button));
-        set(ButtonValue::CmdLine, 0, Format(L"--x \"a b\" \\\\server\\share %d", button));
-        set(ButtonValue::ScanCode, 1000 + button, L"");
-        set(ButtonValue::Explanation, 0, button == 3 ? L"Two\r\nlines \u00e4\u65e5" : Format(L"Explains %d", button));
-        set(ButtonValue::CurrentDir, 0, button == 5 ? L"" : Format(L"C:\\Work %d\\", button));
-        set(ButtonValue::ViewStyle, button % 3, L"");
-        const wchar_t* const combinations[] = {L"Shift+Win+S", L"", L"Ctrl+C", L"alt + f4", L""};
-        set(ButtonValue::Keys, 0, combinations[button - 1]);
+        for (Gesture gesture : kGestures) {
+            const int g = static_cast<int>(gesture);
+            const std::wstring part = GestureNamePart(gesture);
+            const auto set = [&](ButtonValue value, DWORD number, const std::wstring& text) {
+                const int index = transfer::ValueIndex(button, gesture, value);
+                if (index < 0) return;  // a held or double gesture's view style
+                snapshot.present[index] = true;
+                snapshot.number[index] = number;
+                snapshot.text[index] = text;
+            };
+            set(ButtonValue::EnableButton, (button + g) % 2, L"");
+            set(ButtonValue::EnableAction, (button + g) % 2, L"");
+            set(ButtonValue::Program, 0, Format(L"C:\\Program Files\\Tool %d%ls\\\"quoted\".exe", button, part.c_str()));
+            set(ButtonValue::CmdLine, 0, Format(L"--x \"a b\" \\\\server\\share %d%ls", button, part.c_str()));
+            set(ButtonValue::ScanCode, 1000 + button + 10 * g, L"");
+            set(ButtonValue::Explanation, 0,
+                button == 3 ? L"Two\r\nlines \u00e4\u65e5" + part : Format(L"Explains %d%ls", button, part.c_str()));
+            set(ButtonValue::CurrentDir, 0, button == 5 ? L"" : Format(L"C:\\Work %d%ls\\", button, part.c_str()));
+            set(ButtonValue::ViewStyle, button % 3, L"");
+            const wchar_t* const combinations[] = {L"Shift+Win+S", L"", L"Ctrl+C", L"alt + f4", L"", L"Ctrl+V"};
+            set(ButtonValue::Keys, 0, combinations[(button - 1 + g) % 6]);
+        }
     }
     snapshot.present[transfer::kSoundModeIndex] = true;
     snapshot.number[transfer::kSoundModeIndex] = 1;
+    snapshot.present[transfer::kLongPressTimeIndex] = true;
+    snapshot.number[transfer::kLongPressTimeIndex] = 150;
+    snapshot.present[transfer::kDoublePressTimeIndex] = true;
+    snapshot.number[transfer::kDoublePressTimeIndex] = 3000;
     return snapshot;
 }
 
