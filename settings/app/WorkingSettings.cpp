@@ -49,6 +49,16 @@ CWorkingSettings CWorkingSettings::WithImport(const transfer::Snapshot& snapshot
 
 void CWorkingSettings::ToSnapshot(transfer::Snapshot& out) const {
     transfer::FromRecords(m_records, SoundOn() ? 1 : 0, out);
+    // A held or double gesture's empty working folder is none: OK stores no value for it until one is
+    // set here, so the file holds none either, and its import leaves the other key as this one.
+    for (int button = 1; button <= kButtonCount; ++button) {
+        for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+            const int folder = transfer::ValueIndex(button, gesture, ButtonValue::CurrentDir);
+            if (out.present[folder] && out.text[folder].empty()) {
+                out.present[folder] = false;
+            }
+        }
+    }
     transfer::PutTimings(m_timings, m_timingsStored | m_timingsSet, out);
 }
 

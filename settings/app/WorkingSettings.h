@@ -63,7 +63,8 @@ public:
     // changed.
     CWorkingSettings WithImport(const transfer::Snapshot& snapshot) const;
     // The records, the sound switch and the timings as a file's snapshot (no programs): the timings the
-    // key held as usable values when loaded and those set here, as they are now.
+    // key held as usable values when loaded and those set here, as they are now; a held or double
+    // gesture's empty working folder left out (no value, as OK stores it).
     void ToSnapshot(transfer::Snapshot& out) const;
 
     // What OK writes: the records of every gesture as the store saves them, the folders set here, the

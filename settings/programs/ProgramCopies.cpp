@@ -28,6 +28,17 @@ unsigned ButtonsHeld(const transfer::Values& values) {
     return buttons;
 }
 
+// A held or double gesture as RecordOf reads it from a key that owns it as not set (its EnableButton 0
+// alone): unset numbers where the key has none, and nothing else. As blank as one never set, and given
+// back the same way, so that showing a button and giving it back leaves its key as it was.
+bool IsBlankOwnGesture(const GestureConfig& gesture) {
+    GestureConfig cleared = gesture;
+    for (int* number : {&cleared.EnableAction, &cleared.ScanCode}) {
+        *number = *number == kUnsetNumber ? 0 : *number;
+    }
+    return IsBlankGesture(cleared);
+}
+
 }  // namespace
 
 bool CProgramCopies::Load(CButtonStore& store, const wchar_t* programsKey) {
@@ -191,6 +202,12 @@ void CProgramCopies::SetRecord(const std::wstring& name, int button, const Butto
     if (record) {
         ButtonConfig records[kButtonCount] = {};
         records[button - 1] = *record;
+        for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+            GestureConfig& action = GestureOf(records[button - 1], gesture);
+            if (IsBlankOwnGesture(action)) {
+                action = GestureConfig{};
+            }
+        }
         transfer::FromRecords(records, 0, from);
     }
     copy->changed = true;
