@@ -176,8 +176,7 @@ ButtonConfig CProgramCopies::RecordOf(const std::wstring& name, int button, cons
     }
     // The copy's values of this one button, laid over the unset record as an import lays a file's.
     transfer::Snapshot one;
-    for (int index = transfer::ValueIndex(button, ButtonValue::EnableButton); transfer::ButtonOfIndex(index) == button;
-         ++index) {
+    for (int index = (button - 1) * transfer::kValuesPerButton; index < button * transfer::kValuesPerButton; ++index) {
         if (transfer::IsProgramValue(index) && copy->key.values.present[index] &&
             owned[static_cast<int>(transfer::GestureOfIndex(index))]) {
             one.present[index] = true;
@@ -214,8 +213,7 @@ void CProgramCopies::SetRecord(const std::wstring& name, int button, const Butto
     copy->key.wholeButtons |= 1u << (button - 1);
     copy->touchedButtons |= 1u << (button - 1);
     transfer::Values& values = copy->key.values;
-    for (int index = transfer::ValueIndex(button, ButtonValue::EnableButton); transfer::ButtonOfIndex(index) == button;
-         ++index) {
+    for (int index = (button - 1) * transfer::kValuesPerButton; index < button * transfer::kValuesPerButton; ++index) {
         if (transfer::IsProgramValue(index)) {
             values.present[index] = record && from.present[index];
             values.number[index] = from.number[index];

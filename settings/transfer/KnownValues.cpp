@@ -100,7 +100,7 @@ Result CheckValue(int index, const Values& snapshot) {
     }
     const SettingInfo& row = RowOfIndex(index);
     if (row.kind == Kind::Number) {
-        // As the agent reads the number once stored: its low 16 bits, in the row's range.
+        // As the agent reads the number once stored: its low 16 bits (a timing's 32), in the row's range.
         int read = 0;
         return DecodeDword(row, snapshot.number[index], read) == StoredState::Set ? Result::Done : Result::BadValue;
     }

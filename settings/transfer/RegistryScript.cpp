@@ -315,7 +315,8 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
                 number = number * 16 + static_cast<DWORD>(digit);
             }
             if (kind != Kind::Number) return fail(Result::WrongType);
-            // Kept as the agent reads it once stored: its low 16 bits (checked below against the range).
+            // Kept as the agent reads it once stored: its low 16 bits, a timing's 32 (checked below against
+            // the range).
             int read = 0;
             DecodeDword(RowOfIndex(index), number, read);
             values.number[index] = static_cast<DWORD>(read);

@@ -34,7 +34,7 @@ enum class Result : int {
     OtherKey = 7,            // a key other than the settings key and the programs' keys (another hive, another
                              // path, a program key whose name is no file name of at most 255 characters)
     UnknownValue = 8,        // a value name that is not one of the key's settings (the default value "@" too; in a
-                             // program's key also "SoundModeSet" and "Btn<n>ViewStyle")
+                             // program's key also "SoundModeSet", the timings and "Btn<n>ViewStyle")
     WrongType = 9,           // a known value of another type than the store's
     BadValue = 10,           // a number out of its range, or a text longer than 259 characters
     EmbeddedNul = 11,        // a NUL character in the file or inside a text
@@ -195,8 +195,8 @@ struct Problem {
 };
 
 // Pure: checks that the value of `index` may be stored. Done, WrongType, BadValue (a number whose low 16
-// bits, which the agent reads, are out of range; a text too long; a path with a hidden character),
-// BadKeyCombination or EmbeddedNul.
+// bits, which the agent reads, are out of range, or a timing whose 32 bits are; a text too long; a path
+// with a hidden character), BadKeyCombination or EmbeddedNul.
 Result CheckValue(int index, const Values& snapshot);
 
 // Pure: the file's bytes as a registry script of the snapshot's present values, in the order of the
@@ -206,7 +206,8 @@ Result CheckValue(int index, const Values& snapshot);
 std::vector<BYTE> Serialize(const Snapshot& snapshot);
 
 // Pure: reads a whole file. Done with `out` filled, or the first problem found with `where` saying where;
-// a number is kept as the agent would read it once stored (its low 16 bits, StoredValueDecoder.h);
+// a number is kept as the agent would read it once stored (its low 16 bits, the timings' all 32 bits,
+// StoredValueDecoder.h);
 // `out` is then empty. A button whose ScanCode the file sets without its Keys gets an empty Keys (no
 // combination) that the write removes (removedWhenEmpty), as a file written before combinations means.
 // The header is checked before any other line is looked at, and the lines are walked one at a time:
@@ -246,7 +247,7 @@ unsigned TakeTimings(const Values& values, GestureTimings& timings);
 
 // The known values as the key holds them, read without marking or seeding anything, and with
 // `programsKey` the programs' keys below it (ListProgramKeys), each value as the agent reads it
-// (StoredValueDecoder.h: a number's low 16 bits, a REG_MULTI_SZ's first text). A value that is missing,
+// (StoredValueDecoder.h: a number's low 16 bits or a timing's 32, a REG_MULTI_SZ's first text). A value that is missing,
 // of another type or that an import would refuse (a text too long for a record, a number out of range)
 // is left out. ReadFailed when a
 // key exists but cannot be read or listed, TooManyStoredPrograms when the programs key holds more than

@@ -11,7 +11,7 @@ namespace transfer {
 
 namespace {
 
-// A number as the agent reads it once stored: its low 16 bits.
+// A number as the agent reads it once stored: its low 16 bits (a timing's 32).
 DWORD AsActedOn(int index, int number) {
     int read = 0;
     DecodeDword(RowOfIndex(index), static_cast<DWORD>(number), read);
@@ -28,7 +28,7 @@ namespace {
 // indexes' order.
 template <typename Visit>
 void ForEachIndexOfButton(int button, Visit visit) {
-    for (int index = ValueIndex(button, ButtonValue::EnableButton); index < button * kValuesPerButton; ++index) {
+    for (int index = (button - 1) * kValuesPerButton; index < button * kValuesPerButton; ++index) {
         visit(index, GestureOfIndex(index), ValueOfIndex(index), RowOfIndex(index));
     }
 }
