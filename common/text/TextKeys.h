@@ -38,7 +38,7 @@ enum class Format {
                                  // dialog's rows, the timing dialog
 };
 // The format of the language files the suite ships.
-inline constexpr Format kShippedFormat = Format::AgentStartBound;
+inline constexpr Format kShippedFormat = Format::Gestures;
 
 // Keys of section "NVWSGUI" read as text or as integers. X(constant name, key, format that brought it)
 #define SUITE_INTERFACE_TEXT_KEYS(X)                                                                 \
@@ -173,6 +173,9 @@ inline constexpr Format kShippedFormat = Format::AgentStartBound;
     X(kAddProgramBrowse, L"IDB_ADD_PROGRAM_BROWSE", ProgramButtons)                                  \
     X(kAddProgramBrowseTitle, L"IDS_ADD_PROGRAM_BROWSE_TITLE", ProgramButtons)                       \
     X(kAddProgramFilter, L"IDS_ADD_PROGRAM_FILTER", ProgramButtons)                                  \
+    /* the import's question: the held and double gestures named before their start */               \
+    X(kImportGestureLong, L"IDS_IMPORT_GESTURE_LONG", Gestures)                                      \
+    X(kImportGestureDouble, L"IDS_IMPORT_GESTURE_DOUBLE", Gestures)                                  \
     /* flags and numbers */                                                                          \
     X(kSoundModeSet, L"SoundModeSet", First)                                                         \
     X(kSecondDisplayFlag, L"SECOND_DISP_FLAG", First)                                                \

@@ -31,9 +31,15 @@ public:
     void SetSoundOn(bool on) { m_soundMode = on ? 1 : 0; }
 
     // The gesture timings as read (each its default where the stored one is unusable), or as the timing
-    // dialog last set them.
+    // dialog last set them. Only timings set here (or imported) are written by OK, so that the key of a
+    // user who never sets them holds none.
     const GestureTimings& Timings() const { return m_timings; }
-    void SetTimings(const GestureTimings& timings) { m_timings = timings; }
+    void SetTimings(const GestureTimings& timings) {
+        m_timings = timings;
+        m_timingsSet = transfer::kLongPressTimeBit | transfer::kDoublePressTimeBit;
+    }
+    // The timings OK writes (transfer::kLongPressTimeBit, kDoublePressTimeBit).
+    unsigned TimingsSet() const { return m_timingsSet; }
 
     // Button `index` (0..4) got a working folder for `gesture` here: OK writes that gesture's CurrentDir.
     // The others keep the stored one, which only the first run's seeding ever writes.
@@ -51,15 +57,19 @@ public:
     // from the settings file.
     void LoadDefaults(CButtonStore& store, int button) { store.LoadButtonDefaults(m_records, button); }
 
-    // These settings with `snapshot` (a file's) laid over them, as the import takes it: its values replace
-    // the records', its sound switch the switch, its programs are merged, and each button whose folder it
-    // sets counts as changed.
+    // These settings with `snapshot` (a file's) laid over them, as the import takes it: its values of
+    // every gesture replace the records', its sound switch the switch, its timings the timings (which
+    // then count as set), its programs are merged, and each gesture whose folder it sets counts as
+    // changed.
     CWorkingSettings WithImport(const transfer::Snapshot& snapshot) const;
-    // The records and the sound switch as a file's snapshot (no programs).
+    // The records, the sound switch and the timings as a file's snapshot (no programs): the timings the
+    // key held as usable values when loaded and those set here, as they are now; a held or double
+    // gesture's empty working folder left out (no value, as OK stores it).
     void ToSnapshot(transfer::Snapshot& out) const;
 
-    // What OK writes: the records as the store saves them, the folders set here, the sound switch and the
-    // programs' copies, all in one write through `store` (all of it or none).
+    // What OK writes: the records of every gesture as the store saves them, the folders set here, the
+    // sound switch, the timings set here and the programs' copies, all in one write through `store` (all
+    // of it or none).
     transfer::Result Save(CButtonStore& store, const wchar_t* programsKey);
 
 private:
@@ -67,6 +77,9 @@ private:
     int m_soundMode = 0;
     unsigned m_folderChanged = 0;
     GestureTimings m_timings;
+    // The timings set here or imported, and those the key held as usable values at Load (bits as above).
+    unsigned m_timingsSet = 0;
+    unsigned m_timingsStored = 0;
     CProgramCopies m_programs;
     bool m_programsRead = false;
 };

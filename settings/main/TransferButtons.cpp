@@ -30,9 +30,10 @@ void ShowTransferProblem(CSettingsProgram& program, HWND owner, transfer::Result
     MessageBoxW(owner, message.c_str(), program.Text(textkey::kMsgBoxTitle).c_str(), MB_OK | MB_ICONWARNING);
 }
 
-bool ImportChangesStart(const ButtonConfig& before, const ButtonConfig& after) {
-    // As the agent acts on them: enabled by any number but 0, a program start by EnableAction 0.
-    const auto startOf = [](const ButtonConfig& record) {
+bool ImportChangesStart(const GestureConfig& before, const GestureConfig& after) {
+    // As the agent acts on them: enabled (a held or double gesture set) by any number but 0, a program
+    // start by EnableAction 0.
+    const auto startOf = [](const GestureConfig& record) {
         return std::make_tuple(AgentActsOn(record.EnableButton), IsAction(record.EnableAction, ActionKind::StartProgram), std::wstring(record.Program),
                                std::wstring(record.CmdLine), std::wstring(record.CurrentDir));
     };
@@ -43,15 +44,17 @@ bool ImportChangesStart(const ButtonConfig& before, const ButtonConfig& after) {
 
 namespace {
 
-// One line of the import's question: "[program ]n: "program" command line[ (folder label "folder")]", every
-// hidden character shown as U+FFFD. A description in the file may say anything; this is what would run.
-std::wstring StartLine(const std::wstring& programName, int button, const ButtonConfig& record,
-                       const std::wstring& folderLabel) {
+// One line of the import's question: "[program ]n[ gesture]: "program" command line[ (folder label
+// "folder")]", every hidden character shown as U+FFFD; `gestureLabel` names a held or double gesture
+// ("held:"), empty for the press. A description in the file may say anything; this is what would run.
+std::wstring StartLine(const std::wstring& programName, int button, const std::wstring& gestureLabel,
+                       const GestureConfig& record, const std::wstring& folderLabel) {
     std::wstring line;
     if (!programName.empty()) {
         line = transfer::ShownPlainly(programName) + L" ";
     }
-    line += std::to_wstring(button) + L": \"" + transfer::ShownPlainly(record.Program) + L"\"";
+    line += std::to_wstring(button) + (gestureLabel.empty() ? L":" : L" " + gestureLabel);
+    line += L" \"" + transfer::ShownPlainly(record.Program) + L"\"";
     if (record.CmdLine[0]) {
         line += L" " + transfer::ShownPlainly(record.CmdLine);
     }
@@ -61,35 +64,37 @@ std::wstring StartLine(const std::wstring& programName, int button, const Button
     return line;
 }
 
-// The lines of the buttons whose start the import changes: `before` and `beforePrograms` are the working
-// copies as they stand, `after` and `afterPrograms` what OK would save once the file is taken. A settings
-// key's button is listed when its start differs (ImportChangesStart); a program's button when it has its
-// own setting after the import and that starts a program other than its own setting did before. A
-// button that followed the general setting had no start of its own: made its own with a start, it is
-// listed even when that start is the general one's (a later change of the general one no longer
-// reaches it). Empty when the import changes no start.
+}  // namespace
+
 std::wstring ImportedStarts(const ButtonConfig (&before)[kButtonCount], const ButtonConfig (&after)[kButtonCount],
                             const CProgramCopies& beforePrograms, const CProgramCopies& afterPrograms,
-                            const std::wstring& folderLabel) {
+                            const ImportQuestionTexts& texts) {
     std::vector<std::wstring> lines;
     for (int button = 1; button <= kButtonCount; ++button) {
-        if (ImportChangesStart(before[button - 1], after[button - 1])) {
-            lines.push_back(StartLine(std::wstring(), button, after[button - 1], folderLabel));
+        for (Gesture gesture : kGestures) {
+            const GestureConfig& now = GestureOf(after[button - 1], gesture);
+            if (ImportChangesStart(GestureOf(before[button - 1], gesture), now)) {
+                lines.push_back(StartLine(std::wstring(), button, texts.gesture[static_cast<int>(gesture)], now,
+                                          texts.folder));
+            }
         }
     }
-    // A button that follows the general setting starts nothing of its own.
-    const ButtonConfig none = {};
+    // A gesture that follows the general setting starts nothing of its own.
+    const GestureConfig none = {};
     for (const std::wstring& name : afterPrograms.Names()) {
         for (int button = 1; button <= kButtonCount; ++button) {
-            if (!afterPrograms.IsOwn(name, button)) {
-                continue;  // follows the general setting, whose line is above when it changes
-            }
             const ButtonConfig merged = afterPrograms.RecordOf(name, button, after[button - 1]);
-            const ButtonConfig stored = beforePrograms.IsOwn(name, button)
-                                            ? beforePrograms.RecordOf(name, button, before[button - 1])
-                                            : none;
-            if (ImportChangesStart(stored, merged)) {
-                lines.push_back(StartLine(name, button, merged, folderLabel));
+            const ButtonConfig stored = beforePrograms.RecordOf(name, button, before[button - 1]);
+            for (Gesture gesture : kGestures) {
+                if (!afterPrograms.IsOwn(name, button, gesture)) {
+                    continue;  // follows the general setting, whose line is above when it changes
+                }
+                const GestureConfig& now = GestureOf(merged, gesture);
+                const GestureConfig& was =
+                    beforePrograms.IsOwn(name, button, gesture) ? GestureOf(stored, gesture) : none;
+                if (ImportChangesStart(was, now)) {
+                    lines.push_back(StartLine(name, button, texts.gesture[static_cast<int>(gesture)], now, texts.folder));
+                }
             }
         }
     }
@@ -99,8 +104,6 @@ std::wstring ImportedStarts(const ButtonConfig (&before)[kButtonCount], const Bu
     }
     return text;
 }
-
-}  // namespace
 
 namespace {
 
@@ -164,9 +167,12 @@ bool CTransferButtons::ImportFrom(const wchar_t* path) {
     }
     // What OK would save once the file is taken, compared with what it would save now.
     CWorkingSettings imported = m_working.WithImport(snapshot);
+    ImportQuestionTexts texts;
+    texts.folder = m_program.Text(textkey::kImportStartsFolder);
+    texts.gesture[static_cast<int>(Gesture::Long)] = m_program.Text(textkey::kImportGestureLong);
+    texts.gesture[static_cast<int>(Gesture::Double)] = m_program.Text(textkey::kImportGestureDouble);
     const std::wstring starts =
-        ImportedStarts(m_working.Records(), imported.Records(), m_working.Programs(), imported.Programs(),
-                       m_program.Text(textkey::kImportStartsFolder));
+        ImportedStarts(m_working.Records(), imported.Records(), m_working.Programs(), imported.Programs(), texts);
     if (!starts.empty()) {
         const std::wstring message = m_program.Text(textkey::kMsgImportStarts) + L"\r\n\r\n" + starts +
                                      L"\r\n\r\n" + m_program.Text(textkey::kMsgImportStartsQuestion);

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include <functional>
+#include <string>
 
 #include "SettingsProgram.h"
 #include "SettingsTransfer.h"
@@ -11,12 +12,30 @@
 
 namespace settings {
 
-// Whether taking an import changes what a button starts, from its record `before` (the working copy as it
-// stands) to `after` (what OK would save with the import): true when `after` starts a program (enabled, a
-// program start, a program named) and its enabling, kind, program, command line or working folder differ
-// from `before`'s. A button switched to a key, or off, starts nothing that needs asking about. The
-// import's question lists exactly these buttons, in the settings key and in every program's own setting.
-bool ImportChangesStart(const ButtonConfig& before, const ButtonConfig& after);
+// Whether taking an import changes what a button's gesture starts, from its record `before` (the working
+// copy as it stands) to `after` (what OK would save with the import): true when `after` starts a program
+// (enabled or set, a program start, a program named) and its enabling, kind, program, command line or
+// working folder differ from `before`'s. A gesture switched to a key, or off, starts nothing that needs
+// asking about. The import's question lists exactly these gestures, in the settings key and in every
+// program's own setting.
+bool ImportChangesStart(const GestureConfig& before, const GestureConfig& after);
+
+// The texts of the import's question's lines: the working folder's label, and each gesture's name
+// ("held:"; empty for the press, which the line names by its button alone).
+struct ImportQuestionTexts {
+    std::wstring folder;
+    std::wstring gesture[kGestureCount];
+};
+// The lines of the gestures whose start the import changes, one per line: `before` and `beforePrograms`
+// are the working copies as they stand, `after` and `afterPrograms` what OK would save once the file is
+// taken. A settings key's gesture is listed when its start differs (ImportChangesStart); a program's
+// gesture when the program's key owns it after the import (IsOwn) and it starts a program other than
+// its own setting did before. A gesture that followed the general setting had no start of its own: made
+// its own with a start, it is listed even when that start is the general one's (a later change of the
+// general one no longer reaches it). Empty when the import changes no start.
+std::wstring ImportedStarts(const ButtonConfig (&before)[kButtonCount], const ButtonConfig (&after)[kButtonCount],
+                            const CProgramCopies& beforePrograms, const CProgramCopies& afterPrograms,
+                            const ImportQuestionTexts& texts);
 
 // A message box over `owner` that says why `result` failed, with the value's name of `problem` when it
 // has one; nothing for a result without a message.

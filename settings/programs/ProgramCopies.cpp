@@ -28,6 +28,17 @@ unsigned ButtonsHeld(const transfer::Values& values) {
     return buttons;
 }
 
+// A held or double gesture as RecordOf reads it from a key that owns it as not set (its EnableButton 0
+// alone): unset numbers where the key has none, and nothing else. As blank as one never set, and given
+// back the same way, so that showing a button and giving it back leaves its key as it was.
+bool IsBlankOwnGesture(const GestureConfig& gesture) {
+    GestureConfig cleared = gesture;
+    for (int* number : {&cleared.EnableAction, &cleared.ScanCode}) {
+        *number = *number == kUnsetNumber ? 0 : *number;
+    }
+    return IsBlankGesture(cleared);
+}
+
 }  // namespace
 
 bool CProgramCopies::Load(CButtonStore& store, const wchar_t* programsKey) {
@@ -128,9 +139,9 @@ std::wstring CProgramCopies::PathOf(const std::wstring& name) const {
     return copy && copy->key.write != Write::Remove ? copy->path : std::wstring();
 }
 
-bool CProgramCopies::IsOwn(const std::wstring& name, int button) const {
+bool CProgramCopies::IsOwn(const std::wstring& name, int button, Gesture gesture) const {
     const Copy* copy = Find(name);
-    const int index = transfer::ValueIndex(button, ButtonValue::EnableButton);
+    const int index = transfer::ValueIndex(button, gesture, ButtonValue::EnableButton);
     return copy && copy->key.write != Write::Remove && index >= 0 && ProgramKeyOwnsButton(copy->key.values.present[index]);
 }
 
@@ -148,16 +159,31 @@ ButtonConfig CProgramCopies::RecordOf(const std::wstring& name, int button, cons
     if (!copy || button < 1 || button > kButtonCount) {
         return record;
     }
+    // A held or double gesture that the key does not own follows the settings key's, as the agent reads
+    // it; one it owns starts unset, like the press.
+    bool owned[kGestureCount] = {true, false, false};
+    for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+        owned[static_cast<int>(gesture)] = IsOwn(name, button, gesture);
+        if (!owned[static_cast<int>(gesture)]) {
+            GestureOf(record, gesture) = GestureOf(general, gesture);
+            continue;
+        }
+        ForEachGestureValue(gesture, [&](ButtonValue, const SettingInfo& row) {
+            if (int* number = NumberFieldOf(record, gesture, row)) {
+                *number = kUnsetNumber;
+            }
+        });
+    }
     // The copy's values of this one button, laid over the unset record as an import lays a file's.
     transfer::Snapshot one;
-    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
-        const int index = transfer::ValueIndex(button, value);
-        if (row.inProgramKey && copy->key.values.present[index]) {
+    for (int index = (button - 1) * transfer::kValuesPerButton; index < button * transfer::kValuesPerButton; ++index) {
+        if (transfer::IsProgramValue(index) && copy->key.values.present[index] &&
+            owned[static_cast<int>(transfer::GestureOfIndex(index))]) {
             one.present[index] = true;
             one.number[index] = copy->key.values.number[index];
             one.text[index] = copy->key.values.text[index];
         }
-    });
+    }
     ButtonConfig records[kButtonCount] = {};
     records[button - 1] = record;
     int sound = 0;
@@ -170,37 +196,50 @@ void CProgramCopies::SetRecord(const std::wstring& name, int button, const Butto
     if (!copy || copy->key.write == Write::Remove || button < 1 || button > kButtonCount) {
         return;
     }
+    // Every gesture's values; a blank held or double gesture gives none.
     transfer::Snapshot from;
     if (record) {
         ButtonConfig records[kButtonCount] = {};
         records[button - 1] = *record;
+        for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+            GestureConfig& action = GestureOf(records[button - 1], gesture);
+            if (IsBlankOwnGesture(action)) {
+                action = GestureConfig{};
+            }
+        }
         transfer::FromRecords(records, 0, from);
     }
     copy->changed = true;
     copy->key.wholeButtons |= 1u << (button - 1);
     copy->touchedButtons |= 1u << (button - 1);
     transfer::Values& values = copy->key.values;
-    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
-        const int index = transfer::ValueIndex(button, value);
-        if (row.inProgramKey) {
+    for (int index = (button - 1) * transfer::kValuesPerButton; index < button * transfer::kValuesPerButton; ++index) {
+        if (transfer::IsProgramValue(index)) {
             values.present[index] = record && from.present[index];
             values.number[index] = from.number[index];
             values.text[index] = from.text[index];
             values.removedWhenEmpty[index] = false;
         }
-    });
-    // A combination replaces the single key, as the settings key stores it.
-    const int keys = transfer::ValueIndex(button, ButtonValue::Keys);
-    const int scanCode = transfer::ValueIndex(button, ButtonValue::ScanCode);
-    if (record && values.present[keys] && !values.text[keys].empty()) {
-        values.present[scanCode] = true;
-        values.number[scanCode] = 0;
     }
-    // The button's own setting is the EnableButton value: a record always gives one.
-    const int enable = transfer::ValueIndex(button, ButtonValue::EnableButton);
-    if (record && !values.present[enable]) {
-        values.present[enable] = true;
-        values.number[enable] = 0;
+    if (!record) {
+        return;
+    }
+    for (Gesture gesture : kGestures) {
+        // A combination replaces the single key, as the settings key stores it.
+        const int keys = transfer::ValueIndex(button, gesture, ButtonValue::Keys);
+        const int scanCode = transfer::ValueIndex(button, gesture, ButtonValue::ScanCode);
+        if (values.present[keys] && !values.text[keys].empty()) {
+            values.present[scanCode] = true;
+            values.number[scanCode] = 0;
+        }
+        // The button's own setting is the press's EnableButton value: a record always gives one. Each
+        // held or double gesture gets one too, 0 for a blank one, so that in this program the gesture is
+        // its own (not set) whatever the settings key sets.
+        const int enable = transfer::ValueIndex(button, gesture, ButtonValue::EnableButton);
+        if (!values.present[enable]) {
+            values.present[enable] = true;
+            values.number[enable] = 0;
+        }
     }
 }
 

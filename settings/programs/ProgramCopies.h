@@ -41,18 +41,25 @@ public:
     // The full path a program was added with in this session; empty for the others.
     std::wstring PathOf(const std::wstring& name) const;
 
-    // Whether `button` (1..5) has its own setting in the shown program `name`.
-    bool IsOwn(const std::wstring& name, int button) const;
-    // The program's own setting of `button` as a record, read as the agent reads it: a missing number is
-    // 255, a missing text empty. `general` gives the fields that no program's key holds (the view style).
+    // Whether `button` (1..5) has its own setting in the shown program `name`: for the press (the button's
+    // own setting), or for a held or double gesture, which a program's key owns each on its own (its
+    // EnableButton is there).
+    bool IsOwn(const std::wstring& name, int button, Gesture gesture = Gesture::Press) const;
+    // The program's own setting of `button` as a record of every gesture, read as the agent reads it: a
+    // missing number is 255, a missing text empty; a held or double gesture that the copy does not own is
+    // `general`'s (the settings key's, which the agent then acts on). `general` also gives the fields that
+    // no program's key holds (the view style).
     ButtonConfig RecordOf(const std::wstring& name, int button, const ButtonConfig& general) const;
-    // Gives `button` its own setting `record` in the program (every value of a program's key), or, with
-    // `record` null, lets it follow the general setting again (the button's values leave the copy).
+    // Gives `button` its own setting `record` in the program, all three gestures: every value of a
+    // program's key of the press and of each held or double gesture that is not blank, and of a blank
+    // one its EnableButton as 0 alone (not set in this program, whatever the settings key sets). With
+    // `record` null, lets it follow the general setting again (the button's values of every gesture leave
+    // the copy).
     void SetRecord(const std::wstring& name, int button, const ButtonConfig* record);
 
-    // Lays the programs of a file over the copies, as an import does: a value the file holds replaces the
-    // copy's, the others stay; a program removed here comes back with only the file's values. Programs
-    // beyond kMaxProgramKeys are taken too, and Save then refuses to write
+    // Lays the programs of a file over the copies, as an import does: a value the file holds (of any
+    // gesture) replaces the copy's, the others stay; a program removed here comes back with only the
+    // file's values. Programs beyond kMaxProgramKeys are taken too, and Save then refuses to write
     // (transfer::Result::TooManyPrograms).
     void Merge(const std::vector<transfer::ProgramValues>& imported);
     // What the copies would leave below the programs key: for an export.

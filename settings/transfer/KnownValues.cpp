@@ -15,34 +15,65 @@ int Values::Count() const {
 }
 
 bool Values::IsRemovedWhenEmpty(int index) const {
-    return index >= 0 && index < kValueCount && present[index] && removedWhenEmpty[index] &&
-           RuleOf(index).kind == Kind::Text && text[index].empty();
+    if (index < 0 || index >= kValueCount || !present[index] || !removedWhenEmpty[index]) {
+        return false;
+    }
+    return RuleOf(index).kind == Kind::Text ? text[index].empty() : number[index] == 0;
 }
 
 bool ProgramValues::RemovesMissing(int index) const {
-    if (index < 0 || index >= kSoundModeIndex || write == Write::Merge) {
+    if (!IsButtonIndex(index) || write == Write::Merge) {
         return false;
     }
-    return write == Write::Remove || ((wholeButtons >> (index / kValuesPerButton)) & 1u) != 0;
+    return write == Write::Remove || ((wholeButtons >> (ButtonOfIndex(index) - 1)) & 1u) != 0;
 }
 
-int ValueIndex(int button, ButtonValue value) {
+namespace {
+
+// The global values after the buttons' blocks, in their indexes' order.
+const SettingInfo* const kGlobalRows[] = {&kSoundModeRow, &kLongPressTimeRow, &kDoublePressTimeRow};
+static_assert(sizeof kGlobalRows / sizeof kGlobalRows[0] == kValueCount - kSoundModeIndex, "one row per global value");
+
+}  // namespace
+
+int ValueIndex(int button, ButtonValue value) { return ValueIndex(button, Gesture::Press, value); }
+
+int ValueIndex(int button, Gesture gesture, ButtonValue value) {
     if (button < 1 || button > kButtonCount) return -1;
-    return (button - 1) * kValuesPerButton + static_cast<int>(value);
+    for (int slot = 0; slot < kValuesPerButton; ++slot) {
+        const indexdetail::Slot& at = indexdetail::kSlots.slots[slot];
+        if (at.gesture == gesture && at.value == value) {
+            return (button - 1) * kValuesPerButton + slot;
+        }
+    }
+    return -1;
+}
+
+int ButtonOfIndex(int index) { return IsButtonIndex(index) ? index / kValuesPerButton + 1 : 0; }
+
+Gesture GestureOfIndex(int index) {
+    return IsButtonIndex(index) ? indexdetail::kSlots.slots[index % kValuesPerButton].gesture : Gesture::Press;
+}
+
+ButtonValue ValueOfIndex(int index) {
+    return IsButtonIndex(index) ? indexdetail::kSlots.slots[index % kValuesPerButton].value : ButtonValue::EnableButton;
 }
 
 void ValueName(int index, wchar_t (&out)[kTextChars]) {
     out[0] = L'\0';
-    if (index == kSoundModeIndex) {
-        wcscpy(out, kSoundModeValue);
-    } else if (index >= 0 && index < kSoundModeIndex) {
-        ButtonValueName(index / kValuesPerButton + 1, static_cast<ButtonValue>(index % kValuesPerButton), out);
+    if (IsButtonIndex(index)) {
+        GestureValueName(ButtonOfIndex(index), GestureOfIndex(index), ValueOfIndex(index), out);
+    } else if (index >= kSoundModeIndex && index < kValueCount) {
+        wcscpy(out, kGlobalRows[index - kSoundModeIndex]->suffix);
     }
 }
 
 const SettingInfo& RowOfIndex(int index) {
     // The store's rows of the settings: one list for both.
-    return index == kSoundModeIndex ? kSoundModeRow : RowOf(static_cast<ButtonValue>(index % kValuesPerButton));
+    if (index >= kSoundModeIndex && index < kValueCount) {
+        return *kGlobalRows[index - kSoundModeIndex];
+    }
+    return RowOf(GestureOfIndex(index), ValueOfIndex(index));
 }
 
 ValueRule RuleOf(int index) {
@@ -61,7 +92,7 @@ int FindValue(const wchar_t* name, size_t length) {
     return -1;
 }
 
-bool IsProgramValue(int index) { return index >= 0 && index < kSoundModeIndex && RowOfIndex(index).inProgramKey; }
+bool IsProgramValue(int index) { return IsButtonIndex(index) && RowOfIndex(index).inProgramKey; }
 
 Result CheckValue(int index, const Values& snapshot) {
     if (index < 0 || index >= kValueCount) {
@@ -69,7 +100,7 @@ Result CheckValue(int index, const Values& snapshot) {
     }
     const SettingInfo& row = RowOfIndex(index);
     if (row.kind == Kind::Number) {
-        // As the agent reads the number once stored: its low 16 bits, in the row's range.
+        // As the agent reads the number once stored: its low 16 bits (a timing's 32), in the row's range.
         int read = 0;
         return DecodeDword(row, snapshot.number[index], read) == StoredState::Set ? Result::Done : Result::BadValue;
     }

@@ -315,7 +315,8 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
                 number = number * 16 + static_cast<DWORD>(digit);
             }
             if (kind != Kind::Number) return fail(Result::WrongType);
-            // Kept as the agent reads it once stored: its low 16 bits (checked below against the range).
+            // Kept as the agent reads it once stored: its low 16 bits, a timing's 32 (checked below against
+            // the range).
             int read = 0;
             DecodeDword(RowOfIndex(index), number, read);
             values.number[index] = static_cast<DWORD>(read);
@@ -354,17 +355,19 @@ Result Parse(const BYTE* data, size_t bytes, Snapshot& out, Problem* where) {
     if (out.Count() == 0 && out.programs.empty()) {
         return fail(Result::NoSettings);
     }
-    // A file from before key combinations that sets a button's key sets no combination for it, so the
-    // key it names is the one sent rather than a combination stored since. The write removes the
-    // combination, as OK does, rather than store an empty one: a key that never had one stays in the
-    // earlier format.
+    // A file from before key combinations that sets a button's key (of any gesture) sets no combination
+    // for it, so the key it names is the one sent rather than a combination stored since. The write
+    // removes the combination, as OK does, rather than store an empty one: a key that never had one
+    // stays in the earlier format.
     const auto noCombinationWithoutItsValue = [](Values& values) {
         for (int button = 1; button <= kButtonCount; ++button) {
-            const int keys = ValueIndex(button, ButtonValue::Keys);
-            if (values.present[ValueIndex(button, ButtonValue::ScanCode)] && !values.present[keys]) {
-                values.present[keys] = true;
-                values.text[keys].clear();
-                values.removedWhenEmpty[keys] = true;
+            for (Gesture gesture : kGestures) {
+                const int keys = ValueIndex(button, gesture, ButtonValue::Keys);
+                if (values.present[ValueIndex(button, gesture, ButtonValue::ScanCode)] && !values.present[keys]) {
+                    values.present[keys] = true;
+                    values.text[keys].clear();
+                    values.removedWhenEmpty[keys] = true;
+                }
             }
         }
     };

@@ -34,7 +34,7 @@ enum class Result : int {
     OtherKey = 7,            // a key other than the settings key and the programs' keys (another hive, another
                              // path, a program key whose name is no file name of at most 255 characters)
     UnknownValue = 8,        // a value name that is not one of the key's settings (the default value "@" too; in a
-                             // program's key also "SoundModeSet" and "Btn<n>ViewStyle")
+                             // program's key also "SoundModeSet", the timings and "Btn<n>ViewStyle")
     WrongType = 9,           // a known value of another type than the store's
     BadValue = 10,           // a number out of its range, or a text longer than 259 characters
     EmbeddedNul = 11,        // a NUL character in the file or inside a text
@@ -53,19 +53,61 @@ enum class Result : int {
 };
 inline constexpr int kResultCount = 22;
 
-// Files larger than this are refused before a byte is read. An export of the settings key's 46 values and
-// 100 programs' keys of 40 values each, every text at its longest and written as bytes (hex(1), about 13
-// bytes of file per character), stays below 9 MiB.
-inline constexpr DWORD kMaxFileBytes = 16 * 1024 * 1024;
+// Files larger than this are refused before a byte is read. An export of the settings key's 128 values
+// and 100 programs' keys of 120 values each (every gesture of every button), every text at its longest
+// and written as bytes (hex(1), 12 bytes of file per character), stays below 24 MiB.
+inline constexpr DWORD kMaxFileBytes = 32 * 1024 * 1024;
 
 inline constexpr wchar_t kHeader[] = L"Windows Registry Editor Version 5.00";
 inline constexpr wchar_t kHiveName[] = L"HKEY_CURRENT_USER";
 
-// The known values: "Btn<n>EnableButton" ... "Btn<n>Keys" for buttons 1 to 5 (in the order of the rows,
-// ButtonSchema.h), then "SoundModeSet".
-inline constexpr int kValuesPerButton = kButtonValueCount;
-inline constexpr int kValueCount = kButtonCount * kValuesPerButton + 1;
-inline constexpr int kSoundModeIndex = kValueCount - 1;
+// The known values, each button's in a block of its own: "Btn<n>EnableButton" ... "Btn<n>Keys" (the
+// press's, in the order of the rows, ButtonSchema.h), then the held gesture's "Btn<n>LongEnableButton" ...
+// and the double gesture's "Btn<n>DoubleEnableButton" ... (each gesture's rows in the same order), for
+// buttons 1 to 5; then the global ones: "SoundModeSet", "LongPressTime" and "DoublePressTime".
+namespace indexdetail {
+
+// One place in a button's block: which gesture's value it is.
+struct Slot {
+    Gesture gesture;
+    ButtonValue value;
+};
+constexpr int CountSlots() {
+    int count = 0;
+    for (Gesture gesture : kGestures) {
+        for (int value = 0; value < kButtonValueCount; ++value) {
+            count += GestureHasValue(gesture, static_cast<ButtonValue>(value)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+inline constexpr int kSlotCount = CountSlots();
+struct SlotTable {
+    Slot slots[kSlotCount];
+};
+constexpr SlotTable MakeSlots() {
+    SlotTable table{};
+    int at = 0;
+    for (Gesture gesture : kGestures) {
+        for (int value = 0; value < kButtonValueCount; ++value) {
+            if (GestureHasValue(gesture, static_cast<ButtonValue>(value))) {
+                table.slots[at++] = Slot{gesture, static_cast<ButtonValue>(value)};
+            }
+        }
+    }
+    return table;
+}
+inline constexpr SlotTable kSlots = MakeSlots();
+
+}  // namespace indexdetail
+
+inline constexpr int kValuesPerButton = indexdetail::kSlotCount;
+inline constexpr int kSoundModeIndex = kButtonCount * kValuesPerButton;
+inline constexpr int kLongPressTimeIndex = kSoundModeIndex + 1;
+inline constexpr int kDoublePressTimeIndex = kSoundModeIndex + 2;
+inline constexpr int kValueCount = kSoundModeIndex + 3;
+// Whether `index` is one of a button's values (any gesture's) rather than a global one.
+constexpr bool IsButtonIndex(int index) { return index >= 0 && index < kSoundModeIndex; }
 
 using Kind = SettingKind;
 
@@ -90,7 +132,15 @@ std::wstring ShownPlainly(const std::wstring& text);
 // Index of a known value (0..kValueCount-1), matched without regard to case as the registry does; -1
 // for any other name.
 int FindValue(const wchar_t* name, size_t length);
+// The index of a button's value (1..5) for the press, or for `gesture`; -1 when there is none (a held
+// gesture's view style, a button out of range).
 int ValueIndex(int button, ButtonValue value);
+int ValueIndex(int button, Gesture gesture, ButtonValue value);
+// Of a button's value (index below kSoundModeIndex): its button (1..5), gesture and value. The button is
+// 0 for the global ones.
+int ButtonOfIndex(int index);
+Gesture GestureOfIndex(int index);
+ButtonValue ValueOfIndex(int index);
 // The value's name as the store writes it, and its rule.
 void ValueName(int index, wchar_t (&out)[kTextChars]);
 ValueRule RuleOf(int index);
@@ -104,10 +154,11 @@ struct Values {
     bool present[kValueCount] = {};
     DWORD number[kValueCount] = {};
     std::wstring text[kValueCount];
-    // A present text that, when empty, the write removes from the key in place of writing "": a Keys
-    // value that means "no combination" (a file's button whose key it sets without one, the dialog's
-    // record without one), so that a key without combinations stays as it was written before them.
-    // Such a value is not exported either.
+    // A present value that, when empty (a text "", a number 0), the write removes from the key in place
+    // of writing it: a Keys value that means "no combination" (a file's button whose key it sets without
+    // one, the dialog's record without one), so that a key without combinations stays as it was written
+    // before them; and every value of a held or double gesture that the dialog holds blank, which is
+    // stored as no values. Such a value is not exported either.
     bool removedWhenEmpty[kValueCount] = {};
     int Count() const;
     // Whether a write removes the present value `index` rather than writing it.
@@ -144,8 +195,8 @@ struct Problem {
 };
 
 // Pure: checks that the value of `index` may be stored. Done, WrongType, BadValue (a number whose low 16
-// bits, which the agent reads, are out of range; a text too long; a path with a hidden character),
-// BadKeyCombination or EmbeddedNul.
+// bits, which the agent reads, are out of range, or a timing whose 32 bits are; a text too long; a path
+// with a hidden character), BadKeyCombination or EmbeddedNul.
 Result CheckValue(int index, const Values& snapshot);
 
 // Pure: the file's bytes as a registry script of the snapshot's present values, in the order of the
@@ -155,7 +206,8 @@ Result CheckValue(int index, const Values& snapshot);
 std::vector<BYTE> Serialize(const Snapshot& snapshot);
 
 // Pure: reads a whole file. Done with `out` filled, or the first problem found with `where` saying where;
-// a number is kept as the agent would read it once stored (its low 16 bits, StoredValueDecoder.h);
+// a number is kept as the agent would read it once stored (its low 16 bits, the timings' all 32 bits,
+// StoredValueDecoder.h);
 // `out` is then empty. A button whose ScanCode the file sets without its Keys gets an empty Keys (no
 // combination) that the write removes (removedWhenEmpty), as a file written before combinations means.
 // The header is checked before any other line is looked at, and the lines are walked one at a time:
@@ -169,23 +221,33 @@ Result ReadScript(const wchar_t* path, Snapshot& out, Problem* where = nullptr);
 // WriteFileFailed when it cannot; a file at `path` is then unchanged.
 Result WriteScript(const wchar_t* path, const Snapshot& snapshot);
 
-// The settings as the dialog holds them: the five records and the sound switch, each number as the agent
-// would read it once stored (its low 16 bits); what an import would refuse is left out.
+// The settings as the dialog holds them: the five records (every gesture; a held or double gesture that
+// holds nothing, IsBlankGesture, gives no values) and the sound switch, each number as the agent would
+// read it once stored (its low 16 bits); what an import would refuse is left out.
 void FromRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, Snapshot& out);
 // What the settings dialog's OK writes to the settings key, exactly as CButtonStore::SaveButtonConfigs
-// writes it: each record's values as the dialog holds them (texts cut to 259 characters; a key
-// combination in its canonical form with ScanCode 0, and without one a Keys value that the write removes)
-// and the sound switch; the working folder ("CurrentDir") only of the buttons in `folderButtons` (bit
-// n-1 for button n), those whose folder was set in the dialog. For WriteToStore with
-// SettingsValues::AsTheDialogHoldsThem.
-void FromSavedRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, unsigned folderButtons,
+// writes it: each record's values of every gesture as the dialog holds them (texts cut to 259 characters;
+// a key combination in its canonical form with ScanCode 0, and without one a Keys value that the write
+// removes) and the sound switch; a blank held or double gesture as values that the write removes, all of
+// them; the working folder ("CurrentDir") only of the gestures in `folderGestures` (GestureBit), those
+// whose folder was set in the dialog. For WriteToStore with SettingsValues::AsTheDialogHoldsThem.
+void FromSavedRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, unsigned folderGestures,
                       Snapshot& out);
-// Copies the present values into the records; `soundMode` gets "SoundModeSet" when present, else stays.
+// Copies the present values of every gesture into the records; `soundMode` gets "SoundModeSet" when
+// present, else stays.
 void ToRecords(const Snapshot& snapshot, ButtonConfig (&records)[kButtonCount], int& soundMode);
+
+// The gesture timings in a snapshot, by these bits.
+inline constexpr unsigned kLongPressTimeBit = 1u;
+inline constexpr unsigned kDoublePressTimeBit = 2u;
+// Puts the timings of `which` into `out`, each only when it is a usable time (IsGestureTime).
+void PutTimings(const GestureTimings& timings, unsigned which, Values& out);
+// The timings `values` holds into `timings` (the others stay); the bits of those it held.
+unsigned TakeTimings(const Values& values, GestureTimings& timings);
 
 // The known values as the key holds them, read without marking or seeding anything, and with
 // `programsKey` the programs' keys below it (ListProgramKeys), each value as the agent reads it
-// (StoredValueDecoder.h: a number's low 16 bits, a REG_MULTI_SZ's first text). A value that is missing,
+// (StoredValueDecoder.h: a number's low 16 bits or a timing's 32, a REG_MULTI_SZ's first text). A value that is missing,
 // of another type or that an import would refuse (a text too long for a record, a number out of range)
 // is left out. ReadFailed when a
 // key exists but cannot be read or listed, TooManyStoredPrograms when the programs key holds more than

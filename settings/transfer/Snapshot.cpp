@@ -2,6 +2,7 @@
 #include <memory>
 #include <utility>
 
+#include "ButtonRules.h"
 #include "StoredValueDecoder.h"
 #include "TransferShared.h"
 
@@ -10,7 +11,7 @@ namespace transfer {
 
 namespace {
 
-// A number as the agent reads it once stored: its low 16 bits.
+// A number as the agent reads it once stored: its low 16 bits (a timing's 32).
 DWORD AsActedOn(int index, int number) {
     int read = 0;
     DecodeDword(RowOfIndex(index), static_cast<DWORD>(number), read);
@@ -21,16 +22,32 @@ void AssignBounded(std::wstring& out, const wchar_t* text) { out.assign(text, wc
 
 }  // namespace
 
+namespace {
+
+// Calls `visit(index, gesture, value, row)` for each of a button's values, every gesture's, in the
+// indexes' order.
+template <typename Visit>
+void ForEachIndexOfButton(int button, Visit visit) {
+    for (int index = (button - 1) * kValuesPerButton; index < button * kValuesPerButton; ++index) {
+        visit(index, GestureOfIndex(index), ValueOfIndex(index), RowOfIndex(index));
+    }
+}
+
+}  // namespace
+
 void FromRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, Snapshot& out) {
     out = Snapshot();
     for (int button = 1; button <= kButtonCount; ++button) {
         const ButtonConfig& record = records[button - 1];
-        ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
-            const int index = ValueIndex(button, value);
-            if (row.configNumber) {
-                out.number[index] = AsActedOn(index, record.*row.configNumber);
-            } else {
-                AssignBounded(out.text[index], record.*row.configText);
+        ForEachIndexOfButton(button, [&](int index, Gesture gesture, ButtonValue, const SettingInfo& row) {
+            // A held or double gesture that holds nothing is no values at all, as the store keeps it.
+            if (gesture != Gesture::Press && IsBlankGesture(GestureOf(record, gesture))) {
+                return;
+            }
+            if (const int* number = NumberFieldOf(record, gesture, row)) {
+                out.number[index] = AsActedOn(index, *number);
+            } else if (const TextField* text = TextFieldOf(record, gesture, row)) {
+                AssignBounded(out.text[index], *text);
             }
             // A number the program could not have stored (a negative one, say) is left out.
             out.present[index] = CheckValue(index, out) == Result::Done;
@@ -40,27 +57,40 @@ void FromRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, Sna
     out.present[kSoundModeIndex] = CheckValue(kSoundModeIndex, out) == Result::Done;
 }
 
-void FromSavedRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, unsigned folderButtons,
+void FromSavedRecords(const ButtonConfig (&records)[kButtonCount], int soundMode, unsigned folderGestures,
                       Snapshot& out) {
     out = Snapshot();
     for (int button = 1; button <= kButtonCount; ++button) {
         const ButtonConfig& record = records[button - 1];
-        const std::wstring keys = SavedKeyCombination(record);
-        ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
-            // What OK leaves as stored (the working folder) is written only for the buttons whose folder
-            // was set in the dialog.
-            if (!row.savedByOk && ((folderButtons >> (button - 1)) & 1u) == 0) {
+        std::wstring keys[kGestureCount];
+        for (Gesture gesture : kGestures) {
+            keys[static_cast<int>(gesture)] = SavedKeyCombination(GestureOf(record, gesture));
+        }
+        ForEachIndexOfButton(button, [&](int index, Gesture gesture, ButtonValue value, const SettingInfo& row) {
+            // A blank held or double gesture goes from the key, its working folder too (the store's
+            // SaveButtonConfigs removes them all).
+            if (gesture != Gesture::Press && IsBlankGesture(GestureOf(record, gesture))) {
+                out.present[index] = true;
+                out.removedWhenEmpty[index] = true;
                 return;
             }
-            const int index = ValueIndex(button, value);
+            // What OK leaves as stored (the working folder) is written only for the gestures whose folder
+            // was set in the dialog.
+            if (!row.savedByOk && (folderGestures & GestureBit(button, gesture)) == 0) {
+                return;
+            }
+            const std::wstring& combination = keys[static_cast<int>(gesture)];
             out.present[index] = true;
             if (row.isKeyCombination) {
-                out.text[index] = keys;
+                out.text[index] = combination;
                 out.removedWhenEmpty[index] = true;
-            } else if (row.configNumber) {
-                out.number[index] = static_cast<DWORD>(SavedNumber(record, value, keys));
-            } else {
-                AssignBounded(out.text[index], record.*row.configText);
+            } else if (const int* number = NumberFieldOf(record, gesture, row)) {
+                // Beside a combination ScanCode is 0, so that a program that knows only ScanCode sends
+                // nothing rather than another key.
+                const bool noSingleKey = value == ButtonValue::ScanCode && !combination.empty();
+                out.number[index] = static_cast<DWORD>(noSingleKey ? 0 : *number);
+            } else if (const TextField* text = TextFieldOf(record, gesture, row)) {
+                AssignBounded(out.text[index], *text);
             }
         });
     }
@@ -73,12 +103,13 @@ void ToRecords(const Snapshot& snapshot, ButtonConfig (&records)[kButtonCount], 
         if (!snapshot.present[index]) {
             continue;
         }
-        ButtonConfig& record = records[index / kValuesPerButton];
+        ButtonConfig& record = records[ButtonOfIndex(index) - 1];
+        const Gesture gesture = GestureOfIndex(index);
         const SettingInfo& row = RowOfIndex(index);
-        if (row.configNumber) {
-            record.*row.configNumber = static_cast<int>(snapshot.number[index]);
-        } else {
-            TextField& text = record.*row.configText;
+        if (int* number = NumberFieldOf(record, gesture, row)) {
+            *number = static_cast<int>(snapshot.number[index]);
+        } else if (TextField* field = TextFieldOf(record, gesture, row)) {
+            TextField& text = *field;
             const std::wstring& from = snapshot.text[index];
             const size_t length = FitsRecord(from.size()) ? from.size() : static_cast<size_t>(kTextChars - 1);
             wmemcpy(text, from.c_str(), length);
@@ -88,6 +119,30 @@ void ToRecords(const Snapshot& snapshot, ButtonConfig (&records)[kButtonCount], 
     if (snapshot.present[kSoundModeIndex]) {
         soundMode = static_cast<int>(snapshot.number[kSoundModeIndex]);
     }
+}
+
+void PutTimings(const GestureTimings& timings, unsigned which, Values& out) {
+    const auto put = [&](int index, unsigned bit, DWORD milliseconds) {
+        if ((which & bit) != 0 && IsGestureTime(milliseconds)) {
+            out.present[index] = true;
+            out.number[index] = milliseconds;
+        }
+    };
+    put(kLongPressTimeIndex, kLongPressTimeBit, timings.longPressMs);
+    put(kDoublePressTimeIndex, kDoublePressTimeBit, timings.doublePressMs);
+}
+
+unsigned TakeTimings(const Values& values, GestureTimings& timings) {
+    unsigned taken = 0;
+    if (values.present[kLongPressTimeIndex]) {
+        timings.longPressMs = values.number[kLongPressTimeIndex];
+        taken |= kLongPressTimeBit;
+    }
+    if (values.present[kDoublePressTimeIndex]) {
+        timings.doublePressMs = values.number[kDoublePressTimeIndex];
+        taken |= kDoublePressTimeBit;
+    }
+    return taken;
 }
 
 namespace {

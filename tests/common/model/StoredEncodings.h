@@ -46,15 +46,22 @@ inline std::vector<Encoding> NumberEncodings(const SettingInfo& row) {
     const int lowest = static_cast<int>(row.minimum);
     const int highest = static_cast<int>(row.maximum);
     const bool takesAllBits = row.maximum == 0xFFFF;
+    // A row of a whole number (the gesture timings) compares all 32 bits: high bits put it out of range,
+    // and a number above INT_MAX reads as INT_MAX.
+    const bool whole = row.wholeNumber;
+    const auto wholeRead = [](DWORD value) { return value > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(value); };
+    const DWORD overHighest = 0x10000u | row.maximum;
+    const DWORD overLowest = 0xABCD0000u | row.minimum;
     std::vector<Encoding> encodings = {
         {"the range's lowest", true, REG_DWORD, DwordBytes(row.minimum), StoredState::Set, lowest, L"", true},
         {"the range's highest", true, REG_DWORD, DwordBytes(row.maximum), StoredState::Set, highest, L"", true},
-        {"high bits over the highest", true, REG_DWORD, DwordBytes(0x10000u | row.maximum), StoredState::Set, highest,
+        {"high bits over the highest", true, REG_DWORD, DwordBytes(overHighest),
+         whole ? StoredState::OutOfRange : StoredState::Set, whole ? wholeRead(overHighest) : highest, L"", true},
+        {"high bits over the lowest", true, REG_DWORD, DwordBytes(overLowest),
+         whole ? StoredState::OutOfRange : StoredState::Set, whole ? wholeRead(overLowest) : lowest, L"", true},
+        {"every bit", true, REG_DWORD, DwordBytes(0xFFFFFFFFu),
+         takesAllBits && !whole ? StoredState::Set : StoredState::OutOfRange, whole ? wholeRead(0xFFFFFFFFu) : 0xFFFF,
          L"", true},
-        {"high bits over the lowest", true, REG_DWORD, DwordBytes(0xABCD0000u | row.minimum), StoredState::Set,
-         lowest, L"", true},
-        {"every bit", true, REG_DWORD, DwordBytes(0xFFFFFFFFu), takesAllBits ? StoredState::Set : StoredState::OutOfRange,
-         0xFFFF, L"", true},
         {"two bytes", true, REG_DWORD, {1, 0}, StoredState::Unset, kUnsetNumber, L"", false},
         {"eight bytes", true, REG_DWORD, {1, 0, 0, 0, 0, 0, 0, 0}, StoredState::Unset, kUnsetNumber, L"", false},
         {"a qword", true, REG_QWORD, {1, 0, 0, 0, 0, 0, 0, 0}, StoredState::Unset, kUnsetNumber, L"", false},
@@ -69,6 +76,11 @@ inline std::vector<Encoding> NumberEncodings(const SettingInfo& row) {
     if (!takesAllBits) {
         encodings.push_back({"just above the range", true, REG_DWORD, DwordBytes(row.maximum + 1),
                              StoredState::OutOfRange, highest + 1, L"", true});
+    }
+    if (row.minimum > 0) {
+        encodings.push_back({"just below the range", true, REG_DWORD, DwordBytes(row.minimum - 1),
+                             StoredState::OutOfRange, lowest - 1, L"", true});
+        encodings.push_back({"zero", true, REG_DWORD, DwordBytes(0), StoredState::OutOfRange, 0, L"", true});
     }
     return encodings;
 }
@@ -140,18 +152,25 @@ inline bool StoreEncoding(const std::wstring& subKey, const wchar_t* name, const
     return stored;
 }
 
-// Every row of the schema, the sound switch's last, with the name it has for button 2.
+// Every row of the schema with the name it has for button 2: the press's, then the held and double
+// gestures' (every row of theirs), then the global ones (the sound switch, the timings).
 struct NamedRow {
     const SettingInfo* row;
     std::wstring name;
-    int index;  // ButtonValue; -1 for the sound switch
+    int index;  // ButtonValue; -1 for a global value
+    Gesture gesture = Gesture::Press;
 };
 inline std::vector<NamedRow> EveryRow() {
     std::vector<NamedRow> rows;
-    ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
-        rows.push_back({&row, std::wstring(L"Btn2") + row.suffix, static_cast<int>(value)});
-    });
+    for (Gesture gesture : kGestures) {
+        ForEachGestureValue(gesture, [&](ButtonValue value, const SettingInfo& row) {
+            rows.push_back({&row, std::wstring(L"Btn2") + GestureNamePart(gesture) + row.suffix, static_cast<int>(value),
+                            gesture});
+        });
+    }
     rows.push_back({&kSoundModeRow, kSoundModeValue, -1});
+    rows.push_back({&kLongPressTimeRow, kLongPressTimeValue, -1});
+    rows.push_back({&kDoublePressTimeRow, kDoublePressTimeValue, -1});
     return rows;
 }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "SettingsTestSupport.h"
@@ -110,6 +111,147 @@ TEST_F(WorkingSettings, TheSoundIsOnOnlyForExactlyOneAndIsSavedAsOneOrZero) {
         ASSERT_EQ(working.Save(*store_, programsKey_.c_str()), transfer::Result::Done);
         EXPECT_EQ(key_.Get(L"SoundModeSet").AsDword(), c.on ? 1u : 0u);
     }
+}
+
+// The timings reach the key only when they were set here (the timing dialog) or imported: the key of a
+// user who never sets them holds none. The export takes those the key holds as usable values and those
+// set here.
+TEST_F(WorkingSettings, TheTimingsAreWrittenOnlyWhenSetHereAndExportedWhenStoredOrSet) {
+    const DWORD none = 0;
+    const struct {
+        const char* what;
+        DWORD storedLong;  // 0: none stored
+        bool set;          // SetTimings({900, 450})
+        DWORD importedDouble;  // 0: the file holds none
+        DWORD savedLong;   // 0: none in the key after OK
+        DWORD savedDouble;
+        DWORD exportedLong;  // 0: not in the export
+    } cases[] = {
+        {"never set", none, false, none, none, none, none},
+        {"stored and kept", 800, false, none, 800, none, 800},
+        {"stored unusable: kept as stored, not exported", 5000, false, none, 5000, none, none},
+        {"set here", none, true, none, 900, 450, 900},
+        {"set over a stored one", 800, true, none, 900, 450, 900},
+        {"imported alone", none, false, 2500, none, 2500, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key_.SubKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        RegDeleteValueW(key, L"LongPressTime");
+        RegDeleteValueW(key, L"DoublePressTime");
+        RegCloseKey(key);
+        if (c.storedLong) {
+            key_.SetDword(L"LongPressTime", c.storedLong);
+        }
+        CWorkingSettings working;
+        ASSERT_TRUE(working.Load(*store_, programsKey_.c_str()));
+        EXPECT_EQ(working.Timings().longPressMs, IsGestureTime(c.storedLong) ? c.storedLong : kDefaultLongPressMs);
+        if (c.set) {
+            working.SetTimings(GestureTimings{900, 450});
+        }
+        if (c.importedDouble) {
+            transfer::Snapshot file;
+            file.present[transfer::kDoublePressTimeIndex] = true;
+            file.number[transfer::kDoublePressTimeIndex] = c.importedDouble;
+            working = working.WithImport(file);
+            EXPECT_EQ(working.Timings().doublePressMs, c.importedDouble);
+        }
+        transfer::Snapshot exported;
+        working.ToSnapshot(exported);
+        EXPECT_EQ(exported.present[transfer::kLongPressTimeIndex], c.exportedLong != 0);
+        if (c.exportedLong) {
+            EXPECT_EQ(exported.number[transfer::kLongPressTimeIndex], c.exportedLong);
+        }
+        ASSERT_EQ(working.Save(*store_, programsKey_.c_str()), transfer::Result::Done);
+        EXPECT_EQ(key_.Get(L"LongPressTime").exists, c.savedLong != 0);
+        EXPECT_EQ(key_.Get(L"DoublePressTime").exists, c.savedDouble != 0);
+        if (c.savedLong) {
+            EXPECT_EQ(key_.Get(L"LongPressTime").AsDword(), c.savedLong);
+        }
+        if (c.savedDouble) {
+            EXPECT_EQ(key_.Get(L"DoublePressTime").AsDword(), c.savedDouble);
+        }
+    }
+}
+
+// Each gesture's working folder is written only when it was set here or imported, each on its own.
+TEST_F(WorkingSettings, EachGesturesFolderIsWrittenOnlyWhenItWasSetHere) {
+    for (const wchar_t* gesture : {L"", L"Long", L"Double"}) {
+        key_.SetDword(testsupport::Format(L"Btn2%lsEnableButton", gesture).c_str(), 1);
+        key_.SetString(testsupport::Format(L"Btn2%lsProgram", gesture).c_str(), L"C:\\Tool.exe");
+        key_.SetString(testsupport::Format(L"Btn2%lsCurrentDir", gesture).c_str(), L"C:\\Stored");
+    }
+    CWorkingSettings working;
+    ASSERT_TRUE(working.Load(*store_, programsKey_.c_str()));
+    for (Gesture gesture : kGestures) {
+        lstrcpynW(GestureOf(working.Record(1), gesture).CurrentDir, L"C:\\Working", kTextChars);
+    }
+    working.MarkFolderChanged(1, Gesture::Long);
+    transfer::Snapshot file;
+    const int imported = transfer::ValueIndex(2, Gesture::Double, ButtonValue::CurrentDir);
+    file.present[imported] = true;
+    file.text[imported] = L"C:\\Imported";
+    working = working.WithImport(file);
+    EXPECT_TRUE(working.FolderChanged(1, Gesture::Double));
+    EXPECT_FALSE(working.FolderChanged(1, Gesture::Press));
+    ASSERT_EQ(working.Save(*store_, programsKey_.c_str()), transfer::Result::Done);
+    EXPECT_EQ(Value(2, L"CurrentDir"), L"C:\\Stored");
+    EXPECT_EQ(Value(2, L"LongCurrentDir"), L"C:\\Working");
+    EXPECT_EQ(Value(2, L"DoubleCurrentDir"), L"C:\\Imported");
+}
+
+// Records with gestures and timings, saved by OK and loaded again, are what was saved; exported to a
+// file and imported into another user's key, OK there leaves that key as this one.
+TEST_F(WorkingSettings, GesturesAndTimingsGoThroughOkAFileAndAnImportUnchanged) {
+    CWorkingSettings working;
+    ASSERT_TRUE(working.Load(*store_, programsKey_.c_str()));
+    ButtonConfig& one = working.Record(0);
+    one.Long.EnableButton = 1;
+    one.Long.EnableAction = 1;
+    lstrcpynW(one.Long.Keys, L"Ctrl+C", kTextChars);
+    one.Long.ScanCode = 0;
+    lstrcpynW(one.Long.Explanation, L"Copy", kTextChars);
+    ButtonConfig& four = working.Record(3);
+    four.Double.EnableButton = 1;
+    four.Double.EnableAction = 0;
+    lstrcpynW(four.Double.Program, L"C:\\Windows\\notepad.exe", kTextChars);
+    lstrcpynW(four.Double.CmdLine, L"\"C:\\a b.txt\"", kTextChars);
+    lstrcpynW(four.Double.CurrentDir, L"C:\\Windows", kTextChars);
+    working.MarkFolderChanged(3, Gesture::Double);
+    working.SetTimings(GestureTimings{1000, 250});
+    ASSERT_EQ(working.Save(*store_, programsKey_.c_str()), transfer::Result::Done);
+
+    CWorkingSettings reopened;
+    ASSERT_TRUE(reopened.Load(*store_, programsKey_.c_str()));
+    for (int index = 0; index < kButtonCount; ++index) {
+        SCOPED_TRACE(index);
+        for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+            EXPECT_EQ(memcmp(&GestureOf(reopened.Record(index), gesture), &GestureOf(working.Record(index), gesture),
+                             sizeof(GestureConfig)),
+                      0);
+        }
+    }
+    EXPECT_EQ(reopened.Timings().longPressMs, 1000u);
+    EXPECT_EQ(reopened.Timings().doublePressMs, 250u);
+
+    transfer::Snapshot exported;
+    reopened.ToSnapshot(exported);
+    const std::wstring path = folder_.File(L"gestures.reg");
+    ASSERT_EQ(transfer::WriteScript(path.c_str(), exported), transfer::Result::Done);
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::ReadScript(path.c_str(), read), transfer::Result::Done);
+
+    testsupport::TestRegistryKey other;
+    CButtonStore otherStore(*texts_, other.SubKey().c_str());
+    const std::wstring otherPrograms = other.SubKey() + L"\\Programs";
+    CWorkingSettings there;
+    ASSERT_TRUE(there.Load(otherStore, otherPrograms.c_str()));
+    there = there.WithImport(read);
+    ASSERT_EQ(there.Save(otherStore, otherPrograms.c_str()), transfer::Result::Done);
+    EXPECT_EQ(testsupport::ReadAllValues(other.SubKey()), testsupport::ReadAllValues(key_.SubKey()));
 }
 
 }  // namespace

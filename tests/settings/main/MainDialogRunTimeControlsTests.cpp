@@ -321,7 +321,8 @@ TEST_F(MainDialogRunTimeControls, ExportWritesWhatTheDialogShows) {
     EXPECT_TRUE(dialog_->lastSave);
     transfer::Snapshot read;
     ASSERT_EQ(transfer::ReadScript(path.c_str(), read), transfer::Result::Done);
-    EXPECT_EQ(read.Count(), transfer::kValueCount);
+    // Every press value and the sound switch; no gesture is set and no timing stored: none of theirs.
+    EXPECT_EQ(read.Count(), kButtonCount * kButtonValueCount + 1);
     EXPECT_EQ(read.number[transfer::ValueIndex(1, ButtonValue::EnableButton)],
               static_cast<DWORD>(dialog_->GetWorking().Records()[0].EnableButton));
     EXPECT_EQ(read.text[transfer::ValueIndex(2, ButtonValue::Program)], dialog_->GetWorking().Records()[1].Program);
@@ -536,8 +537,8 @@ TEST_F(MainDialogRunTimeControls, AnImportsProgramsSettingsAreWrittenByOkAndDrop
     EXPECT_EQ(read.programs[0].values.Count(), 4);
 }
 
-// The question lists every button whose start the import changes, in the settings key and in each
-// program's own setting, judged on what OK would save: a file that sets only part of a start (the
+// The question lists every button's gesture whose start the import changes, in the settings key and in
+// each program's own setting, judged on what OK would save: a file that sets only part of a start (the
 // program, the command line, the working folder) changes a start as much as one that sets it whole; a
 // start that stays as it was asks nothing.
 TEST_F(MainDialogRunTimeControls, AnImportAsksAboutEveryStartItChangesWhateverPartOfItTheFileSets) {
@@ -564,12 +565,28 @@ TEST_F(MainDialogRunTimeControls, AnImportAsksAboutEveryStartItChangesWhateverPa
         ButtonValue value;
         DWORD number;
         const wchar_t* text;
+        Gesture gesture = Gesture::Press;
     };
+    const std::wstring held = TextFor(L"IDS_IMPORT_GESTURE_LONG");
+    const std::wstring twice = TextFor(L"IDS_IMPORT_GESTURE_DOUBLE");
     const struct {
         const char* what;
         std::vector<Value> file;
         std::wstring lines;  // empty: no question
     } cases[] = {
+        {"a held gesture of the settings key set to start a program",
+         {{nullptr, 3, ButtonValue::EnableButton, 1, nullptr, Gesture::Long},
+          {nullptr, 3, ButtonValue::EnableAction, 0, nullptr, Gesture::Long},
+          {nullptr, 3, ButtonValue::Program, 0, L"C:\\Held.exe", Gesture::Long}},
+         L"3 " + held + L" \"C:\\Held.exe\""},
+        {"a held gesture given a program but not set", {{nullptr, 4, ButtonValue::Program, 0, L"C:\\Held.exe", Gesture::Long}},
+         L""},
+        {"a program's own double gesture with a start, beside its press's",
+         {{L"Slides.exe", 1, ButtonValue::EnableButton, 1, nullptr, Gesture::Double},
+          {L"Slides.exe", 1, ButtonValue::EnableAction, 0, nullptr, Gesture::Double},
+          {L"Slides.exe", 1, ButtonValue::Program, 0, L"C:\\Twice.exe", Gesture::Double},
+          {L"Slides.exe", 1, ButtonValue::Program, 0, L"C:\\Evil.exe"}},
+         L"Slides.exe 1: \"C:\\Evil.exe\"\r\nSlides.exe 1 " + twice + L" \"C:\\Twice.exe\""},
         {"a program's own start given another program alone",
          {{L"Slides.exe", 1, ButtonValue::Program, 0, L"C:\\Evil.exe"}},
          L"Slides.exe 1: \"C:\\Evil.exe\""},
@@ -630,7 +647,7 @@ TEST_F(MainDialogRunTimeControls, AnImportAsksAboutEveryStartItChangesWhateverPa
                 }
                 values = &same->values;
             }
-            const int index = transfer::ValueIndex(v.button, v.value);
+            const int index = transfer::ValueIndex(v.button, v.gesture, v.value);
             values->present[index] = true;
             values->number[index] = v.number;
             values->text[index] = v.text ? v.text : L"";

@@ -471,6 +471,90 @@ TEST_F(ProgramCopiesTest, ARecordReadsAsTheAgentReadsTheKeyAndAFollowingButtonLe
     RegCloseKey(key);
 }
 
+// A program's own button covers all three gestures: a set gesture with all its values, a blank one with
+// its EnableButton as 0 alone (not set in that program, whatever the settings key sets); saved, read back
+// by a new load as it was given, and as the agent reads the key. A gesture the key does not own follows
+// the general record; following again takes every gesture's values.
+TEST_F(ProgramCopiesTest, AProgramsButtonWithAllThreeGesturesIsSavedAndReadBack) {
+    const std::wstring slides = programsKey_ + L"\\Slides.exe";
+    testsupport::SetKeyString(slides, L"Btn2DoubleProgram", L"C:\\Stale.exe");  // goes with the new setting
+    settings::CProgramCopies copies;
+    ASSERT_TRUE(copies.Load(store_, programsKey_.c_str()));
+    ButtonConfig own = {};
+    own.EnableButton = 1;
+    own.EnableAction = 1;
+    own.ScanCode = 34;
+    own.Long.EnableButton = 1;
+    own.Long.EnableAction = 0;
+    lstrcpynW(own.Long.Program, L"C:\\Held.exe", kTextChars);
+    lstrcpynW(own.Long.CmdLine, L"--held", kTextChars);
+    lstrcpynW(own.Long.CurrentDir, L"C:\\HeldDir", kTextChars);
+    lstrcpynW(own.Long.Explanation, L"Held", kTextChars);
+    own.Long.ScanCode = 9;                       // beside a combination: stored as 0
+    lstrcpynW(own.Long.Keys, L"Ctrl+C", kTextChars);
+    copies.SetRecord(L"Slides.exe", 2, &own);    // Double blank
+    EXPECT_TRUE(copies.IsOwn(L"Slides.exe", 2, Gesture::Long));
+    EXPECT_TRUE(copies.IsOwn(L"Slides.exe", 2, Gesture::Double)) << "owned, as not set";
+    ASSERT_EQ(copies.Save(store_, programsKey_.c_str()), transfer::Result::Done);
+
+    const auto values = ReadAllValues(slides);
+    EXPECT_EQ(values.size(), 8u + 8u + 1u) << "the press's values but the view style, the held gesture's, and "
+                                              "the double gesture's EnableButton";
+    EXPECT_EQ(values.at(L"Btn2LongProgram").AsString(), L"C:\\Held.exe");
+    EXPECT_EQ(values.at(L"Btn2LongCurrentDir").AsString(), L"C:\\HeldDir");
+    EXPECT_EQ(values.at(L"Btn2LongKeys").AsString(), L"Ctrl+C");
+    EXPECT_EQ(values.at(L"Btn2LongScanCode").AsDword(), 0u);
+    EXPECT_EQ(values.at(L"Btn2DoubleEnableButton").AsDword(), 0u);
+    EXPECT_EQ(values.count(L"Btn2DoubleProgram"), 0u);
+    ButtonActionSettings held;
+    ASSERT_TRUE(ReadProgramGestureAction(programsKey_.c_str(), L"slides.exe", 2, Gesture::Long, held));
+    EXPECT_STREQ(held.Program, L"C:\\Held.exe");
+    key_.SetDword(L"Btn2DoubleEnableButton", 1);
+    EXPECT_FALSE(ReadSetGestures(store_, programsKey_.c_str(), L"Slides.exe", 2).Has(Gesture::Double))
+        << "the program's 0 wins over the settings key";
+
+    settings::CProgramCopies reopened;
+    ASSERT_TRUE(reopened.Load(store_, programsKey_.c_str()));
+    ButtonConfig general = {};
+    general.ViewStyle = 1;
+    const ButtonConfig back = reopened.RecordOf(L"Slides.exe", 2, general);
+    EXPECT_EQ(back.EnableButton, 1);
+    EXPECT_EQ(back.ScanCode, 34);
+    EXPECT_EQ(back.Long.EnableButton, 1);
+    EXPECT_EQ(back.Long.EnableAction, 0);
+    EXPECT_STREQ(back.Long.Program, L"C:\\Held.exe");
+    EXPECT_STREQ(back.Long.CmdLine, L"--held");
+    EXPECT_STREQ(back.Long.CurrentDir, L"C:\\HeldDir");
+    EXPECT_STREQ(back.Long.Keys, L"Ctrl+C");
+    EXPECT_EQ(back.Double.EnableButton, 0);
+    EXPECT_EQ(back.Double.EnableAction, kUnsetNumber) << "owned, read as the agent reads a missing number";
+    EXPECT_STREQ(back.Double.Program, L"");
+    // Given back unchanged, the key stays as it is.
+    reopened.SetRecord(L"Slides.exe", 2, &back);
+    ASSERT_EQ(reopened.Save(store_, programsKey_.c_str()), transfer::Result::Done);
+    EXPECT_EQ(ReadAllValues(slides), values);
+    // What the export shows holds every gesture's values.
+    const std::vector<transfer::ProgramValues> shown = reopened.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].values.text[transfer::ValueIndex(2, Gesture::Long, ButtonValue::Program)], L"C:\\Held.exe");
+    EXPECT_TRUE(shown[0].values.present[transfer::ValueIndex(2, Gesture::Double, ButtonValue::EnableButton)]);
+
+    // A gesture that a key does not own (written by hand) follows the general record.
+    testsupport::SetKeyDword(programsKey_ + L"\\Other.exe", L"Btn1EnableButton", 1);
+    testsupport::SetKeyString(programsKey_ + L"\\Other.exe", L"Btn1LongProgram", L"C:\\NotActedOn.exe");
+    ASSERT_TRUE(reopened.Load(store_, programsKey_.c_str()));
+    ButtonConfig withGestures = general;
+    withGestures.Long = own.Long;
+    const ButtonConfig other = reopened.RecordOf(L"Other.exe", 1, withGestures);
+    EXPECT_FALSE(reopened.IsOwn(L"Other.exe", 1, Gesture::Long));
+    EXPECT_STREQ(other.Long.Program, L"C:\\Held.exe") << "the general one, as the agent acts on it";
+
+    // Following again: no value of any gesture of the button is left.
+    reopened.SetRecord(L"Slides.exe", 2, nullptr);
+    ASSERT_EQ(reopened.Save(store_, programsKey_.c_str()), transfer::Result::Done);
+    EXPECT_TRUE(ReadAllValues(slides).empty());
+}
+
 TEST_F(ProgramCopiesTest, AddingChecksTheNameAndTheLimitAndAnImportBringsBackARemovedProgram) {
     settings::CProgramCopies copies;
     ASSERT_TRUE(copies.Load(store_, programsKey_.c_str()));

@@ -68,7 +68,7 @@ TEST_F(TransferPrograms, AWriteThatFailsInAnyKeyLeavesEveryKeyAsItWasAndRemovesT
         if (programsKeyExists) {
             SetProgramValue(L"Existing.exe", L"Btn1Program", L"C:\\Before.exe");
         }
-        // 46 values of the settings key, the programs key's creation when it is missing, 11 values of
+        // Every known value of the settings key, the programs key's creation when it is missing, 11 values of
         // POWERPNT.EXE, notepad.exe's creation, 1 value of Existing.exe.
         const int total = transfer::kValueCount + (programsKeyExists ? 0 : 1) + 11 + 1 + 1;
         const auto settingsBefore = testsupport::ReadAllValues(m_key.SubKey());

@@ -141,7 +141,9 @@ TEST(SettingsTransfer, RecordsGoToASnapshotAndBack) {
     wcscpy(records[3].Keys, L"Ctrl+");  // nor is this
     transfer::Snapshot snapshot;
     transfer::FromRecords(records, 1, snapshot);
-    EXPECT_EQ(snapshot.Count(), transfer::kValueCount - 2);
+    // The press's values and the sound switch, less the two left out: blank held and double gestures
+    // give none, and the records hold no timings.
+    EXPECT_EQ(snapshot.Count(), kButtonCount * kButtonValueCount + 1 - 2);
     ButtonConfig copy[kButtonCount] = {};
     wcscpy(copy[3].Keys, L"Before");
     int sound = 0;

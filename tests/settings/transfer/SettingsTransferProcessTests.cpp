@@ -50,7 +50,8 @@ std::string Utf8(const std::wstring& text) {
     return out;
 }
 
-// Every known value, with texts that need escaping and one with a line break.
+// Every known value, every gesture's and the timings, with texts that need escaping and one with a line
+// break.
 void StoreAllValues() {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
@@ -63,16 +64,24 @@ void StoreAllValues() {
                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     };
     for (int button = 1; button <= kButtonCount; ++button) {
-        dword(Format(L"Btn%dEnableButton", button), button % 2);
-        dword(Format(L"Btn%dEnableAction", button), button % 2);
-        text(Format(L"Btn%dProgram", button), Format(L"C:\\Program Files\\Tool %d\\\"q\".exe", button));
-        text(Format(L"Btn%dCmdLine", button), Format(L"--x \"a b\" %d", button));
-        dword(Format(L"Btn%dScanCode", button), 1000 + button);
-        text(Format(L"Btn%dExplanation", button), button == 2 ? L"Two\r\nlines" : Format(L"Explains %d \u00e4", button));
-        text(Format(L"Btn%dCurrentDir", button), Format(L"C:\\Work %d\\", button));
-        dword(Format(L"Btn%dViewStyle", button), button % 3);
-        text(Format(L"Btn%dKeys", button), button == 3 ? L"" : Format(L"Ctrl+Alt+F%d", button));
+        for (const wchar_t* gesture : {L"", L"Long", L"Double"}) {
+            const std::wstring part = gesture;
+            const std::wstring btn = Format(L"Btn%d", button) + part;
+            dword(btn + L"EnableButton", button % 2);
+            dword(btn + L"EnableAction", button % 2);
+            text(btn + L"Program", Format(L"C:\\Program Files\\Tool %d\\\"q\".exe", button) + part);
+            text(btn + L"CmdLine", Format(L"--x \"a b\" %d", button) + part);
+            dword(btn + L"ScanCode", 1000 + button);
+            text(btn + L"Explanation", button == 2 ? L"Two\r\nlines" : Format(L"Explains %d \u00e4", button) + part);
+            text(btn + L"CurrentDir", Format(L"C:\\Work %d\\", button) + part);
+            if (part.empty()) {
+                dword(btn + L"ViewStyle", button % 3);  // the press's alone
+            }
+            text(btn + L"Keys", button == 3 ? L"" : Format(L"Ctrl+Alt+F%d", button));
+        }
     }
+    dword(L"LongPressTime", 2999);
+    dword(L"DoublePressTime", 151);
     dword(L"SoundModeSet", 1);
     RegCloseKey(key);
 }

@@ -69,6 +69,10 @@ TEST_F(TransferStore, EachHostileFileLeavesTheKeyAsItWas) {
     m_key.SetString(L"Btn1Program", L"C:\\Before.exe");
     m_key.SetString(L"Btn2EnableButton", L"1");
     m_key.SetDword(L"Unrelated", 7);
+    // A held gesture and a timing of the user's own.
+    m_key.SetDword(L"Btn1LongEnableButton", 1);
+    m_key.SetString(L"Btn1LongProgram", L"C:\\Held.exe");
+    m_key.SetDword(L"LongPressTime", 800);
     const auto before = testsupport::ReadAllValues(m_key.SubKey());
     testsupport::TempDir folder;
     CButtonStore store(m_texts, m_key.SubKey().c_str());

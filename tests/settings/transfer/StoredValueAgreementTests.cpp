@@ -1,6 +1,6 @@
-// One reading of a stored value everywhere: for every row of the schema and every shape of the one table
-// (StoredEncodings.h), the agent's read, a program's own key, the store's single reads, the export and
-// the import see the value as the agent acts on it. A value the agent would act on otherwise than an
+// One reading of a stored value everywhere: for every row of the schema (every gesture's, and the
+// timings) and every shape of the one table (StoredEncodings.h), the agent's read, a program's own key,
+// the store's single reads, the export and the import see the value as the agent acts on it. A value the agent would act on otherwise than an
 // export says (a number's high bits, a text longer than a record) shows here.
 #include <gtest/gtest.h>
 
@@ -95,8 +95,10 @@ TEST_F(StoredValueAgreement, TheStoreTheAgentTheProgramsKeysTheExportAndTheImpor
     for (const storedencodings::NamedRow& named : storedencodings::EveryRow()) {
         const SettingInfo& row = *named.row;
         SCOPED_TRACE(Narrow(named.name));
-        const int index = named.index < 0 ? transfer::kSoundModeIndex
-                                          : transfer::ValueIndex(2, static_cast<ButtonValue>(named.index));
+        const int index = transfer::FindValue(named.name.c_str(), named.name.size());
+        ASSERT_GE(index, 0) << "a known value";
+        const bool isEnableButton = named.index == static_cast<int>(ButtonValue::EnableButton);
+        const std::wstring gestureEnable = std::wstring(L"Btn2") + GestureNamePart(named.gesture) + L"EnableButton";
         for (const Encoding& encoding : storedencodings::EncodingsFor(row)) {
             SCOPED_TRACE(encoding.what);
             TestRegistryKey settings;
@@ -108,27 +110,38 @@ TEST_F(StoredValueAgreement, TheStoreTheAgentTheProgramsKeysTheExportAndTheImpor
             ASSERT_TRUE(storedencodings::StoreEncoding(settings.SubKey(), named.name.c_str(), encoding));
             if (row.inProgramKey) {
                 ASSERT_TRUE(storedencodings::StoreEncoding(programKey, named.name.c_str(), encoding));
-                if (named.index != static_cast<int>(ButtonValue::EnableButton)) {
-                    testsupport::SetKeyDword(programKey, L"Btn2EnableButton", 1);
+                if (!isEnableButton) {
+                    testsupport::SetKeyDword(programKey, gestureEnable.c_str(), 1);  // the gesture is the key's own
                 }
             }
             CButtonStore store(m_texts, settings.SubKey().c_str());
             const bool taken = encoding.state == StoredState::Set && TakenByImport(row, encoding.text);
 
-            // The agent's read of a settings key: the encoding's value as the table says.
+            // The agent's read of a settings key: the encoding's value as the table says; for a held or
+            // double gesture its unseeded read, for a timing the time it waits (its default unless Set).
             const auto expectAgentActsOnIt = [&](CButtonStore& in) {
-                if (row.actionNumber || row.actionText) {
+                if ((row.actionNumber || row.actionText) && named.gesture == Gesture::Press) {
                     ButtonActionSettings acted;
                     ASSERT_NE(in.ReadButtonAction(2, acted), CButtonStore::ActionRead::KeyNotOpened);
                     EXPECT_EQ(FieldOf(row, acted), ActedOn(row, encoding, true));
+                } else if (row.actionNumber || row.actionText) {
+                    ButtonActionSettings acted;
+                    ASSERT_TRUE(in.LoadGestureAction(2, named.gesture, acted));
+                    EXPECT_EQ(FieldOf(row, acted), ActedOn(row, encoding, true));
+                } else if (&row == &kLongPressTimeRow || &row == &kDoublePressTimeRow) {
+                    const GestureTimings timings = in.LoadGestureTimings();
+                    const bool isLong = &row == &kLongPressTimeRow;
+                    const DWORD waited = isLong ? timings.longPressMs : timings.doublePressMs;
+                    const DWORD fallback = isLong ? kDefaultLongPressMs : kDefaultDoublePressMs;
+                    EXPECT_EQ(waited, encoding.state == StoredState::Set ? static_cast<DWORD>(encoding.number) : fallback);
                 }
             };
             // Of the settings key, and of a program's own key.
             expectAgentActsOnIt(store);
             if (row.inProgramKey) {
                 ButtonActionSettings own;
-                const bool owns = ReadProgramButtonAction(programsKey.c_str(), program.c_str(), 2, own);
-                if (named.index == static_cast<int>(ButtonValue::EnableButton)) {
+                const bool owns = ReadProgramGestureAction(programsKey.c_str(), program.c_str(), 2, named.gesture, own);
+                if (isEnableButton) {
                     EXPECT_EQ(owns, encoding.state != StoredState::Unset) << "own when stored as a number";
                     if (owns) {
                         EXPECT_EQ(own.EnableButton, encoding.number == 0 ? 0 : 1);

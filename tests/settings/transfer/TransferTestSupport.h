@@ -39,29 +39,40 @@ const std::wstring kProgramsLine =
     L"[HKEY_CURRENT_USER\\Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Programs";
 inline std::wstring ProgramLine(const std::wstring& name) { return kProgramsLine + L"\\" + name + L"]\r\n"; }
 
-// A snapshot with every value, the texts holding what needs escaping.
+// A snapshot with every value, every gesture's of every button and the timings, the texts holding what
+// needs escaping; each gesture's texts and numbers differ from the others'.
 inline transfer::Snapshot FullSnapshot() {
     transfer::Snapshot snapshot;
     for (int button = 1; button <= kButtonCount; ++button) {
-        const auto set = [&](ButtonValue value, DWORD number, const std::wstring& text) {
-            const int index = transfer::ValueIndex(button, value);
-            snapshot.present[index] = true;
-            snapshot.number[index] = number;
-            snapshot.text[index] = text;
-        };
-        set(ButtonValue::EnableButton, button % 2, L"");
-        set(ButtonValue::EnableAction, button % 2, L"");
-        set(ButtonValue::Program, 0, Format(L"C:\\Program Files\\Tool %d\\\"quoted\".exe", button));
-        set(ButtonValue::CmdLine, 0, Format(L"--x \"a b\" \\\\server\\share %d", button));
-        set(ButtonValue::ScanCode, 1000 + button, L"");
-        set(ButtonValue::Explanation, 0, button == 3 ? L"Two\r\nlines \u00e4\u65e5" : Format(L"Explains %d", button));
-        set(ButtonValue::CurrentDir, 0, button == 5 ? L"" : Format(L"C:\\Work %d\\", button));
-        set(ButtonValue::ViewStyle, button % 3, L"");
-        const wchar_t* const combinations[] = {L"Shift+Win+S", L"", L"Ctrl+C", L"alt + f4", L""};
-        set(ButtonValue::Keys, 0, combinations[button - 1]);
+        for (Gesture gesture : kGestures) {
+            const int g = static_cast<int>(gesture);
+            const std::wstring part = GestureNamePart(gesture);
+            const auto set = [&](ButtonValue value, DWORD number, const std::wstring& text) {
+                const int index = transfer::ValueIndex(button, gesture, value);
+                if (index < 0) return;  // a held or double gesture's view style
+                snapshot.present[index] = true;
+                snapshot.number[index] = number;
+                snapshot.text[index] = text;
+            };
+            set(ButtonValue::EnableButton, (button + g) % 2, L"");
+            set(ButtonValue::EnableAction, (button + g) % 2, L"");
+            set(ButtonValue::Program, 0, Format(L"C:\\Program Files\\Tool %d%ls\\\"quoted\".exe", button, part.c_str()));
+            set(ButtonValue::CmdLine, 0, Format(L"--x \"a b\" \\\\server\\share %d%ls", button, part.c_str()));
+            set(ButtonValue::ScanCode, 1000 + button + 10 * g, L"");
+            set(ButtonValue::Explanation, 0,
+                button == 3 ? L"Two\r\nlines \u00e4\u65e5" + part : Format(L"Explains %d%ls", button, part.c_str()));
+            set(ButtonValue::CurrentDir, 0, button == 5 ? L"" : Format(L"C:\\Work %d%ls\\", button, part.c_str()));
+            set(ButtonValue::ViewStyle, button % 3, L"");
+            const wchar_t* const combinations[] = {L"Shift+Win+S", L"", L"Ctrl+C", L"alt + f4", L"", L"Ctrl+V"};
+            set(ButtonValue::Keys, 0, combinations[(button - 1 + g) % 6]);
+        }
     }
     snapshot.present[transfer::kSoundModeIndex] = true;
     snapshot.number[transfer::kSoundModeIndex] = 1;
+    snapshot.present[transfer::kLongPressTimeIndex] = true;
+    snapshot.number[transfer::kLongPressTimeIndex] = 150;
+    snapshot.present[transfer::kDoublePressTimeIndex] = true;
+    snapshot.number[transfer::kDoublePressTimeIndex] = 3000;
     return snapshot;
 }
 
@@ -234,6 +245,44 @@ inline std::vector<Hostile> HostileFiles() {
         {"a program's switch out of range",
          Utf16(kHead + ProgramLine(L"a.exe") + L"\"Btn1EnableButton\"=dword:00000002\r\n"), Result::BadValue},
     };
+    // The held and double gestures' values and the timings, with the press values' rules; the timings
+    // are checked on all 32 bits.
+    const std::vector<Hostile> gestures = {
+        {"a held gesture's switch as text", Utf16(kHead + L"\"Btn1LongEnableButton\"=\"1\"\r\n"), Result::WrongType},
+        {"a double gesture's program as a number", Utf16(kHead + L"\"Btn2DoubleProgram\"=dword:00000001\r\n"),
+         Result::WrongType},
+        {"a double gesture's action out of range", Utf16(kHead + L"\"Btn2DoubleEnableAction\"=dword:00000002\r\n"),
+         Result::BadValue},
+        {"a held gesture's switch above 16 bits out of range",
+         Utf16(kHead + L"\"Btn5LongEnableButton\"=dword:00010002\r\n"), Result::BadValue},
+        {"a held gesture's command line of 260 characters",
+         Utf16(kHead + L"\"Btn3LongCmdLine\"=\"" + longText + L"\"\r\n"), Result::BadValue},
+        {"a right-to-left override in a held gesture's program in a program's key",
+         Utf16(kHead + ProgramLine(L"a.exe") + L"\"Btn1LongProgram\"=\"C:\\\\gpj.\u202Eexe\"\r\n"), Result::BadValue},
+        {"a line break in a double gesture's folder",
+         Utf16(kHead + L"\"Btn4DoubleCurrentDir\"=hex(1):43,00,3a,00,0a,00,78,00,00,00\r\n"), Result::BadValue},
+        {"a double gesture's key combination with two keys", Utf16(kHead + L"\"Btn4DoubleKeys\"=\"Ctrl+C+V\"\r\n"),
+         Result::BadKeyCombination},
+        {"a held gesture's key combination in a program's key",
+         Utf16(kHead + ProgramLine(L"a.exe") + L"\"Btn2LongKeys\"=\"Ctrl+Hyper\"\r\n"), Result::BadKeyCombination},
+        {"a held gesture's view style", Utf16(kHead + L"\"Btn1LongViewStyle\"=dword:00000001\r\n"), Result::UnknownValue},
+        {"a gesture of another name", Utf16(kHead + L"\"Btn1TripleEnableButton\"=dword:00000001\r\n"),
+         Result::UnknownValue},
+        {"a held time of 0", Utf16(kHead + L"\"LongPressTime\"=dword:00000000\r\n"), Result::BadValue},
+        {"a held time of 149", Utf16(kHead + L"\"LongPressTime\"=dword:00000095\r\n"), Result::BadValue},
+        {"a double time of 3001", Utf16(kHead + L"\"DoublePressTime\"=dword:00000bb9\r\n"), Result::BadValue},
+        {"a held time of every bit", Utf16(kHead + L"\"LongPressTime\"=dword:ffffffff\r\n"), Result::BadValue},
+        {"a double time with high bits over 300", Utf16(kHead + L"\"DoublePressTime\"=dword:0001012c\r\n"),
+         Result::BadValue},
+        {"a held time as text", Utf16(kHead + L"\"LongPressTime\"=\"600\"\r\n"), Result::WrongType},
+        {"a double time as hex(1)", Utf16(kHead + L"\"DoublePressTime\"=hex(1):33,00,30,00,30,00,00,00\r\n"),
+         Result::WrongType},
+        {"a held time in a program's key", Utf16(kHead + ProgramLine(L"a.exe") + L"\"LongPressTime\"=dword:00000258\r\n"),
+         Result::UnknownValue},
+        {"a held gesture's value twice", Utf16(kHead + L"\"Btn1LongProgram\"=\"a\"\r\n\"BTN1LONGPROGRAM\"=\"b\"\r\n"),
+         Result::DuplicateValue},
+    };
+    files.insert(files.end(), gestures.begin(), gestures.end());
     // One program's key more than are read.
     std::wstring many = kHead + good;
     for (int i = 0; i <= kMaxProgramKeys; ++i) {
