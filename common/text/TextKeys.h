@@ -38,7 +38,7 @@ enum class Format {
                                  // dialog's rows, the timing dialog
 };
 // The format of the language files the suite ships.
-inline constexpr Format kShippedFormat = Format::AgentStartBound;
+inline constexpr Format kShippedFormat = Format::Gestures;
 
 // Keys of section "NVWSGUI" read as text or as integers. X(constant name, key, format that brought it)
 #define SUITE_INTERFACE_TEXT_KEYS(X)                                                                 \
@@ -173,6 +173,15 @@ inline constexpr Format kShippedFormat = Format::AgentStartBound;
     X(kAddProgramBrowse, L"IDB_ADD_PROGRAM_BROWSE", ProgramButtons)                                  \
     X(kAddProgramBrowseTitle, L"IDS_ADD_PROGRAM_BROWSE_TITLE", ProgramButtons)                       \
     X(kAddProgramFilter, L"IDS_ADD_PROGRAM_FILTER", ProgramButtons)                                  \
+    /* held and double gestures: the assignment dialog's choice, the main dialog's rows */            \
+    X(kGestureChoiceLabel, L"IDS_GESTURE_CHOICE_LABEL", Gestures)                                    \
+    X(kGesturePress, L"IDS_GESTURE_PRESS", Gestures)                                                 \
+    X(kGestureLong, L"IDS_GESTURE_LONG", Gestures)                                                   \
+    X(kGestureDouble, L"IDS_GESTURE_DOUBLE", Gestures)                                               \
+    X(kGestureSet, L"IDS_GESTURE_SET", Gestures)                                                     \
+    X(kGestureRowLong, L"IDS_GESTURE_ROW_LONG", Gestures)                                            \
+    X(kGestureRowDouble, L"IDS_GESTURE_ROW_DOUBLE", Gestures)                                        \
+    X(kGestureNoAction, L"IDS_GESTURE_NO_ACTION", Gestures)                                          \
     /* flags and numbers */                                                                          \
     X(kSoundModeSet, L"SoundModeSet", First)                                                         \
     X(kSecondDisplayFlag, L"SECOND_DISP_FLAG", First)                                                \
