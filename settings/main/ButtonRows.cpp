@@ -170,6 +170,11 @@ void CButtonRows::CreateRunTimeControls() {
         }
     }
     PlaceRunTimeControls();
+    // The rows may have been shown before their gesture lines were made (the choice of program shows
+    // them as it is made): shown again, the lines with them.
+    for (int index = 0; index < kButtonCount; ++index) {
+        Refresh(index);
+    }
 }
 
 void CButtonRows::PlaceRunTimeControls() {
