@@ -105,3 +105,15 @@
 #define IDC_ADVANCED_BROWSE 1036
 // Its label of the current directory has no id of its own.
 #define IDC_ADVANCED_CURRENT_DIR_LABEL (-1)
+
+// Held and double gestures (2600-2649). The assignment dialog's choice of the gesture it edits, with its
+// label, and the check box that sets a held or double gesture, made at run time above the template's
+// controls; below each row of the main dialog, the other gestures set for the button.
+#define IDC_GESTURE_LABEL 2600
+#define IDC_GESTURE_CHOICE 2601
+#define IDC_GESTURE_SET 2602
+#define IDC_GESTURES1 2610
+#define IDC_GESTURES2 2611
+#define IDC_GESTURES3 2612
+#define IDC_GESTURES4 2613
+#define IDC_GESTURES5 2614

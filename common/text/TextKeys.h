@@ -176,6 +176,15 @@ inline constexpr Format kShippedFormat = Format::Gestures;
     /* the import's question: the held and double gestures named before their start */               \
     X(kImportGestureLong, L"IDS_IMPORT_GESTURE_LONG", Gestures)                                      \
     X(kImportGestureDouble, L"IDS_IMPORT_GESTURE_DOUBLE", Gestures)                                  \
+    /* held and double gestures: the assignment dialog's choice, the main dialog's rows */            \
+    X(kGestureChoiceLabel, L"IDS_GESTURE_CHOICE_LABEL", Gestures)                                    \
+    X(kGesturePress, L"IDS_GESTURE_PRESS", Gestures)                                                 \
+    X(kGestureLong, L"IDS_GESTURE_LONG", Gestures)                                                   \
+    X(kGestureDouble, L"IDS_GESTURE_DOUBLE", Gestures)                                               \
+    X(kGestureSet, L"IDS_GESTURE_SET", Gestures)                                                     \
+    X(kGestureRowLong, L"IDS_GESTURE_ROW_LONG", Gestures)                                            \
+    X(kGestureRowDouble, L"IDS_GESTURE_ROW_DOUBLE", Gestures)                                        \
+    X(kGestureNoAction, L"IDS_GESTURE_NO_ACTION", Gestures)                                          \
     /* flags and numbers */                                                                          \
     X(kSoundModeSet, L"SoundModeSet", First)                                                         \
     X(kSecondDisplayFlag, L"SECOND_DISP_FLAG", First)                                                \

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AdvancedDialog.h"
+#include "AssignmentLayout.h"
 #include "ButtonRules.h"
 #include "CcString.h"
 #include "CommandLine.h"
@@ -42,22 +43,46 @@ const int kApplicationControls[] = {IDC_ASSIGNMENT_ENTRIES_LABEL, IDC_ENTRY_LIST
                                     IDC_ASSIGNMENT_CHG_VIEWSTYLE,  IDC_ASSIGNMENT_CMDLINE_LABEL, IDC_ASSIGNMENT_CMDLINE,
                                     IDC_ASSIGNMENT_ADVANCED};
 
+using assignmentlayout::kGestureRowHeight;
+using assignmentlayout::kGestureRowTop;
+
 // The labels that name the keyboard-event list and the entry views, in dialog units. The keyboard-event list gives up the left part of its width to its
 // label, in the row of the keyboard-event mode; the entry views give up their top to theirs, below the
 // application mode (PlaceEntryView puts the view below it).
 const RunTimeControl kListLabels[] = {
-    {IDC_ASSIGNMENT_KBEVENT_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 108, 49, 62, 12,
+    {IDC_ASSIGNMENT_KBEVENT_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 108, 49 + kGestureRowHeight, 62, 12,
      textkey::kButtonDialogKeyboardEventLabel},
-    {IDC_ASSIGNMENT_ENTRIES_LABEL, L"Static", SS_LEFTNOWORDWRAP, 18, 72, 300, 9, textkey::kButtonDialogProgramsLabel},
+    {IDC_ASSIGNMENT_ENTRIES_LABEL, L"Static", SS_LEFTNOWORDWRAP, 18, 72 + kGestureRowHeight, 300, 9,
+     textkey::kButtonDialogProgramsLabel},
 };
 // The keyboard-event list beside its label: place, width and the height of its drop-down, in dialog
 // units.
 constexpr int kEventListX = 172;
-constexpr int kEventListY = 49;
+constexpr int kEventListY = 49 + kGestureRowHeight;
 constexpr int kEventListWidth = 146;
 constexpr int kEventListHeight = 90;
 
 using textkey::IndexedKey;
+
+// The gesture row: its label in the column of the explanation's, the choice in the column of the field,
+// the check box of a held or double gesture after it.
+const RunTimeControl kGestureRow[] = {
+    {IDC_GESTURE_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 7, kGestureRowTop, 101, 12, textkey::kGestureChoiceLabel},
+    {IDC_GESTURE_CHOICE, L"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, 114, kGestureRowTop, 90, 60,
+     nullptr},
+    {IDC_GESTURE_SET, L"Button", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 210, kGestureRowTop + 1, 108, 10,
+     textkey::kGestureSet},
+};
+// The choice's entries, in the order of the gestures.
+const wchar_t* const kGestureKeys[kGestureCount] = {textkey::kGesturePress, textkey::kGestureLong,
+                                                    textkey::kGestureDouble};
+
+// The controls of an action, greyed together while a held or double gesture is not set.
+const int kActionControls[] = {
+    IDC_ASSIGNMENT_EXPLANATION_LABEL, IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_RADIO_APP,
+    IDC_KEYS_CTRL, IDC_KEYS_SHIFT, IDC_KEYS_ALT, IDC_KEYS_WIN, IDC_KEYS_KEY_LABEL, IDC_KEYS_KEY_LIST,
+    IDC_KEYS_PRESS_LABEL, IDC_KEYS_PRESS, IDC_KEYS_SHOWN_LABEL, IDC_KEYS_SHOWN,
+};
 
 }  // namespace
 
@@ -105,6 +130,11 @@ BOOL CAssignmentDialog::OnInitDialog() {
     SetDlgItemTextW(dialog, IDC_ASSIGNMENT_HEADING, heading.c_str());
     SetWindowTextW(dialog, texts.Text(kTitleKeys[button - 1]).c_str());
     m_program.SetItemTexts(dialog, kTextItems);
+    MakeRoomForGestureRow();
+    CreateGestureRow();
+    for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+        m_blankAtOpening[static_cast<int>(gesture)] = IsBlankGesture(GestureOf(m_record, gesture));
+    }
     if (m_labels) {
         CreateLabels();
     }
@@ -158,6 +188,46 @@ void CAssignmentDialog::PlaceLabels() {
                FALSE);
 }
 
+void CAssignmentDialog::MakeRoomForGestureRow() {
+    HWND dialog = GetWindow();
+    RECT shift = {0, 0, 0, kGestureRowHeight};
+    MapDialogRect(dialog, &shift);
+    RECT frame = {};
+    GetWindowRect(dialog, &frame);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + shift.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Only the template's controls are there yet: all but the heading move down.
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(child) == IDC_ASSIGNMENT_HEADING) {
+            continue;
+        }
+        RECT place = {};
+        GetWindowRect(child, &place);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+        SetWindowPos(child, nullptr, place.left, place.top + shift.bottom, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CAssignmentDialog::CreateGestureRow() {
+    HWND dialog = GetWindow();
+    for (const RunTimeControl& control : kGestureRow) {
+        CreateRunTimeControl(dialog, GetModule(), m_program, control, control.id != IDC_GESTURE_SET);
+    }
+    HWND choice = GetItem(IDC_GESTURE_CHOICE);
+    for (const wchar_t* key : kGestureKeys) {
+        const std::wstring text = m_program.Text(key);
+        SendMessageW(choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    SendMessageW(choice, CB_SETCURSEL, static_cast<WPARAM>(m_gesture), 0);
+}
+
+void CAssignmentDialog::PlaceGestureRow() {
+    for (const RunTimeControl& control : kGestureRow) {
+        PlaceRunTimeControl(GetWindow(), control);
+    }
+}
+
 void CAssignmentDialog::ShowCombinationControlsIfChosen() {
     HWND dialog = GetWindow();
     const bool chosen =
@@ -184,6 +254,7 @@ void CAssignmentDialog::OnDpiChangeSettled(UINT) {
     if (m_labels) {
         PlaceLabels();
     }
+    PlaceGestureRow();
     KeepLabelOffField(GetWindow());
     m_combination.Place();
     for (int view : {IDC_ENTRY_LIST, IDC_ENTRY_TREE}) {
@@ -197,10 +268,25 @@ int CAssignmentDialog::LoadRecord() {
     if (!HasButton()) {
         return 0;
     }
-    const ButtonConfig& record = m_record;
-    if (!AgentActsOn(record.EnableButton)) {
-        return 0;
+    if (m_gesture == Gesture::Press) {
+        if (!AgentActsOn(m_record.EnableButton)) {
+            return 0;
+        }
+        ShowAction(m_record);
+        return 1;
     }
+    // A held or double gesture shows its values whether it is set or not: unset, they are greyed, and
+    // ticking its box brings them back.
+    ButtonConfig shown = {};
+    static_cast<GestureConfig&>(shown) = GestureOf(m_record, m_gesture);
+    shown.ViewStyle = StoredNumber(m_state.CurrentViewStyle);
+    ShowAction(shown);
+    CheckDlgButton(GetWindow(), IDC_GESTURE_SET, AgentActsOn(shown.EnableButton) ? BST_CHECKED : BST_UNCHECKED);
+    EnableActionControls();
+    return 1;
+}
+
+void CAssignmentDialog::ShowAction(const ButtonConfig& record) {
     HWND dialog = GetWindow();
     HWND list = GetItem(IDC_ENTRY_LIST);
     HWND tree = GetItem(IDC_ENTRY_TREE);
@@ -272,7 +358,103 @@ int CAssignmentDialog::LoadRecord() {
     CopyField(m_state.SavedExplanation, record.Explanation);
     CopyField(m_state.SelectedPath, record.Program);
     SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, record.Explanation);
-    return 1;
+}
+
+bool CAssignmentDialog::ShowGesture(Gesture gesture) {
+    if (!HasButton() || !IsGesture(static_cast<int>(gesture))) {
+        return false;
+    }
+    HWND choice = GetItem(IDC_GESTURE_CHOICE);
+    if (gesture != m_gesture && !KeepShownGesture()) {
+        SendMessageW(choice, CB_SETCURSEL, static_cast<WPARAM>(m_gesture), 0);
+        return false;
+    }
+    m_gesture = gesture;
+    m_setClicked = false;
+    SendMessageW(choice, CB_SETCURSEL, static_cast<WPARAM>(gesture), 0);
+    // The views' selections are those of the gesture left: cleared, so that none shows for a gesture that
+    // has no program of theirs. The load below sets the fields after them.
+    SelectEntryInList(L"");
+    SendDlgItemMessageW(GetWindow(), IDC_ENTRY_TREE, TVM_SELECTITEM, TVGN_CARET, 0);
+    if (gesture == Gesture::Press) {
+        ShowWindow(GetItem(IDC_GESTURE_SET), SW_HIDE);
+        // The press shows its values whatever its EnableButton (the main dialog's check box sets that).
+        ButtonConfig shown = m_record;
+        shown.ViewStyle = StoredNumber(m_state.CurrentViewStyle);
+        ShowAction(shown);
+        EnableActionControls();
+    } else {
+        ShowWindow(GetItem(IDC_GESTURE_SET), SW_SHOWNA);
+        LoadRecord();
+    }
+    // The loading moved the focus to the action; the keyboard stays on the choice it works.
+    SetFocus(choice);
+    return true;
+}
+
+bool CAssignmentDialog::KeepShownGesture() {
+    GestureConfig& gesture = GestureOf(m_record, m_gesture);
+    if (m_gesture == Gesture::Press || IsDlgButtonChecked(GetWindow(), IDC_GESTURE_SET) == BST_CHECKED) {
+        if (!StoreChoice()) {
+            return false;
+        }
+        // Any number but 0 sets a gesture; one that was set keeps its number.
+        if (m_gesture != Gesture::Press && !AgentActsOn(gesture.EnableButton)) {
+            gesture.EnableButton = 1;
+        }
+        return true;
+    }
+    // Not set: its controls were greyed unless its box was ticked meanwhile. What they hold then is kept
+    // where it makes a choice; otherwise the gesture keeps its values as they were.
+    if (m_setClicked) {
+        const GestureConfig before = gesture;
+        m_quiet = true;
+        if (!StoreChoice()) {
+            gesture = before;
+        }
+        m_quiet = false;
+    }
+    gesture.EnableButton = 0;
+    return true;
+}
+
+void CAssignmentDialog::EnableActionControls() {
+    HWND dialog = GetWindow();
+    const bool on = m_gesture == Gesture::Press || IsDlgButtonChecked(dialog, IDC_GESTURE_SET) == BST_CHECKED;
+    for (int id : kActionControls) {
+        EnableWindow(GetItem(id), on ? TRUE : FALSE);
+    }
+    if (on) {
+        EnableModeControls(IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_APP) != BST_CHECKED);
+    } else {
+        for (int id : kKeyboardControls) {
+            EnableWindow(GetItem(id), FALSE);
+        }
+        for (int id : kApplicationControls) {
+            EnableWindow(GetItem(id), FALSE);
+        }
+    }
+}
+
+void CAssignmentDialog::OnGestureChosen() {
+    const LRESULT chosen = SendDlgItemMessageW(GetWindow(), IDC_GESTURE_CHOICE, CB_GETCURSEL, 0, 0);
+    if (chosen >= 0 && IsGesture(static_cast<int>(chosen)) && static_cast<Gesture>(chosen) != m_gesture) {
+        ShowGesture(static_cast<Gesture>(chosen));
+    }
+}
+
+void CAssignmentDialog::OnGestureSetClicked() {
+    if (m_gesture == Gesture::Press) {
+        return;
+    }
+    m_setClicked = true;
+    EnableActionControls();
+}
+
+void CAssignmentDialog::FocusAfterRefusal(HWND control) {
+    if (!m_quiet) {
+        SetFocus(control);
+    }
 }
 
 void CAssignmentDialog::EnableModeControls(bool keyboard) {
@@ -323,6 +505,9 @@ void CAssignmentDialog::OnKeyboardEventSelected() {
 }
 
 void CAssignmentDialog::ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key) {
+    if (m_quiet) {
+        return;
+    }
     ShowKeyMessage(m_program, GetWindow(), key, MB_OK | MB_ICONINFORMATION, commandLine ? commandLine : L"");
 }
 
@@ -330,7 +515,7 @@ int CAssignmentDialog::StoreChoice() {
     if (!HasButton()) {
         return 0;
     }
-    ButtonConfig& record = m_record;
+    GestureConfig& record = GestureOf(m_record, m_gesture);
     HWND dialog = GetWindow();
     HWND field = GetItem(IDC_ASSIGNMENT_CMDLINE);
     const int selected = static_cast<int>(SendDlgItemMessageW(dialog, IDC_ASSIGNMENT_KBEVENT_LIST, CB_GETCURSEL, 0, 0));
@@ -339,7 +524,7 @@ int CAssignmentDialog::StoreChoice() {
     if (IsDlgButtonChecked(dialog, IDC_ASSIGNMENT_RADIO_APP) != BST_CHECKED) {
         if (otherCombination && combination.empty()) {
             ShowStoreMessage(nullptr, textkey::kMsgKeysIncomplete);
-            SetFocus(GetItem(IDC_KEYS_KEY_LIST));
+            FocusAfterRefusal(GetItem(IDC_KEYS_KEY_LIST));
             return 0;
         }
         record.EnableAction = StoredNumber(ActionKind::KeyboardEvent);
@@ -350,8 +535,10 @@ int CAssignmentDialog::StoreChoice() {
         const wchar_t* commandLine = text.c_str();
         if (!commandLine[0]) {
             ShowStoreMessage(nullptr, textkey::kMsgNoPathFileExists);
-            SetCommandLinePrompt();
-            SetFocus(field);
+            if (!m_quiet) {
+                SetCommandLinePrompt();
+            }
+            FocusAfterRefusal(field);
             return 0;
         }
         std::wstring program(text.size() + 1, L'\0');
@@ -367,20 +554,20 @@ int CAssignmentDialog::StoreChoice() {
                                      : INVALID_FILE_ATTRIBUTES;
         if (attributes == INVALID_FILE_ATTRIBUTES) {
             ShowStoreMessage(nullptr, textkey::kMsgNoPathFileExists);
-            SetFocus(field);
+            FocusAfterRefusal(field);
             return 0;
         }
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) ||
             ((attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SYSTEM)) &&
              CcStringPath(program.c_str()).GetFileName().IsEmpty())) {
             ShowStoreMessage(commandLine, textkey::kMsgNoPathFileCannotBeSpecified);
-            SetFocus(field);
+            FocusAfterRefusal(field);
             return 0;
         }
         // Arguments that the record cannot hold whole are refused rather than stored cut.
         if (wcslen(rest.GetString()) >= static_cast<size_t>(kTextChars)) {
             ShowStoreMessage(nullptr, textkey::kMsgParametersTooLong);
-            SetFocus(field);
+            FocusAfterRefusal(field);
             return 0;
         }
         if (!PathFileExistsW(program.c_str())) {
@@ -406,7 +593,8 @@ int CAssignmentDialog::StoreChoice() {
         }
     }
     GetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, record.Explanation, kTextChars);
-    record.ViewStyle = StoredNumber(m_state.CurrentViewStyle);
+    // One view style for every gesture: the button's.
+    m_record.ViewStyle = StoredNumber(m_state.CurrentViewStyle);
     return 1;
 }
 
@@ -416,6 +604,9 @@ void CAssignmentDialog::SetTabOrder() {
         bool group;
     } order[] = {
         {IDC_ASSIGNMENT_HEADING, true},
+        {IDC_GESTURE_LABEL, true},
+        {IDC_GESTURE_CHOICE, true},
+        {IDC_GESTURE_SET, true},
         {IDC_ASSIGNMENT_EXPLANATION_LABEL, true},
         {IDC_ASSIGNMENT_EXPLANATION, false},
         {IDC_ASSIGNMENT_RADIO_KBEVENT, true},
@@ -458,22 +649,32 @@ void CAssignmentDialog::SetTabOrder() {
 
 INT_PTR CAssignmentDialog::RunAdvancedDialog() {
     HWND field = GetItem(IDC_ASSIGNMENT_CMDLINE);
-    CAdvancedDialog advanced(m_program, WindowText(field), m_record.CurrentDir);
+    GestureConfig& gesture = GestureOf(m_record, m_gesture);
+    CAdvancedDialog advanced(m_program, WindowText(field), gesture.CurrentDir);
     const INT_PTR result = advanced.RunModal(GetModule(), IDD_ADVANCED, GetWindow());
     if (result == IDOK) {
         // Setting the multi-line field sends it no change notification: the explanation stays.
         SetWindowTextW(field, advanced.GetCommandLine().c_str());
         // This dialog's copy of the record: the main dialog takes it only when this one ends with OK.
-        CopyField(m_record.CurrentDir, advanced.GetCurrentDir().c_str());
+        CopyField(gesture.CurrentDir, advanced.GetCurrentDir().c_str());
     }
     return result;
 }
 
 void CAssignmentDialog::OnOk() {
     // Store, then end: what the dialog holds is let go in WM_DESTROY, whichever way it ends.
-    if (StoreChoice()) {
-        End(IDOK);
+    if (!KeepShownGesture()) {
+        return;
     }
+    // A held or double gesture that held nothing and is still not set goes back blank, whatever was
+    // looked at or typed for it: it is stored as no values at all.
+    for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+        GestureConfig& config = GestureOf(m_record, gesture);
+        if (m_blankAtOpening[static_cast<int>(gesture)] && !AgentActsOn(config.EnableButton)) {
+            config = GestureConfig{};
+        }
+    }
+    End(IDOK);
 }
 
 BOOL CAssignmentDialog::OnCommand(int id, int code, HWND control) {
@@ -481,6 +682,16 @@ BOOL CAssignmentDialog::OnCommand(int id, int code, HWND control) {
         return TRUE;
     }
     switch (id) {
+    case IDC_GESTURE_CHOICE:
+        if (code == CBN_SELCHANGE) {
+            OnGestureChosen();
+        }
+        return TRUE;
+    case IDC_GESTURE_SET:
+        if (code == BN_CLICKED) {
+            OnGestureSetClicked();
+        }
+        return TRUE;
     case IDC_ASSIGNMENT_RADIO_KBEVENT:
         if (code == BN_CLICKED) {
             OnKeyboardMode();

@@ -10,6 +10,7 @@
 
 #include "ButtonRecords.h"
 #include "CcHandles.h"
+#include "Gestures.h"
 #include "Dialog.h"
 #include "KeyCombinationControls.h"
 #include "KeyboardEvents.h"
@@ -57,6 +58,13 @@ struct AssignmentDialogState {
 // working record, taken when it is made; OK checks the choice, writes it into that copy and ends with
 // IDOK, and the caller copies it back (GetRecord). Nothing reaches the registry from here.
 //
+// The record holds three gestures (pressed, held down, pressed twice) and the controls show one of them,
+// chosen in the "When:" row that the dialog makes above its template's controls; the dialog opens on the
+// press, which it shows and stores as it always has. A held or double gesture has a check box of its own:
+// off, the gesture is not set (its EnableButton 0) and its controls are greyed with their values kept.
+// Leaving a gesture for another keeps what was entered for it: one that is set is checked as OK would
+// check it, and the choice stays where it was when that check fails.
+//
 // The work is spread over three files: AssignmentDialog.cpp (the dialog, loading, storing, the modes),
 // EntryViews.cpp (creating and filling the views) and EntryChoice.cpp (following the views,
 // switching their style, the explanation, dropped files).
@@ -70,14 +78,20 @@ public:
     ~CAssignmentDialog() override;
 
     int GetButton() const { return m_button; }
+    // The gesture the controls show now.
+    Gesture GetGesture() const { return m_gesture; }
+    // Shows `gesture` in the controls after keeping the one shown (as choosing it in the "When:" row
+    // does): false, with the shown gesture kept on, when that one is set and its choice is refused.
+    bool ShowGesture(Gesture gesture);
     // The dialog's record: as it was given until OK has stored the choice into it.
     const ButtonConfig& GetRecord() const { return m_record; }
 
-    // Shows the dialog's record in the controls. 0 when its button is disabled (the controls keep their
-    // template state) or the dialog is for no button.
+    // Shows the dialog's record in the controls: the press at the opening, the gesture chosen later.
+    // 0 when the press is shown and its button is disabled (the controls keep their template state), or
+    // the dialog is for no button.
     int LoadRecord();
-    // Checks the dialog's choice and writes it into the dialog's record: 1 when written, 0 when a message
-    // was shown and the dialog stays open.
+    // Checks the dialog's choice and writes it into the gesture shown of the dialog's record: 1 when
+    // written, 0 when a message was shown and the dialog stays open.
     int StoreChoice();
     // Puts the controls into their tab order; the visible view takes its place after the list.
     void SetTabOrder();
@@ -128,6 +142,22 @@ private:
     bool HasButton() const { return m_button >= 1 && m_button <= kButtonCount; }
     void CreateLabels();
     void PlaceLabels();
+    // The row of the gesture choice: room made for it below the heading, its controls made and placed.
+    void MakeRoomForGestureRow();
+    void CreateGestureRow();
+    void PlaceGestureRow();
+    // The gesture shown now keeps what its controls hold (ShowGesture): false when it is set and the
+    // choice was refused with a message.
+    bool KeepShownGesture();
+    // Greys the action's controls of a held or double gesture that is not set, or makes them usable as
+    // the mode says.
+    void EnableActionControls();
+    void OnGestureChosen();
+    void OnGestureSetClicked();
+    // Shows the action of `shown` in the controls (the press's, or a gesture's with the view style).
+    void ShowAction(const ButtonConfig& shown);
+    // Focus on a control after a refused choice, unless the choice is kept quietly.
+    void FocusAfterRefusal(HWND control);
     void SetItemTextFor(int id, const wchar_t* key) { m_program.SetItemText(GetWindow(), id, key); }
     void SetCommandLinePrompt();
     void ShowStoreMessage(const wchar_t* commandLine, const wchar_t* key);
@@ -183,6 +213,15 @@ private:
     const int m_button;
     ButtonConfig m_record;
     const bool m_labels;
+    Gesture m_gesture = Gesture::Press;
+    // Which held or double gestures held nothing when the dialog opened: such a gesture left unset is
+    // given back blank, so that its values are not stored.
+    bool m_blankAtOpening[kGestureCount] = {};
+    // The check box of the gesture shown was clicked since it was shown: only then can its greyed
+    // controls hold anything new.
+    bool m_setClicked = false;
+    // While a gesture that is not set keeps its controls' values, no choice is refused aloud.
+    bool m_quiet = false;
     AssignmentDialogState m_state;
     // The keyboard-event list's entries as the language file gives them.
     std::vector<KeyboardEventEntry> m_events;

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "AssignmentLayout.h"
 #include "KeyCombination.h"
 #include "RunTimeControls.h"
 #include "TextKeys.h"
@@ -15,19 +16,21 @@ constexpr UINT_PTR kPressFieldSubclass = 2;
 
 constexpr DWORD kLabel = SS_LEFT | SS_CENTERIMAGE;
 constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
-// Where each control goes, in dialog units: in the area of the entry views, labels on the left.
+// Where each control goes, in dialog units: in the area of the entry views, labels on the left, below the
+// assignment dialog's gesture row.
+constexpr int kRow = assignmentlayout::kGestureRowHeight;
 const RunTimeControl kControls[] = {
-    {IDC_KEYS_CTRL, L"Button", kCheck | WS_GROUP, 112, 86, 50, 10, textkey::kKeysCtrl},
-    {IDC_KEYS_SHIFT, L"Button", kCheck, 164, 86, 50, 10, textkey::kKeysShift},
-    {IDC_KEYS_ALT, L"Button", kCheck, 216, 86, 50, 10, textkey::kKeysAlt},
-    {IDC_KEYS_WIN, L"Button", kCheck, 268, 86, 50, 10, textkey::kKeysWin},
-    {IDC_KEYS_KEY_LABEL, L"Static", kLabel | WS_GROUP, 18, 102, 90, 12, textkey::kKeysKeyLabel},
-    {IDC_KEYS_KEY_LIST, L"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, 112, 102, 150, 120, nullptr},
-    {IDC_KEYS_PRESS_LABEL, L"Static", kLabel | WS_GROUP, 18, 120, 90, 12, textkey::kKeysPressLabel},
-    {IDC_KEYS_PRESS, L"Edit", ES_LEFT | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_GROUP | WS_TABSTOP, 112, 120, 150,
+    {IDC_KEYS_CTRL, L"Button", kCheck | WS_GROUP, 112, 86 + kRow, 50, 10, textkey::kKeysCtrl},
+    {IDC_KEYS_SHIFT, L"Button", kCheck, 164, 86 + kRow, 50, 10, textkey::kKeysShift},
+    {IDC_KEYS_ALT, L"Button", kCheck, 216, 86 + kRow, 50, 10, textkey::kKeysAlt},
+    {IDC_KEYS_WIN, L"Button", kCheck, 268, 86 + kRow, 50, 10, textkey::kKeysWin},
+    {IDC_KEYS_KEY_LABEL, L"Static", kLabel | WS_GROUP, 18, 102 + kRow, 90, 12, textkey::kKeysKeyLabel},
+    {IDC_KEYS_KEY_LIST, L"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, 112, 102 + kRow, 150, 120, nullptr},
+    {IDC_KEYS_PRESS_LABEL, L"Static", kLabel | WS_GROUP, 18, 120 + kRow, 90, 12, textkey::kKeysPressLabel},
+    {IDC_KEYS_PRESS, L"Edit", ES_LEFT | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_GROUP | WS_TABSTOP, 112, 120 + kRow, 150,
      12, nullptr},
-    {IDC_KEYS_SHOWN_LABEL, L"Static", kLabel | WS_GROUP, 18, 138, 90, 12, textkey::kKeysShownLabel},
-    {IDC_KEYS_SHOWN, L"Edit", ES_LEFT | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_GROUP | WS_TABSTOP, 112, 138, 206,
+    {IDC_KEYS_SHOWN_LABEL, L"Static", kLabel | WS_GROUP, 18, 138 + kRow, 90, 12, textkey::kKeysShownLabel},
+    {IDC_KEYS_SHOWN, L"Edit", ES_LEFT | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_GROUP | WS_TABSTOP, 112, 138 + kRow, 206,
      12, nullptr},
 };
 

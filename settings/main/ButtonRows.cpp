@@ -1,6 +1,11 @@
 #include "ButtonRows.h"
 
+#include <algorithm>
+
 #include "ButtonRules.h"
+#include "CcString.h"
+#include "Dialog.h"
+#include "Dpi.h"
 #include "KeyboardEvents.h"
 #include "MainLayout.h"
 #include "RunTimeControls.h"
@@ -52,6 +57,38 @@ const RunTimeControl kOwnBoxes[kButtonCount] = {
     OwnBox(IDC_OWN1, 0), OwnBox(IDC_OWN2, 1), OwnBox(IDC_OWN3, 2), OwnBox(IDC_OWN4, 3), OwnBox(IDC_OWN5, 4),
 };
 
+// The other gestures on a row's second line, in the explanation's column (further right when the
+// own-setting box needs the room). The names are the user's: an "&" is shown, and a long one is cut with
+// "..." as the explanation above it is.
+constexpr int kGestureLineLeft = 147;
+constexpr int kGestureLineRight = 381;
+constexpr RunTimeControl GestureLine(int id, int index) {
+    return {id, L"Static", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS, kGestureLineLeft,
+            kFirstRowTop + index * kRowPitch + kOwnTop + 1, kGestureLineRight - kGestureLineLeft, 8, nullptr};
+}
+const RunTimeControl kGestureLines[kButtonCount] = {
+    GestureLine(IDC_GESTURES1, 0), GestureLine(IDC_GESTURES2, 1), GestureLine(IDC_GESTURES3, 2),
+    GestureLine(IDC_GESTURES4, 3), GestureLine(IDC_GESTURES5, 4),
+};
+// Between the own-setting box's text and the gesture line, in dialog units.
+constexpr int kOwnBoxGap = 4;
+
+// The name of one gesture's action as the row shows it.
+std::wstring ActionName(CSettingsProgram& program, const GestureConfig& gesture) {
+    std::wstring name;
+    if (IsAction(gesture.EnableAction, ActionKind::StartProgram)) {
+        name = gesture.Explanation;
+        if (name.empty() && gesture.Program[0]) {
+            name = CcStringPath(gesture.Program).GetFileTitle().GetString();
+        }
+    } else {
+        ButtonConfig record = {};
+        static_cast<GestureConfig&>(record) = gesture;
+        name = KeyboardEventRowText(program, record);
+    }
+    return name.empty() ? program.Text(textkey::kGestureNoAction) : name;
+}
+
 template <typename Field>
 int RowOf(int id, Field field) {
     for (int index = 0; index < kButtonCount; ++index) {
@@ -63,6 +100,32 @@ int RowOf(int id, Field field) {
 }
 
 }  // namespace
+
+std::wstring GestureSummary(CSettingsProgram& program, const ButtonConfig& record) {
+    const struct {
+        Gesture gesture;
+        const wchar_t* label;
+    } parts[] = {{Gesture::Long, textkey::kGestureRowLong}, {Gesture::Double, textkey::kGestureRowDouble}};
+    std::wstring summary;
+    for (const auto& part : parts) {
+        const GestureConfig& gesture = GestureOf(record, part.gesture);
+        if (!AgentActsOn(gesture.EnableButton)) {
+            continue;
+        }
+        // Put together piece by piece: no text of the language file is ever a format.
+        if (!summary.empty()) {
+            summary += L"; ";
+        }
+        summary += program.Text(part.label);
+        summary += L" ";
+        summary += ActionName(program, gesture);
+    }
+    return summary;
+}
+
+int CButtonRows::GestureLineOf(int index) {
+    return index >= 0 && index < kButtonCount ? kGestureLines[index].id : 0;
+}
 
 int CButtonRows::RowOfCheck(int id) { return RowOf(id, &ButtonRow::CheckId); }
 int CButtonRows::RowOfButton(int id) { return RowOf(id, &ButtonRow::ButtonId); }
@@ -99,10 +162,60 @@ void CButtonRows::CreateRunTimeControls() {
             SetWindowPos(box, GetDlgItem(m_dialog, kButtonRows[index].CheckId), 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
+        // A static that takes no input, after the row's explanation.
+        HWND line = CreateRunTimeControl(m_dialog, m_program.GetModule(), m_program, kGestureLines[index], false);
+        if (line) {
+            SetWindowPos(line, GetDlgItem(m_dialog, kButtonRows[index].ExplanationLabelId), 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+    PlaceRunTimeControls();
+    // The rows may have been shown before their gesture lines were made (the choice of program shows
+    // them as it is made): shown again, the lines with them.
+    for (int index = 0; index < kButtonCount; ++index) {
+        Refresh(index);
     }
 }
 
-void CButtonRows::PlaceRunTimeControls() { settings::PlaceRunTimeControls(m_dialog, kOwnBoxes); }
+void CButtonRows::PlaceRunTimeControls() {
+    settings::PlaceRunTimeControls(m_dialog, kOwnBoxes);
+    settings::PlaceRunTimeControls(m_dialog, kGestureLines);
+    // Each own-setting box is made as wide as its text needs (its box, the gap a check box leaves and the
+    // text, in the font of the scale), so that the gesture line beside it starts where the text ends.
+    RECT gap = {0, 0, kOwnBoxGap, 0};
+    MapDialogRect(m_dialog, &gap);
+    for (int index = 0; index < kButtonCount; ++index) {
+        HWND box = GetDlgItem(m_dialog, kOwnBoxes[index].id);
+        HWND line = GetDlgItem(m_dialog, kGestureLines[index].id);
+        if (!box || !line) {
+            continue;
+        }
+        RECT boxPlace = {};
+        RECT linePlace = {};
+        GetWindowRect(box, &boxPlace);
+        GetWindowRect(line, &linePlace);
+        MapWindowPoints(nullptr, m_dialog, reinterpret_cast<POINT*>(&boxPlace), 2);
+        MapWindowPoints(nullptr, m_dialog, reinterpret_cast<POINT*>(&linePlace), 2);
+        const std::wstring text = WindowText(box);
+        HDC dc = GetDC(box);
+        if (!dc) {
+            continue;
+        }
+        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+        SIZE textSize = {};
+        SIZE digit = {};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &textSize);
+        GetTextExtentPoint32W(dc, L"0", 1, &digit);
+        SelectObject(dc, previous);
+        ReleaseDC(box, dc);
+        const int needed = MetricForDpi(SM_CXMENUCHECK, WindowDpi(m_dialog)) + digit.cx + textSize.cx + gap.right;
+        const int width = std::min<int>(boxPlace.right - boxPlace.left, needed);
+        SetWindowPos(box, nullptr, 0, 0, width, boxPlace.bottom - boxPlace.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const int left = std::max<int>(linePlace.left, boxPlace.left + width + gap.right);
+        SetWindowPos(line, nullptr, left, linePlace.top, std::max<int>(0, linePlace.right - left),
+                     linePlace.bottom - linePlace.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
 
 void CButtonRows::RefreshAll() {
     for (int index = 0; index < kButtonCount; ++index) {
@@ -143,6 +256,10 @@ void CButtonRows::ShowRow(int index, const ButtonConfig& record, bool follows) {
         explanation = m_program.Text(textkey::kAsForAllPrograms) + L" " + explanation;
     }
     SetDlgItemTextW(m_dialog, row.ExplanationLabelId, explanation.c_str());
+    const std::wstring gestures = GestureSummary(m_program, record);
+    HWND line = GetDlgItem(m_dialog, kGestureLines[index].id);
+    SetWindowTextW(line, gestures.c_str());
+    ShowWindow(line, gestures.empty() ? SW_HIDE : SW_SHOWNA);
 }
 
 void CButtonRows::ApplyCheck(int index) {
@@ -157,6 +274,7 @@ void CButtonRows::ApplyCheck(int index) {
     EnableWindow(GetDlgItem(m_dialog, row.CheckId), !follows);
     EnableWindow(GetDlgItem(m_dialog, row.ActionLabelId), enable);
     EnableWindow(GetDlgItem(m_dialog, row.ExplanationLabelId), enable);
+    EnableWindow(GetDlgItem(m_dialog, kGestureLines[index].id), enable);
     EnableWindow(GetDlgItem(m_dialog, row.ButtonId), enable);
     if (m_shownProgram.empty()) {
         m_working.Record(index).EnableButton = static_cast<int>(state);

@@ -19,10 +19,17 @@ struct ButtonRow {
 };
 extern const ButtonRow kButtonRows[kButtonCount];
 
+// What a row says of the held and double gestures set in `record` (EnableButton not 0), after the press:
+// "held: Screen snip; twice: Notepad", each label from the language file followed by the action's name
+// (a program's explanation, else its file's title; a keyboard event as the row names it; a gesture set
+// without either: the language file's "nothing chosen"). Empty when neither is set.
+std::wstring GestureSummary(CSettingsProgram& program, const ButtonConfig& record);
+
 // The main dialog's texts of its template (caption, explanations, the rows' captions, the sound box,
 // Default, OK, Cancel) and the five rows: each row's check box and labels after the working record of
 // its button, or, with a program shown, after that program's own setting of the button (its own-setting
-// check box, made at run time, says which). The push buttons only open the assignment dialogs, which
+// check box, made at run time, says which). Each row's second line names the other gestures set for the
+// button (GestureSummary), beside the own-setting box when that shows. The push buttons only open the assignment dialogs, which
 // the main dialog runs.
 class CButtonRows {
 public:
@@ -35,6 +42,8 @@ public:
     // until a program is shown, each after its row's check box in the tab order.
     void CreateRunTimeControls();
     void PlaceRunTimeControls();
+    // The line below row `index` (0..4) that names its other gestures; hidden when none is set.
+    static int GestureLineOf(int index);
 
     // Shows record `index` (0..4) in its row; a record without a program first takes its defaults. With a
     // program shown, the row shows the program's own setting of the button, or, greyed, the general one.

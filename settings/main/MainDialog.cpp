@@ -189,9 +189,19 @@ INT_PTR CMainDialog::RunAssignmentDialog(int button) {
         return 0;
     }
     bool folderChanged = false;
-    const INT_PTR result = RunAssignmentDialogOver(button, m_working.Record(button - 1), folderChanged);
+    ButtonConfig& record = m_working.Record(button - 1);
+    const ButtonConfig before = record;
+    const INT_PTR result = RunAssignmentDialogOver(button, record, folderChanged);
     if (folderChanged) {
         m_working.MarkFolderChanged(button - 1);
+    }
+    // A working folder set for a held or double gesture is marked for that gesture, as the press's is.
+    if (result == IDOK) {
+        for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
+            if (wcscmp(GestureOf(before, gesture).CurrentDir, GestureOf(record, gesture).CurrentDir) != 0) {
+                m_working.MarkFolderChanged(button - 1, gesture);
+            }
+        }
     }
     return result;
 }

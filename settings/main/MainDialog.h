@@ -73,7 +73,8 @@ protected:
     void OnDpiChangeSettled(UINT dpi) override;
 
     // Runs the assignment dialog of `button` (1..5) modally, owned by this dialog, over the button's
-    // working record, which OK replaces with the edited one.
+    // working record, which OK replaces with the edited one (all three gestures); a gesture whose working
+    // folder it changed is marked so (CWorkingSettings::MarkFolderChanged).
     virtual INT_PTR RunAssignmentDialog(int button);
     // Runs the assignment dialog of `button` modally over `record`, which OK replaces with the edited one
     // (and `folderChanged` says whether its working folder changed). The result of the dialog.

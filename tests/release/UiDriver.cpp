@@ -12,6 +12,11 @@
 //   ui_driver choose-program PROGRAM.exe N MS chooses entry N of the main dialog's "Buttons for:" drop-down
 //                                             (0: all programs) as a user does and waits until the rows
 //                                             show it; prints the main dialog's X window
+//   ui_driver choose-gesture PROGRAM.exe N MS chooses entry N of the open assignment dialog's "When:"
+//                                             choice (0 pressed, 1 held down, 2 pressed twice) as a user
+//                                             does and waits until the dialog shows it (the box of a held
+//                                             or double gesture shown, the press's hidden); prints that
+//                                             dialog's X window
 //   ui_driver settle PROGRAM.exe              lets the program's dialogs finish painting
 //   ui_driver close PROGRAM.exe MS            cancels the program's dialogs and waits for its end
 //   ui_driver wait-agent MS                   the button agent's hidden window exists (the agent runs)
@@ -41,6 +46,8 @@ constexpr int kViewStyleButtonId = 1032;  // the assignment dialog's view-style 
 constexpr int kAdvancedButtonId = 1034;   // the assignment dialog's Advanced push button
 constexpr int kProgramsId = 1061;         // the main dialog's "Buttons for:" drop-down
 constexpr int kRemoveProgramId = 1063;    // and its Remove button, enabled while a program is chosen
+constexpr int kGestureChoiceId = 2601;    // the assignment dialog's "When:" choice
+constexpr int kGestureSetId = 2602;       // and the box of a held or double gesture
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) {
@@ -277,6 +284,24 @@ int ChooseProgram(const std::wstring& program, int entry, DWORD timeoutMs) {
     return 0;
 }
 
+int ChooseGesture(const std::wstring& program, int entry, DWORD timeoutMs) {
+    HWND main = FindMainDialog(program);
+    HWND dialog = main ? FindOwnedDialog(program, main) : nullptr;
+    HWND choice = dialog ? GetDlgItem(dialog, kGestureChoiceId) : nullptr;
+    if (!choice || entry < 0 || entry >= static_cast<int>(SendMessageW(choice, CB_GETCOUNT, 0, 0))) {
+        return Fail(L"no assignment dialog with that entry in its gesture choice");
+    }
+    SendMessageW(choice, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kGestureChoiceId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(choice));
+    HWND box = GetDlgItem(dialog, kGestureSetId);
+    if (!WaitFor(timeoutMs, [&] { return box && (IsWindowVisible(box) != FALSE) == (entry > 0); })) {
+        return Fail(L"the dialog did not show the gesture chosen");
+    }
+    Settle(dialog);
+    PrintXWindow(dialog);
+    return 0;
+}
+
 int SettleProgram(const std::wstring& program) {
     const std::vector<Dialog> dialogs = FindDialogs(program);
     if (dialogs.empty()) {
@@ -376,6 +401,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"choose-program" && argc == 5) {
         return ChooseProgram(subject, static_cast<int>(ParseNumber(argv[3])), ParseNumber(argv[4]));
+    }
+    if (command == L"choose-gesture" && argc == 5) {
+        return ChooseGesture(subject, static_cast<int>(ParseNumber(argv[3])), ParseNumber(argv[4]));
     }
     if (command == L"settle" && argc == 3) {
         return SettleProgram(subject);

@@ -18,6 +18,8 @@ constexpr int kFirstButtonId = 1003;
 constexpr int kViewStyleButtonId = 1032;
 constexpr int kProgramsId = 1061;
 constexpr int kRemoveProgramId = 1063;
+constexpr int kGestureChoiceId = 2601;
+constexpr int kGestureSetId = 2602;
 
 std::wstring UiDriverPath() { return testsupport::ModuleDirectory() + L"release\\ui_driver.exe"; }
 
@@ -37,6 +39,7 @@ struct FakeSettings {
     bool opensDialog = true;   // a push button opens the owned dialog
     bool cyclesCaption = true;  // the view-style button names the next style
     bool followsChoice = true;  // a program chosen enables Remove
+    bool followsGesture = true;  // a held or double gesture chosen shows its box
 };
 FakeSettings* g_fake = nullptr;
 
@@ -75,12 +78,28 @@ INT_PTR CALLBACK OwnedDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         }
         return TRUE;
     }
+    if (message == WM_COMMAND && LOWORD(wParam) == kGestureChoiceId && HIWORD(wParam) == CBN_SELCHANGE) {
+        const LRESULT chosen = SendDlgItemMessageW(dialog, kGestureChoiceId, CB_GETCURSEL, 0, 0);
+        if (g_fake->followsGesture) {
+            ShowWindow(GetDlgItem(dialog, kGestureSetId), chosen > 0 ? SW_SHOWNA : SW_HIDE);
+        }
+        return TRUE;
+    }
     return FALSE;
 }
 
 HWND OpenOwnedDialog() {
     g_fake->owned = CreateDialogWindow(g_fake->main, OwnedDialogProc, 300);
     AddPushButton(g_fake->owned, kViewStyleButtonId, L"Show as Report", 0);
+    HWND gestures = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 40, 120, 100,
+                                    g_fake->owned, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kGestureChoiceId)),
+                                    GetModuleHandleW(nullptr), nullptr);
+    for (const wchar_t* entry : {L"Pressed", L"Held down", L"Pressed twice"}) {
+        SendMessageW(gestures, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    }
+    SendMessageW(gestures, CB_SETCURSEL, 0, 0);
+    CreateWindowExW(0, L"BUTTON", L"Do something", WS_CHILD | BS_AUTOCHECKBOX, 140, 40, 100, 20, g_fake->owned,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kGestureSetId)), GetModuleHandleW(nullptr), nullptr);
     return g_fake->owned;
 }
 
@@ -258,6 +277,37 @@ TEST_F(UiDriver, ChooseProgramChoosesTheEntryAndWaitsForTheRowsToShowIt) {
         if (c.exitCode == 0) {
             EXPECT_EQ(Trimmed(run.output), XWindowLine(m_fake.main));
             EXPECT_EQ(IsWindowEnabled(GetDlgItem(m_fake.main, kRemoveProgramId)) != FALSE, c.entry > 0);
+        }
+    }
+}
+
+// choose-gesture: the assignment dialog's gesture chosen and notified as a user's choice is; the dialog
+// showing it (the box of a held or double gesture shown, the press's hidden) ends the wait.
+TEST_F(UiDriver, ChooseGestureChoosesTheEntryAndWaitsForTheDialogToShowIt) {
+    const testsupport::ProgramRun alone = Run(L"choose-gesture " + OwnFileName() + L" 1 300");
+    EXPECT_EQ(alone.exitCode, 1u) << "no assignment dialog: " << alone.output;
+    OpenOwnedDialog();
+    const struct {
+        int entry;
+        bool followsGesture;
+        unsigned exitCode;
+        int chosen;
+    } cases[] = {
+        {1, true, 0, 1},   // held down
+        {0, true, 0, 0},   // the press again
+        {3, true, 1, 0},   // no such entry: nothing chosen
+        {2, false, 1, 2},  // chosen, but the dialog does not follow
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        m_fake.followsGesture = c.followsGesture;
+        const testsupport::ProgramRun run =
+            Run(L"choose-gesture " + OwnFileName() + L" " + std::to_wstring(c.entry) + L" 1000");
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_EQ(SendDlgItemMessageW(m_fake.owned, kGestureChoiceId, CB_GETCURSEL, 0, 0), c.chosen);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(Trimmed(run.output), XWindowLine(m_fake.owned));
+            EXPECT_EQ(IsWindowVisible(GetDlgItem(m_fake.owned, kGestureSetId)) != FALSE, c.entry > 0);
         }
     }
 }

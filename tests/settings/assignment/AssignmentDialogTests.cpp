@@ -413,7 +413,10 @@ TEST_F(AssignmentDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
         }
         return ids;
     };
+    // The gesture row comes after the heading; its check box shows only for a held or double gesture.
     const std::vector<int> withList = {IDC_ASSIGNMENT_HEADING,
+                                       IDC_GESTURE_LABEL,
+                                       IDC_GESTURE_CHOICE,
                                        IDC_ASSIGNMENT_EXPLANATION_LABEL,
                                        IDC_ASSIGNMENT_EXPLANATION,
                                        IDC_ASSIGNMENT_RADIO_KBEVENT,
@@ -430,12 +433,13 @@ TEST_F(AssignmentDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
     Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
     std::vector<int> withTree = withList;
-    withTree[6] = IDC_ENTRY_TREE;
+    withTree[8] = IDC_ENTRY_TREE;
     EXPECT_EQ(order(), withTree);
     const struct {
         int id;
         bool group;
-    } groups[] = {{IDC_ASSIGNMENT_HEADING, true},  {IDC_ASSIGNMENT_EXPLANATION_LABEL, true},
+    } groups[] = {{IDC_ASSIGNMENT_HEADING, true},  {IDC_GESTURE_LABEL, true}, {IDC_GESTURE_CHOICE, true},
+                  {IDC_GESTURE_SET, true},         {IDC_ASSIGNMENT_EXPLANATION_LABEL, true},
                   {IDC_ASSIGNMENT_RADIO_KBEVENT, true}, {IDC_ASSIGNMENT_RADIO_APP, false},
                   {IDC_ASSIGNMENT_KBEVENT_LIST, true}, {IDC_ENTRY_TREE, true},
                   {IDC_ASSIGNMENT_CHG_VIEWSTYLE, true}, {IDC_ASSIGNMENT_CMDLINE_LABEL, true},

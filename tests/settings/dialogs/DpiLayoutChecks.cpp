@@ -68,6 +68,14 @@ public:
     // The stored records at their defaults, which the assignment dialogs start from.
     const ButtonConfig& Record(int index) const { return records_[index]; }
     bool HasFile() const { return GetFileAttributesW(path_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    // Sets a held or double gesture of `button` in the settings key: a program with that explanation.
+    void SetGesture(int button, const wchar_t* gesture, const wchar_t* explanation) {
+        const std::wstring prefix = L"Btn" + std::to_wstring(button) + gesture;
+        testsupport::SetKeyDword(key_.SubKey(), (prefix + L"EnableButton").c_str(), 1);
+        testsupport::SetKeyDword(key_.SubKey(), (prefix + L"EnableAction").c_str(), 0);
+        testsupport::SetKeyString(key_.SubKey(), (prefix + L"Program").c_str(), L"C:\\Apps\\Tool.exe");
+        testsupport::SetKeyString(key_.SubKey(), (prefix + L"Explanation").c_str(), explanation);
+    }
 
 private:
     testsupport::TestRegistryKey key_;
@@ -182,6 +190,11 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
         lstrcpynW(agentFiles.AgentProgram, folder_.File(L"NoAgent.exe").c_str(), kTextChars);
         lstrcpynW(agentFiles.DriverLibrary, testsupport::SimPath(L"tpadapi\\complete\\TpadApi.dll").c_str(),
                   kTextChars);
+        // Every row names its held and double gestures on its second line.
+        for (int button = 1; button <= kButtonCount; ++button) {
+            program.SetGesture(button, L"Long", L"Screen snip");
+            program.SetGesture(button, L"Double", L"Notepad");
+        }
         QuietMainDialog dialog(program.Get(), agentFiles);
         HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
         CheckDialog(window, "main dialog",
@@ -189,7 +202,7 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
                      IDC_BUTTON5, IDC_SETTING_STATUS, IDC_SETTING_EXPLANATION, IDC_CHECK1, IDC_CHECK5, IDC_ITEM1_ACTION,
                      IDC_ITEM5_EXPLANATION, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDOK, IDCANCEL, IDC_EXPORT,
                      IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT, IDC_PROGRAMS_LABEL, IDC_ADD_PROGRAM,
-                     IDC_REMOVE_PROGRAM});
+                     IDC_REMOVE_PROGRAM, IDC_GESTURES1, IDC_GESTURES5});
         if (!window) {
             continue;
         }
@@ -208,8 +221,9 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
         // A program's buttons: the rows' own-setting boxes show, and the rows that follow all programs say so.
         ASSERT_TRUE(dialog.GetWorking().Programs().Add(L"notepad.exe"));
         ASSERT_TRUE(dialog.ShowProgram(L"notepad.exe"));
+        // Beside each own-setting box, the gestures of the general setting it follows.
         CheckDialog(window, "main dialog showing a program's buttons",
-                    {IDC_OWN1, IDC_OWN5, IDC_ITEM1_EXPLANATION, IDC_PROGRAMS_LABEL});
+                    {IDC_OWN1, IDC_OWN5, IDC_ITEM1_EXPLANATION, IDC_PROGRAMS_LABEL, IDC_GESTURES1, IDC_GESTURES5});
         // The picture is drawn from a source at least as large as the control: never an enlarged image.
         const DevicePicture& picture = dialog.GetDevicePicture();
         RECT client = {};
@@ -247,7 +261,8 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
                             dpilayout::Utf8(L"assignment dialog, view style " + std::to_wstring(style) + L", action " +
                                             std::to_wstring(action))
                                 .c_str(),
-                            {IDC_ASSIGNMENT_HEADING, IDC_ASSIGNMENT_EXPLANATION_LABEL, IDC_ASSIGNMENT_RADIO_KBEVENT,
+                            {IDC_ASSIGNMENT_HEADING, IDC_GESTURE_LABEL, IDC_ASSIGNMENT_EXPLANATION_LABEL,
+                             IDC_ASSIGNMENT_RADIO_KBEVENT,
                              IDC_ASSIGNMENT_RADIO_APP, IDC_ASSIGNMENT_KBEVENT_LABEL, IDC_ASSIGNMENT_ENTRIES_LABEL,
                              IDC_ASSIGNMENT_CHG_VIEWSTYLE, IDC_ASSIGNMENT_CMDLINE_LABEL, IDOK, IDCANCEL});
                 if (window) {
@@ -255,6 +270,39 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
                     DestroyWindow(window);
                 }
             }
+        }
+        // The held and the double gesture shown, with their box, in a keyboard event's dialog (the press's
+        // choice passes its check when the dialog leaves it).
+        for (const Gesture gesture : {Gesture::Long, Gesture::Double}) {
+            ButtonConfig record = program.Record(0);
+            record.EnableButton = 1;
+            record.EnableAction = 1;
+            settings::CAssignmentDialog dialog(program.Get(), 1, record, true);
+            HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_ASSIGNMENT, nullptr);
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(dialog.ShowGesture(gesture));
+            CheckDialog(window, gesture == Gesture::Long ? "assignment dialog, held down" : "assignment dialog, pressed twice",
+                        {IDC_GESTURE_LABEL, IDC_GESTURE_SET, IDC_ASSIGNMENT_EXPLANATION_LABEL, IDC_ASSIGNMENT_RADIO_APP,
+                         IDC_ASSIGNMENT_CMDLINE_LABEL, IDOK, IDCANCEL});
+            // The choice's entries, which the measure above does not read, fit beside its drop-down button.
+            HWND choice = GetDlgItem(window, IDC_GESTURE_CHOICE);
+            RECT room = {};
+            GetClientRect(choice, &room);
+            const int textRoom = room.right - GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_) - MulDiv(6, static_cast<int>(dpi_), 96);
+            HDC dc = GetDC(choice);
+            HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(choice, WM_GETFONT, 0, 0)));
+            const int entries = static_cast<int>(SendMessageW(choice, CB_GETCOUNT, 0, 0));
+            EXPECT_EQ(entries, kGestureCount);
+            for (int entry = 0; entry < entries; ++entry) {
+                wchar_t text[256] = L"";
+                SendMessageW(choice, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(text));
+                SIZE size = {};
+                GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+                EXPECT_LE(size.cx, textRoom) << dpilayout::Utf8(text);
+            }
+            SelectObject(dc, previous);
+            ReleaseDC(choice, dc);
+            DestroyWindow(window);
         }
         // The key combination's controls, in the place of the views, with the longest names checked.
         {

@@ -365,11 +365,11 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
                 EXPECT_EQ(Mnemonics(entry.text), L"")
                     << "the static " << entry.id << " is no label: " << testing::PrintToString(entry.text);
             }
-            // Each dialog's input controls have their labels: 7 in the assignment dialog (the explanation, the
-            // keyboard-event list, the visible view, the command line; the combination's key list, its
-            // field for a pressed key and its stored text), 2 in the advanced one.
+            // Each dialog's input controls have their labels: 8 in the assignment dialog (the gesture choice,
+            // the explanation, the keyboard-event list, the visible view, the command line; the
+            // combination's key list, its field for a pressed key and its stored text), 2 in the advanced one.
             if (std::string(d.name) == "assignment") {
-                EXPECT_EQ(labels, 7);
+                EXPECT_EQ(labels, 8);
             } else if (std::string(d.name) == "advanced") {
                 EXPECT_EQ(labels, 2);
             } else if (std::string(d.name) == "add program") {
@@ -421,6 +421,7 @@ struct NamedInput {
 // combo box and the views see NamedInput. The rule itself is checked for every input control.
 TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
     const NamedInput assignment[] = {
+        {IDC_GESTURE_CHOICE, textkey::kGestureChoiceLabel, false},
         {IDC_ASSIGNMENT_EXPLANATION, textkey::kButtonDialogExplanationLabel, true},
         {IDC_ASSIGNMENT_KBEVENT_LIST, textkey::kButtonDialogKeyboardEventLabel, false},
         {IDC_ENTRY_LIST, textkey::kButtonDialogProgramsLabel, false},
@@ -591,16 +592,35 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
           IDC_OWN4, IDC_OWN5, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT, IDOK, IDCANCEL}},
         {"assignment, a program",
          [](LanguageProgram& p) { return p.OpenAssignment(false); },
-         {IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_APP, IDC_ENTRY_LIST, IDC_ASSIGNMENT_CHG_VIEWSTYLE,
+         {IDC_GESTURE_CHOICE, IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_APP, IDC_ENTRY_LIST, IDC_ASSIGNMENT_CHG_VIEWSTYLE,
           IDC_ASSIGNMENT_CMDLINE, IDC_ASSIGNMENT_ADVANCED, IDOK, IDCANCEL}},
         {"assignment, a keyboard event",
          [](LanguageProgram& p) { return p.OpenAssignment(true); },
-         {IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_KBEVENT_LIST, IDOK, IDCANCEL}},
+         {IDC_GESTURE_CHOICE, IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_KBEVENT_LIST, IDOK,
+          IDCANCEL}},
         {"assignment, other key combination",
          [](LanguageProgram& p) { return p.OpenAssignment(true, L"", L"Ctrl+F13"); },
-         {IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_KBEVENT_LIST, IDC_KEYS_CTRL,
+         {IDC_GESTURE_CHOICE, IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_KBEVENT_LIST, IDC_KEYS_CTRL,
           IDC_KEYS_SHIFT, IDC_KEYS_ALT, IDC_KEYS_WIN, IDC_KEYS_KEY_LIST, IDC_KEYS_PRESS, IDC_KEYS_SHOWN, IDOK,
           IDCANCEL}},
+        // A held gesture that is not set: its box, and its greyed action passed over.
+        {"assignment, held down not set",
+         [](LanguageProgram& p) {
+             HWND dialog = p.OpenAssignment(true);
+             EXPECT_TRUE(p.Assignment()->ShowGesture(Gesture::Long));
+             return dialog;
+         },
+         {IDC_GESTURE_CHOICE, IDC_GESTURE_SET, IDOK, IDCANCEL}},
+        // Ticked, the held gesture's action (a program, as a blank gesture's kind says) comes after its box.
+        {"assignment, held down set",
+         [](LanguageProgram& p) {
+             HWND dialog = p.OpenAssignment(true);
+             EXPECT_TRUE(p.Assignment()->ShowGesture(Gesture::Long));
+             SendDlgItemMessageW(dialog, IDC_GESTURE_SET, BM_CLICK, 0, 0);
+             return dialog;
+         },
+         {IDC_GESTURE_CHOICE, IDC_GESTURE_SET, IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_APP, IDC_ENTRY_LIST,
+          IDC_ASSIGNMENT_CHG_VIEWSTYLE, IDC_ASSIGNMENT_CMDLINE, IDC_ASSIGNMENT_ADVANCED, IDOK, IDCANCEL}},
         {"advanced",
          [](LanguageProgram& p) { return p.OpenAdvanced(); },
          {IDC_ADVANCED_CMDLINE, IDC_ADVANCED_CURRENT_DIR, IDC_ADVANCED_BROWSE, IDOK, IDCANCEL}},
@@ -773,6 +793,50 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     Pump();
     EXPECT_EQ(caret(), chosen);
     EXPECT_EQ(testsupport::WindowTextOf(field), L"\"" + writer_ + L"\"");
+}
+
+// The gesture row with the keyboard alone, in every language: the label's mnemonic leads to the choice,
+// whose arrow keys choose the gesture; the check box's mnemonic sets a held or double gesture and greys
+// its action again.
+TEST_F(KeyboardAccess, TheGestureRowIsWorkedWithTheKeyboard) {
+    for (const std::wstring& language : LanguageFolders()) {
+        SCOPED_TRACE(testing::PrintToString(language));
+        LanguageProgram program(language);
+        HWND dialog = program.OpenAssignment(true);
+        ASSERT_NE(dialog, nullptr);
+        HWND choice = GetDlgItem(dialog, IDC_GESTURE_CHOICE);
+        HWND box = GetDlgItem(dialog, IDC_GESTURE_SET);
+        const auto mnemonic = [dialog](int id) {
+            const std::wstring keys = Mnemonics(testsupport::WindowTextOf(GetDlgItem(dialog, id)));
+            EXPECT_EQ(keys.size(), 1u) << id;
+            return keys.empty() ? L'\0' : keys[0];
+        };
+        EXPECT_FALSE(IsWindowVisible(box)) << "the press has no box of its own";
+        EXPECT_TRUE(PressAlt(dialog, mnemonic(IDC_GESTURE_LABEL)));
+        EXPECT_EQ(GetFocus(), choice);
+        // Each arrow key chooses the next gesture at once, as a closed drop-down list does.
+        const struct {
+            Gesture gesture;
+            const wchar_t* key;
+        } steps[] = {{Gesture::Long, textkey::kGestureLong}, {Gesture::Double, textkey::kGestureDouble}};
+        for (const auto& step : steps) {
+            PressKey(dialog, VK_DOWN);
+            EXPECT_EQ(program.Assignment()->GetGesture(), step.gesture);
+            EXPECT_EQ(testsupport::WindowTextOf(choice), program.Text(step.key));
+            EXPECT_EQ(GetFocus(), choice) << "the focus left the choice";
+            EXPECT_TRUE(IsWindowVisible(box));
+            EXPECT_FALSE(IsDlgButtonChecked(dialog, IDC_GESTURE_SET));
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_ASSIGNMENT_EXPLANATION)));
+        }
+        EXPECT_TRUE(PressAlt(dialog, mnemonic(IDC_GESTURE_SET)));
+        EXPECT_TRUE(IsDlgButtonChecked(dialog, IDC_GESTURE_SET));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_ASSIGNMENT_EXPLANATION)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_ASSIGNMENT_RADIO_KBEVENT)));
+        EXPECT_TRUE(PressAlt(dialog, mnemonic(IDC_GESTURE_SET)));
+        EXPECT_FALSE(IsDlgButtonChecked(dialog, IDC_GESTURE_SET));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_ASSIGNMENT_EXPLANATION)));
+        DestroyWindow(dialog);
+    }
 }
 
 }  // namespace
