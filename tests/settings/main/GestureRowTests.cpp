@@ -213,10 +213,8 @@ TEST_F(GestureMainRows, TheAssignmentGivesBackAllThreeGesturesAndMarksEachGestur
     EXPECT_EQ(values.at(L"Btn1Explanation").AsString(), L"Reads mail");
 }
 
-// OK saves every gesture and the next opening shows them. Disabled until CWorkingSettings::Save carries
-// the held and double gestures (the transfer's part of this change): on this branch it writes the press
-// only.
-TEST_F(GestureMainRows, DISABLED_AllThreeGesturesAreSavedByOkAndShownAgain) {
+// OK saves every gesture and the next opening shows them.
+TEST_F(GestureMainRows, AllThreeGesturesAreSavedByOkAndShownAgain) {
     StorePress(1);
     Open();
     dialog_->edit = [](ButtonConfig& record) {
@@ -239,9 +237,8 @@ TEST_F(GestureMainRows, DISABLED_AllThreeGesturesAreSavedByOkAndShownAgain) {
 
 // A program's own button: "Buttons for:" covers every gesture. Its assignment gives the program's copy all
 // three gestures, the row names them, and the general setting keeps none of them; OK saves them in the
-// program's key. Disabled until CProgramCopies keeps the held and double gestures (the transfer's part of
-// this change): on this branch RecordOf and SetRecord carry the press only.
-TEST_F(GestureMainRows, DISABLED_AProgramsOwnButtonTakesAllThreeGestures) {
+// program's key.
+TEST_F(GestureMainRows, AProgramsOwnButtonTakesAllThreeGestures) {
     Open();
     ASSERT_TRUE(dialog_->GetWorking().Programs().Add(L"slides.exe"));
     ASSERT_TRUE(dialog_->ShowProgram(L"slides.exe"));
