@@ -230,7 +230,13 @@ void CButtonRows::Refresh(int index) {
     }
     ButtonConfig& record = m_working.Record(index);
     if (record.Program[0] == L'\0') {
+        // The press without a program takes its defaults; the held and double gestures, which the
+        // defaults never set, are the user's and stay.
+        const GestureConfig held = record.Long;
+        const GestureConfig twice = record.Double;
         m_working.LoadDefaults(m_program.GetStore(), index + 1);
+        record.Long = held;
+        record.Double = twice;
     }
     if (m_shownProgram.empty()) {
         ShowRow(index, record, false);

@@ -213,6 +213,22 @@ TEST_F(GestureMainRows, TheAssignmentGivesBackAllThreeGesturesAndMarksEachGestur
     EXPECT_EQ(values.at(L"Btn1Explanation").AsString(), L"Reads mail");
 }
 
+// A row whose press has no program takes the press's defaults, as it always did; the button's held and
+// double gestures are the user's and stay, shown and saved.
+TEST_F(GestureMainRows, APressWithoutAProgramTakesItsDefaultsAndKeepsTheOtherGestures) {
+    key_.SetDword(L"Btn2EnableButton", 1);
+    key_.SetDword(L"Btn2EnableAction", 0);
+    key_.SetString(L"Btn2Program", L"");
+    StoreGesture(key_.SubKey(), 2, L"Long", ProgramGesture(1, L"C:\\Apps\\Snip.exe", L"Screen snip"));
+    Open();
+    EXPECT_EQ(Line(1), Held(L"Screen snip"));
+    EXPECT_EQ(dialog_->GetWorking().Record(1).Long.EnableButton, 1);
+    CloseWith(IDOK);
+    const auto values = Registry();
+    ASSERT_EQ(values.count(L"Btn2LongProgram"), 1u);
+    EXPECT_EQ(values.at(L"Btn2LongProgram").AsString(), L"C:\\Apps\\Snip.exe");
+}
+
 // OK saves every gesture and the next opening shows them.
 TEST_F(GestureMainRows, AllThreeGesturesAreSavedByOkAndShownAgain) {
     StorePress(1);
