@@ -173,15 +173,13 @@ inline constexpr Format kShippedFormat = Format::Gestures;
     X(kAddProgramBrowse, L"IDB_ADD_PROGRAM_BROWSE", ProgramButtons)                                  \
     X(kAddProgramBrowseTitle, L"IDS_ADD_PROGRAM_BROWSE_TITLE", ProgramButtons)                       \
     X(kAddProgramFilter, L"IDS_ADD_PROGRAM_FILTER", ProgramButtons)                                  \
-    /* the import's question: the held and double gestures named before their start */               \
-    X(kImportGestureLong, L"IDS_IMPORT_GESTURE_LONG", Gestures)                                      \
-    X(kImportGestureDouble, L"IDS_IMPORT_GESTURE_DOUBLE", Gestures)                                  \
     /* held and double gestures: the assignment dialog's choice, the main dialog's rows */            \
     X(kGestureChoiceLabel, L"IDS_GESTURE_CHOICE_LABEL", Gestures)                                    \
     X(kGesturePress, L"IDS_GESTURE_PRESS", Gestures)                                                 \
     X(kGestureLong, L"IDS_GESTURE_LONG", Gestures)                                                   \
     X(kGestureDouble, L"IDS_GESTURE_DOUBLE", Gestures)                                               \
     X(kGestureSet, L"IDS_GESTURE_SET", Gestures)                                                     \
+    /* a held and a double gesture named before its action: the main rows and the import's question */ \
     X(kGestureRowLong, L"IDS_GESTURE_ROW_LONG", Gestures)                                            \
     X(kGestureRowDouble, L"IDS_GESTURE_ROW_DOUBLE", Gestures)                                        \
     X(kGestureNoAction, L"IDS_GESTURE_NO_ACTION", Gestures)                                          \

@@ -169,8 +169,8 @@ bool CTransferButtons::ImportFrom(const wchar_t* path) {
     CWorkingSettings imported = m_working.WithImport(snapshot);
     ImportQuestionTexts texts;
     texts.folder = m_program.Text(textkey::kImportStartsFolder);
-    texts.gesture[static_cast<int>(Gesture::Long)] = m_program.Text(textkey::kImportGestureLong);
-    texts.gesture[static_cast<int>(Gesture::Double)] = m_program.Text(textkey::kImportGestureDouble);
+    texts.gesture[static_cast<int>(Gesture::Long)] = m_program.Text(textkey::kGestureRowLong);
+    texts.gesture[static_cast<int>(Gesture::Double)] = m_program.Text(textkey::kGestureRowDouble);
     const std::wstring starts =
         ImportedStarts(m_working.Records(), imported.Records(), m_working.Programs(), imported.Programs(), texts);
     if (!starts.empty()) {

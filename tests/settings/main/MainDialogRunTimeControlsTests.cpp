@@ -567,8 +567,8 @@ TEST_F(MainDialogRunTimeControls, AnImportAsksAboutEveryStartItChangesWhateverPa
         const wchar_t* text;
         Gesture gesture = Gesture::Press;
     };
-    const std::wstring held = TextFor(L"IDS_IMPORT_GESTURE_LONG");
-    const std::wstring twice = TextFor(L"IDS_IMPORT_GESTURE_DOUBLE");
+    const std::wstring held = TextFor(L"IDS_GESTURE_ROW_LONG");
+    const std::wstring twice = TextFor(L"IDS_GESTURE_ROW_DOUBLE");
     const struct {
         const char* what;
         std::vector<Value> file;
