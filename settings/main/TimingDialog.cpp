@@ -75,12 +75,14 @@ BOOL CTimingDialog::OnInitDialog() {
         ChangeWindowMessageFilterEx(dialog, m_seenMessage, MSGFLT_ALLOW, nullptr);
     }
     m_agent = m_watchMessage && m_seenMessage ? FindAgentWindow() : nullptr;
+    m_watcher = dialog;
     // Posted, not sent: a busy or hung agent must not hold up the dialog.
     if (m_agent && !PostMessageW(m_agent, m_watchMessage, reinterpret_cast<WPARAM>(dialog), 1)) {
         m_agent = nullptr;
     }
     m_program.SetItemText(dialog, IDC_TIMING_TRY, m_agent ? textkey::kTimingTryPrompt : textkey::kTimingNoAgent);
 
+    CenterWindowOver(GetParent(dialog), dialog, 1);
     SetFocus(GetItem(IDC_TIMING_LONG));
     SendMessageW(GetItem(IDC_TIMING_LONG), EM_SETSEL, 0, -1);
     return FALSE;
@@ -88,9 +90,12 @@ BOOL CTimingDialog::OnInitDialog() {
 
 HWND CTimingDialog::FindAgentWindow() { return FindWindowW(agentfacts::kWindowClassName, nullptr); }
 
-void CTimingDialog::OnDestroy() {
+void CTimingDialog::OnDestroy() { StopWatch(); }
+
+void CTimingDialog::StopWatch() {
     if (m_agent) {
-        PostMessageW(m_agent, m_watchMessage, reinterpret_cast<WPARAM>(GetWindow()), 0);
+        PostMessageW(m_agent, m_watchMessage, reinterpret_cast<WPARAM>(m_watcher), 0);
+        m_agent = nullptr;
     }
 }
 

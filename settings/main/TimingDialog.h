@@ -37,10 +37,14 @@ std::wstring SeenGestureText(CSettingsProgram& program, WPARAM button, LPARAM ge
 class CTimingDialog : public CDialog {
 public:
     CTimingDialog(CSettingsProgram& program, const GestureTimings& timings) : m_program(program), m_timings(timings) {}
+    // A modeless dialog still open when its object goes ends its watch too (the base then destroys the
+    // window without calling back).
+    ~CTimingDialog() override { StopWatch(); }
 
     // The timings as given, or as typed once OK ended the dialog.
     const GestureTimings& GetTimings() const { return m_timings; }
-    // The agent's window asked to report gestures at the opening; null when none was found.
+    // The agent's window asked to report gestures at the opening, until the dialog's end asked it to stop;
+    // null when none was found.
     HWND GetWatchedAgent() const { return m_agent; }
     // The try field keeps the last this many gestures, the latest first.
     static constexpr size_t kTriedLines = 3;
@@ -60,12 +64,16 @@ private:
     // Reads field `id`; on a refusal says why and leaves the focus on the field with its text selected.
     bool ReadField(int id, DWORD& milliseconds);
     void ShowSeen(WPARAM button, LPARAM gesture);
+    // Asks the agent to stop reporting to this dialog, once.
+    void StopWatch();
 
     CSettingsProgram& m_program;
     GestureTimings m_timings;
     UINT m_watchMessage = 0;
     UINT m_seenMessage = 0;
     HWND m_agent = nullptr;
+    // The window the agent reports to: the dialog's, kept for the stop after its end.
+    HWND m_watcher = nullptr;
     std::deque<std::wstring> m_tried;
 };
 

@@ -280,7 +280,16 @@ TEST_F(TimingDialogTest, TheWatchStartsAtTheOpeningAndStopsAtTheEnd) {
         ASSERT_FALSE(IsWindow(window_));
         Pump();
         EXPECT_EQ(agent.Watches(), (std::vector<std::pair<WPARAM, LPARAM>>{{self, 1}, {self, 0}}));
+        EXPECT_EQ(dialog_->GetWatchedAgent(), nullptr);
     }
+    // A modeless dialog whose object goes while it is open stops the watch too, once.
+    StandInAgent agent;
+    Open({750, 420}, agent.Window());
+    const WPARAM self = reinterpret_cast<WPARAM>(window_);
+    dialog_.reset();
+    Pump();
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(agent.Watches(), (std::vector<std::pair<WPARAM, LPARAM>>{{self, 1}, {self, 0}}));
 }
 
 // Without an agent the try field says that none runs, and no window is asked for anything.
