@@ -12,6 +12,8 @@
 // The device picture four times as large (772 by 360), which display scales above 100 % reduce.
 #define IDB_DEVICE_PICTURE_LARGE 133
 #define IDD_ADD_PROGRAM 134
+// The timing dialog of the held and double gestures, opened by the main dialog's Timing... button.
+#define IDD_TIMING 2650
 
 // Main dialog (IDD_DIALOG1)
 #define IDC_DEVICE_PICTURE 999
@@ -61,11 +63,26 @@
 #define IDC_OWN3 1066
 #define IDC_OWN4 1067
 #define IDC_OWN5 1068
+// Also made at run time, on the sound box's line: the button that opens the timing dialog.
+#define IDC_TIMING 2670
 
 // Add program dialog (IDD_ADD_PROGRAM)
 #define IDC_ADD_PROGRAM_LIST_LABEL 1070
 #define IDC_ADD_PROGRAM_LIST 1071
 #define IDC_ADD_PROGRAM_BROWSE 1072
+
+// Timing dialog (IDD_TIMING)
+#define IDC_TIMING_EXPLANATION 2651
+#define IDC_TIMING_LONG_LABEL 2652
+#define IDC_TIMING_LONG 2653
+#define IDC_TIMING_LONG_UNIT 2654
+#define IDC_TIMING_DOUBLE_LABEL 2655
+#define IDC_TIMING_DOUBLE 2656
+#define IDC_TIMING_DOUBLE_UNIT 2657
+#define IDC_TIMING_DEFAULT 2658
+#define IDC_TIMING_TRY_LABEL 2659
+#define IDC_TIMING_TRY 2660
+#define IDC_TIMING_HINT 2661
 
 // Assignment dialog (IDD_ASSIGNMENT)
 #define IDC_ASSIGNMENT_HEADING 1028

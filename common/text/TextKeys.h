@@ -183,6 +183,23 @@ inline constexpr Format kShippedFormat = Format::Gestures;
     X(kGestureRowLong, L"IDS_GESTURE_ROW_LONG", Gestures)                                            \
     X(kGestureRowDouble, L"IDS_GESTURE_ROW_DOUBLE", Gestures)                                        \
     X(kGestureNoAction, L"IDS_GESTURE_NO_ACTION", Gestures)                                          \
+    /* the timing of held and double gestures: the main dialog's Timing... button, the timing dialog */ \
+    X(kTimingOpenButton, L"IDS_TIMING_OPEN", Gestures)                                               \
+    X(kTimingCaption, L"IDD_TIMING", Gestures)                                                       \
+    X(kTimingExplanation, L"IDS_TIMING_EXPLANATION", Gestures)                                       \
+    X(kTimingLongLabel, L"IDS_TIMING_LONG", Gestures)                                                \
+    X(kTimingDoubleLabel, L"IDS_TIMING_DOUBLE", Gestures)                                            \
+    X(kTimingUnit, L"IDS_TIMING_MS", Gestures)                                                       \
+    X(kTimingDefault, L"IDS_TIMING_DEFAULT", Gestures)                                               \
+    X(kTimingTryLabel, L"IDS_TIMING_TRY_LABEL", Gestures)                                            \
+    X(kTimingTryPrompt, L"IDS_TIMING_TRY_PROMPT", Gestures)                                          \
+    X(kTimingNoAgent, L"IDS_TIMING_NO_AGENT", Gestures)                                              \
+    X(kTimingSeenButton, L"IDS_TIMING_SEEN_BUTTON", Gestures)                                        \
+    X(kTimingSeenPress, L"IDS_TIMING_SEEN_PRESS", Gestures)                                          \
+    X(kTimingSeenLong, L"IDS_TIMING_SEEN_LONG", Gestures)                                            \
+    X(kTimingSeenDouble, L"IDS_TIMING_SEEN_DOUBLE", Gestures)                                        \
+    X(kTimingHint, L"IDS_TIMING_HINT", Gestures)                                                     \
+    X(kTimingRange, L"IDS_TIMING_RANGE", Gestures)                                                   \
     /* flags and numbers */                                                                          \
     X(kSoundModeSet, L"SoundModeSet", First)                                                         \
     X(kSecondDisplayFlag, L"SECOND_DISP_FLAG", First)                                                \

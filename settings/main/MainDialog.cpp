@@ -14,6 +14,7 @@
 #include "MainLayout.h"
 #include "StartMenu.h"
 #include "TextKeys.h"
+#include "TimingDialog.h"
 #include "UnelevatedStart.h"
 #include "resource.h"
 
@@ -62,6 +63,7 @@ CMainDialog::CMainDialog(CSettingsProgram& program, const AgentFiles* agentFiles
               ShowSound();
               m_programChoice.Fill(m_rows.ShownProgram());
           }),
+      m_timing(program, [this] { RunTimingDialog(); }),
       m_statusLine(program, agentFiles ? *agentFiles : AgentFiles(),
                    AgentStartSystem{[this] { return RunsElevated(); },
                                     [this](const wchar_t* file, const wchar_t* folder) {
@@ -142,9 +144,11 @@ void CMainDialog::CreateRunTimeControls() {
     HWND dialog = GetWindow();
     MakeRoomForRunTimeControls();
     // The tab order: the explanations, the choice of program with its buttons, the picture's buttons, ...;
-    // each row's check box, then its own-setting box; Default, Export, Import, OK, Cancel, ..., start.
+    // each row's check box, then its own-setting box; the sound box, Timing...; Default, Export, Import,
+    // OK, Cancel, ..., start.
     m_programChoice.Create(dialog);
     m_rows.CreateRunTimeControls();
+    m_timing.Create(dialog);
     m_transfer.Create(dialog);
     m_statusLine.Create(dialog);
 }
@@ -180,6 +184,7 @@ void CMainDialog::OnDpiChangeSettled(UINT) {
                        IDB_DEVICE_PICTURE_LARGE);
     m_programChoice.Place();
     m_rows.PlaceRunTimeControls();
+    m_timing.Place();
     m_transfer.Place();
     m_statusLine.Place();
 }
@@ -249,6 +254,16 @@ INT_PTR CMainDialog::RunAddProgramDialog(std::wstring& path, std::wstring& name)
     return result;
 }
 
+INT_PTR CMainDialog::RunTimingDialog() {
+    CTimingDialog dialog(m_program, m_working.Timings());
+    const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_TIMING, GetWindow());
+    // Only OK gives the typed timings back; the main dialog's OK saves them with the rest.
+    if (result == IDOK) {
+        m_working.SetTimings(dialog.GetTimings());
+    }
+    return result;
+}
+
 void CMainDialog::ShowSound() {
     CheckDlgButton(GetWindow(), IDC_CHECK_SOUND_MODE_SET, m_working.SoundOn() ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -306,7 +321,8 @@ BOOL CMainDialog::OnCommand(int id, int code, HWND control) {
     default:
         break;
     }
-    return m_programChoice.OnCommand(id, code) || m_transfer.OnCommand(id) || m_statusLine.OnCommand(id) ||
+    return m_programChoice.OnCommand(id, code) || m_transfer.OnCommand(id) || m_timing.OnCommand(id, code) ||
+           m_statusLine.OnCommand(id) ||
            CDialog::OnCommand(id, code, control);
 }
 

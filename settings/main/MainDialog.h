@@ -12,6 +12,7 @@
 #include "ProgramChoiceLine.h"
 #include "SettingsProgram.h"
 #include "SettingsTransfer.h"
+#include "TimingButton.h"
 #include "TransferButtons.h"
 #include "WorkingSettings.h"
 
@@ -81,6 +82,8 @@ protected:
     virtual INT_PTR RunAssignmentDialogOver(int button, ButtonConfig& record, bool& folderChanged);
     // Runs the add program dialog; IDOK with the chosen program's path and file name.
     virtual INT_PTR RunAddProgramDialog(std::wstring& path, std::wstring& name);
+    // Runs the timing dialog modally over the working timings, which its OK replaces. Its result.
+    virtual INT_PTR RunTimingDialog();
     // The system's file dialog for the export (`save`) or the import; false when the user cancels, or
     // (after a message) when the dialog fails.
     virtual bool ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]);
@@ -114,6 +117,7 @@ private:
     CButtonRows m_rows;
     CProgramChoiceLine m_programChoice;
     CTransferButtons m_transfer;
+    CTimingButton m_timing;
     CAgentStatusLine m_statusLine;
     CcIcon m_smallIcon;
     CcIcon m_largeIcon;

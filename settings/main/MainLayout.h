@@ -4,7 +4,8 @@
 // room (TemplateShift): the choice of program takes a line above the picture, each row gets a second
 // line for its own-setting check box, and the dialog grows by kStatusRowHeight for the status line below
 // OK and Cancel, which takes two text lines (the longer translations wrap) beside the agent's start
-// button. Export and Import sit between Default and OK.
+// button. Export and Import sit between Default and OK; Timing... at the right end of the sound box's
+// line, which the sound box (the template's, as wide as the dialog) gives up.
 
 namespace settings {
 namespace mainlayout {
@@ -18,6 +19,12 @@ constexpr int kRowPitch = 18 + kRowSpread;
 constexpr int kOwnTop = 11;  // an own-setting check box below its row's top
 constexpr int kBelowRowsTop = 274 + kBelowRowsShift;  // Default, Export, Import, OK and Cancel
 constexpr int kStatusTop = 296 + kBelowRowsShift;
+constexpr int kSoundTop = 258 + kBelowRowsShift;  // the sound box, moved below the rows
+constexpr int kSoundHeight = 10;
+constexpr int kTimingLeft = 292;  // above the status line's button, as wide
+constexpr int kTimingWidth = 92;
+constexpr int kTimingTop = kSoundTop - 2;  // a push button of 14 centred on the box's line
+constexpr int kSoundWidth = kTimingLeft - 4 - 7;  // the box from its left at 7 to 4 short of the button
 
 }  // namespace mainlayout
 }  // namespace settings

@@ -9,6 +9,8 @@
 //                                             dialog and waits until its caption names the next style
 //   ui_driver open-advanced PROGRAM.exe MS    clicks the open assignment dialog's Advanced button and
 //                                             waits for the advanced dialog; prints its X window
+//   ui_driver open-timing PROGRAM.exe MS      clicks the main dialog's Timing... button and waits for the
+//                                             timing dialog; prints its X window
 //   ui_driver choose-program PROGRAM.exe N MS chooses entry N of the main dialog's "Buttons for:" drop-down
 //                                             (0: all programs) as a user does and waits until the rows
 //                                             show it; prints the main dialog's X window
@@ -48,6 +50,7 @@ constexpr int kProgramsId = 1061;         // the main dialog's "Buttons for:" dr
 constexpr int kRemoveProgramId = 1063;    // and its Remove button, enabled while a program is chosen
 constexpr int kGestureChoiceId = 2601;    // the assignment dialog's "When:" choice
 constexpr int kGestureSetId = 2602;       // and the box of a held or double gesture
+constexpr int kTimingButtonId = 2670;     // the main dialog's Timing... button
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) {
@@ -266,6 +269,15 @@ int OpenAdvanced(const std::wstring& program, DWORD timeoutMs) {
     return ClickForDialog(program, push, assignment, timeoutMs, L"the advanced dialog did not open");
 }
 
+int OpenTiming(const std::wstring& program, DWORD timeoutMs) {
+    HWND main = FindMainDialog(program);
+    HWND push = main ? GetDlgItem(main, kTimingButtonId) : nullptr;
+    if (!push || !IsWindowVisible(push) || !IsWindowEnabled(push)) {
+        return Fail(L"no main dialog offering its Timing button");
+    }
+    return ClickForDialog(program, push, main, timeoutMs, L"the timing dialog did not open");
+}
+
 int ChooseProgram(const std::wstring& program, int entry, DWORD timeoutMs) {
     HWND main = FindMainDialog(program);
     HWND choice = main ? GetDlgItem(main, kProgramsId) : nullptr;
@@ -374,7 +386,7 @@ int MakeShortcut(const std::wstring& link, const std::wstring& target) {
 }
 
 int Usage() {
-    return Fail(L"usage: ui_driver wait-main|open-button|cycle-view|open-advanced|choose-program|settle|close "
+    return Fail(L"usage: ui_driver wait-main|open-button|cycle-view|open-advanced|open-timing|choose-program|settle|close "
                 L"PROGRAM.exe ... | "
                 L"wait-agent MS | shortcut-target LINK | make-shortcut LINK TARGET");
 }
@@ -398,6 +410,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"open-advanced" && argc == 4) {
         return OpenAdvanced(subject, ParseNumber(argv[3]));
+    }
+    if (command == L"open-timing" && argc == 4) {
+        return OpenTiming(subject, ParseNumber(argv[3]));
     }
     if (command == L"choose-program" && argc == 5) {
         return ChooseProgram(subject, static_cast<int>(ParseNumber(argv[3])), ParseNumber(argv[4]));

@@ -2,7 +2,8 @@
 // this test process laid out like the settings program's: an unowned main dialog with the five buttons'
 // push buttons (1003 to 1007) and, opened by a click on one of them, a dialog owned by it with the
 // view-style push button 1032, whose caption names the next style after each click; and the choice of
-// program (drop-down 1061) with its Remove button (1063), enabled while a program is chosen.
+// program (drop-down 1061) with its Remove button (1063), enabled while a program is chosen; and the
+// Timing... button (2670), which opens an owned dialog as well.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -20,6 +21,7 @@ constexpr int kProgramsId = 1061;
 constexpr int kRemoveProgramId = 1063;
 constexpr int kGestureChoiceId = 2601;
 constexpr int kGestureSetId = 2602;
+constexpr int kTimingButtonId = 2670;
 
 std::wstring UiDriverPath() { return testsupport::ModuleDirectory() + L"release\\ui_driver.exe"; }
 
@@ -36,6 +38,7 @@ struct FakeSettings {
     HWND owned = nullptr;
     int clickedButton = 0;     // 1 to 5: the push button clicked last
     int viewClicks = 0;
+    int timingClicks = 0;
     bool opensDialog = true;   // a push button opens the owned dialog
     bool cyclesCaption = true;  // the view-style button names the next style
     bool followsChoice = true;  // a program chosen enables Remove
@@ -115,6 +118,13 @@ INT_PTR CALLBACK MainDialogProc(HWND, UINT message, WPARAM wParam, LPARAM) {
         }
         return TRUE;
     }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && id == kTimingButtonId) {
+        ++g_fake->timingClicks;
+        if (g_fake->opensDialog) {
+            OpenOwnedDialog();
+        }
+        return TRUE;
+    }
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && id >= kFirstButtonId && id < kFirstButtonId + 5) {
         g_fake->clickedButton = id - kFirstButtonId + 1;
         if (g_fake->opensDialog) {
@@ -166,6 +176,7 @@ protected:
         }
         SendMessageW(programs, CB_SETCURSEL, 0, 0);
         AddPushButton(m_fake.main, kRemoveProgramId, L"Remove", 5);
+        AddPushButton(m_fake.main, kTimingButtonId, L"Timing...", 6);
         EnableWindow(GetDlgItem(m_fake.main, kRemoveProgramId), FALSE);
         testsupport::PumpUntilSignalled(nullptr, 50);
     }
@@ -230,6 +241,28 @@ TEST_F(UiDriver, OpenButtonFailsWhenNoDialogOpens) {
     const testsupport::ProgramRun run = Run(L"open-button " + OwnFileName() + L" 2 1000");
     EXPECT_EQ(run.exitCode, 1u) << run.output;
     EXPECT_EQ(m_fake.clickedButton, 2);
+}
+
+// open-timing: one click on Timing..., the dialog it opens printed; a failure when none opens, or when
+// the button is greyed (nothing clicked then).
+TEST_F(UiDriver, OpenTimingClicksTheTimingButtonAndPrintsTheDialogItOpened) {
+    testsupport::ProgramRun run = Run(L"open-timing " + OwnFileName() + L" 10000");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(m_fake.timingClicks, 1);
+    ASSERT_NE(m_fake.owned, nullptr);
+    EXPECT_EQ(Trimmed(run.output), XWindowLine(m_fake.owned));
+    DestroyWindow(m_fake.owned);
+    m_fake.owned = nullptr;
+
+    m_fake.opensDialog = false;
+    run = Run(L"open-timing " + OwnFileName() + L" 1000");
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_EQ(m_fake.timingClicks, 2);
+
+    EnableWindow(GetDlgItem(m_fake.main, kTimingButtonId), FALSE);
+    run = Run(L"open-timing " + OwnFileName() + L" 1000");
+    EXPECT_EQ(run.exitCode, 1u) << run.output;
+    EXPECT_EQ(m_fake.timingClicks, 2) << "a greyed button is not clicked";
 }
 
 TEST_F(UiDriver, CycleViewClicksOnceAndWaitsForTheNextCaption) {

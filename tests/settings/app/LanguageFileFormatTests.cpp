@@ -16,6 +16,7 @@
 #include "StartMenuFixture.h"
 #include "TestSupport.h"
 #include "TextKeys.h"
+#include "TimingDialog.h"
 #include "resource.h"
 
 namespace {
@@ -90,6 +91,15 @@ std::vector<std::string> EmptyControls(HWND dialog) {
     return empty;
 }
 
+// The timing dialog with no agent to ask for reports.
+class NoAgentTimingDialog : public settings::CTimingDialog {
+public:
+    explicit NoAgentTimingDialog(settings::CSettingsProgram& program) : CTimingDialog(program, GestureTimings()) {}
+
+protected:
+    HWND FindAgentWindow() override { return nullptr; }
+};
+
 // One language file's settings program over a private settings key.
 class LanguageProgram {
 public:
@@ -141,6 +151,8 @@ public:
         }
         settings::CAdvancedDialog advanced(program_, L"--go", L"C:\\Work");
         note("advanced dialog", advanced.Create(GetModuleHandleW(nullptr), IDD_ADVANCED, nullptr));
+        NoAgentTimingDialog timing(program_);
+        note("timing dialog", timing.Create(GetModuleHandleW(nullptr), IDD_TIMING, nullptr));
         return empty;
     }
 

@@ -92,6 +92,23 @@ const ControlSpec kAdvancedDialogControls[] = {
     {2, Kind::PushButton, WS_TABSTOP, L"IDCANCEL", 356, 68, 50, 14, nullptr},
 };
 
+// The timing dialog (template 2650), in template order.
+const ControlSpec kTimingDialogControls[] = {
+    {2651, Kind::Static, 0, L"IDS_TIMING_EXPLANATION", 7, 7, 236, 34, nullptr},
+    {2652, Kind::Static, 0, L"IDS_TIMING_LONG", 7, 48, 136, 8, nullptr},
+    {2653, Kind::Edit, ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | kGroupTab, L"", 146, 46, 40, 12, nullptr},
+    {2654, Kind::Static, SS_NOPREFIX, L"IDS_TIMING_MS", 190, 48, 53, 8, nullptr},
+    {2655, Kind::Static, 0, L"IDS_TIMING_DOUBLE", 7, 64, 136, 8, nullptr},
+    {2656, Kind::Edit, ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | kGroupTab, L"", 146, 62, 40, 12, nullptr},
+    {2657, Kind::Static, SS_NOPREFIX, L"IDS_TIMING_MS", 190, 64, 53, 8, nullptr},
+    {2658, Kind::PushButton, kGroupTab, L"IDS_TIMING_DEFAULT", 146, 80, 70, 14, nullptr},
+    {2659, Kind::Static, 0, L"IDS_TIMING_TRY_LABEL", 7, 104, 236, 8, nullptr},
+    {2660, Kind::Edit, ES_MULTILINE | ES_READONLY | WS_BORDER | kGroupTab, L"", 7, 114, 236, 32, nullptr},
+    {2661, Kind::Static, 0, L"IDS_TIMING_HINT", 7, 151, 236, 18, nullptr},
+    {1, Kind::DefaultPushButton, kGroupTab, L"IDOK", 139, 173, 50, 14, nullptr},
+    {2, Kind::PushButton, WS_TABSTOP, L"IDCANCEL", 193, 173, 50, 14, nullptr},
+};
+
 DWORD KindStyle(Kind kind) {
     switch (kind) {
     case Kind::PushButton:
@@ -276,6 +293,10 @@ TEST(AssignmentDialogTemplate, MatchesTheControlTable) {
 
 TEST(AdvancedDialogTemplate, MatchesTheControlTable) {
     ExpectTemplate(IDD_ADVANCED, 0x80C800C8u, 418, 91, L"IDD_BTNXXDLG_AS", kAdvancedDialogControls);
+}
+
+TEST(TimingDialogTemplate, MatchesTheControlTable) {
+    ExpectTemplate(IDD_TIMING, 0x80C800C8u, 250, 194, L"IDD_TIMING", kTimingDialogControls);
 }
 
 TEST(MainDialogTemplate, TheCreatedDialogHasEveryControlWithTheTextOfItsKey) {

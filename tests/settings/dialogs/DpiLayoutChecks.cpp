@@ -28,6 +28,7 @@
 #include "SettingsProgram.h"
 #include "TestSupport.h"
 #include "TextKeys.h"
+#include "TimingDialog.h"
 #include "resource.h"
 
 namespace {
@@ -202,12 +203,13 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
                      IDC_BUTTON5, IDC_SETTING_STATUS, IDC_SETTING_EXPLANATION, IDC_CHECK1, IDC_CHECK5, IDC_ITEM1_ACTION,
                      IDC_ITEM5_EXPLANATION, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDOK, IDCANCEL, IDC_EXPORT,
                      IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT, IDC_PROGRAMS_LABEL, IDC_ADD_PROGRAM,
-                     IDC_REMOVE_PROGRAM, IDC_GESTURES1, IDC_GESTURES5});
+                     IDC_REMOVE_PROGRAM, IDC_GESTURES1, IDC_GESTURES5, IDC_TIMING});
         if (!window) {
             continue;
         }
-        // The status line, its start button, Export and Import are made at run time: they are measured too.
-        for (int id : {IDC_AGENT_STATUS, IDC_START_AGENT, IDC_EXPORT, IDC_IMPORT}) {
+        // The status line, its start button, Export, Import and Timing... are made at run time: they are
+        // measured too.
+        for (int id : {IDC_AGENT_STATUS, IDC_START_AGENT, IDC_EXPORT, IDC_IMPORT, IDC_TIMING}) {
             EXPECT_NE(GetDlgItem(window, id), nullptr) << id;
         }
         const std::vector<std::wstring> astray = dpilayout::ButtonsAwayFromTheirSquares(window);
@@ -331,6 +333,31 @@ TEST_F(DpiLayoutAtThisScale, TheAdvancedDialogShowsItsTextsWhole) {
         settings::CAdvancedDialog dialog(program.Get(), L"\"C:\\Program Files\\Tool\\Tool.exe\" --now", L"C:\\Work");
         HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_ADVANCED, nullptr);
         CheckDialog(window, "advanced dialog", {IDC_ADVANCED_CMDLINE_LABEL, IDC_ADVANCED_CURRENT_DIR_LABEL, IDC_ADVANCED_BROWSE, IDOK, IDCANCEL});
+        if (window) {
+            DestroyWindow(window);
+        }
+    }
+}
+
+// The timing dialog with no agent to ask for reports.
+class NoAgentTimingDialog : public settings::CTimingDialog {
+public:
+    explicit NoAgentTimingDialog(settings::CSettingsProgram& program) : CTimingDialog(program, GestureTimings()) {}
+
+protected:
+    HWND FindAgentWindow() override { return nullptr; }
+};
+
+TEST_F(DpiLayoutAtThisScale, TheTimingDialogShowsItsTextsWhole) {
+    for (const wchar_t* language : LanguagesToCheck()) {
+        SCOPED_TRACE(dpilayout::Utf8(language));
+        LanguageProgram program(language);
+        ASSERT_TRUE(program.HasFile());
+        NoAgentTimingDialog dialog(program.Get());
+        HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_TIMING, nullptr);
+        CheckDialog(window, "timing dialog",
+                    {IDC_TIMING_EXPLANATION, IDC_TIMING_LONG_LABEL, IDC_TIMING_LONG_UNIT, IDC_TIMING_DOUBLE_LABEL,
+                     IDC_TIMING_DOUBLE_UNIT, IDC_TIMING_DEFAULT, IDC_TIMING_TRY_LABEL, IDC_TIMING_HINT, IDOK, IDCANCEL});
         if (window) {
             DestroyWindow(window);
         }

@@ -30,6 +30,7 @@
 #include "TestSupport.h"
 #include "TextKeys.h"
 #include "TextMgr.h"
+#include "TimingDialog.h"
 #include "resource.h"
 
 namespace {
@@ -133,12 +134,26 @@ class CountingMainDialog : public settings::CMainDialog {
 public:
     using CMainDialog::CMainDialog;
     std::vector<int> opened;
+    int timingOpened = 0;
 
 protected:
     INT_PTR RunAssignmentDialog(int button) override {
         opened.push_back(button);
         return 0;
     }
+    INT_PTR RunTimingDialog() override {
+        ++timingOpened;
+        return 0;
+    }
+};
+
+// The timing dialog with no agent to ask for reports.
+class NoAgentTimingDialog : public settings::CTimingDialog {
+public:
+    explicit NoAgentTimingDialog(settings::CSettingsProgram& program) : CTimingDialog(program, GestureTimings()) {}
+
+protected:
+    HWND FindAgentWindow() override { return nullptr; }
 };
 
 // One language's settings program over a private settings key and the tests' Start Menu.
@@ -204,6 +219,11 @@ public:
         return Shown(advanced_->Create(GetModuleHandleW(nullptr), IDD_ADVANCED, nullptr));
     }
 
+    HWND OpenTiming() {
+        timing_ = std::make_unique<NoAgentTimingDialog>(program_);
+        return Shown(timing_->Create(GetModuleHandleW(nullptr), IDD_TIMING, nullptr));
+    }
+
     CountingMainDialog* Main() { return main_.get(); }
     settings::CAssignmentDialog* Assignment() { return assignment_.get(); }
     settings::CAdvancedDialog* Advanced() { return advanced_.get(); }
@@ -233,6 +253,7 @@ private:
     std::unique_ptr<settings::CAssignmentDialog> assignment_;
     std::unique_ptr<settings::CAdvancedDialog> advanced_;
     std::unique_ptr<settings::CAddProgramDialog> addProgram_;
+    std::unique_ptr<NoAgentTimingDialog> timing_;
 };
 
 // The Start Menu of these tests: one program in a folder of the common Start Menu.
@@ -320,6 +341,7 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
          }},
         {"advanced", [](LanguageProgram& p, std::vector<MarkedText>&) { return p.OpenAdvanced(); }},
         {"add program", [](LanguageProgram& p, std::vector<MarkedText>&) { return p.OpenAddProgram(); }},
+        {"timing", [](LanguageProgram& p, std::vector<MarkedText>&) { return p.OpenTiming(); }},
     };
     for (const std::wstring& language : languages) {
         for (const auto& d : dialogs) {
@@ -367,13 +389,16 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
             }
             // Each dialog's input controls have their labels: 8 in the assignment dialog (the gesture choice,
             // the explanation, the keyboard-event list, the visible view, the command line; the
-            // combination's key list, its field for a pressed key and its stored text), 2 in the advanced one.
+            // combination's key list, its field for a pressed key and its stored text), 2 in the advanced one,
+            // 3 in the timing one (the two times and the try field).
             if (std::string(d.name) == "assignment") {
                 EXPECT_EQ(labels, 8);
             } else if (std::string(d.name) == "advanced") {
                 EXPECT_EQ(labels, 2);
             } else if (std::string(d.name) == "add program") {
                 EXPECT_EQ(labels, 1);
+            } else if (std::string(d.name) == "timing") {
+                EXPECT_EQ(labels, 3);
             }
         }
     }
@@ -435,6 +460,11 @@ TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
         {IDC_ADVANCED_CMDLINE, textkey::kAdvancedCmdLineLabel, true},
         {IDC_ADVANCED_CURRENT_DIR, textkey::kAdvancedCurrentDirLabel, true},
     };
+    const NamedInput timing[] = {
+        {IDC_TIMING_LONG, textkey::kTimingLongLabel, true},
+        {IDC_TIMING_DOUBLE, textkey::kTimingDoubleLabel, true},
+        {IDC_TIMING_TRY, textkey::kTimingTryLabel, true},
+    };
     CcComInit com;
     for (const std::wstring& language : LanguageFolders()) {
         LanguageProgram program(language);
@@ -451,6 +481,7 @@ TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
              {{IDC_ADD_PROGRAM_LIST, textkey::kAddProgramListLabel, false}}},
             {"assignment, other key combination", [&] { return program.OpenAssignment(true, L"", L"Ctrl+F13"); },
              {std::begin(assignment), std::end(assignment)}},
+            {"timing", [&] { return program.OpenTiming(); }, {std::begin(timing), std::end(timing)}},
         };
         for (const auto& dialog : dialogs) {
             SCOPED_TRACE(testing::Message() << testing::PrintToString(language) << ", " << dialog.name << " dialog");
@@ -542,6 +573,7 @@ TEST_F(KeyboardAccess, EnterIsOkEscapeIsCancelAndTheCuesShowFromTheStart) {
         {"main", [](LanguageProgram& p) { return p.OpenMain(); }, IDC_CHECK3},
         {"assignment", [](LanguageProgram& p) { return p.OpenAssignment(true); }, IDC_ASSIGNMENT_KBEVENT_LIST},
         {"advanced", [](LanguageProgram& p) { return p.OpenAdvanced(); }, IDOK},
+        {"timing", [](LanguageProgram& p) { return p.OpenTiming(); }, IDC_TIMING_LONG},
     };
     const struct {
         UINT key;
@@ -583,13 +615,14 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
         {"main",
          [](LanguageProgram& p) { return p.OpenMain(); },
          {IDC_PROGRAMS, IDC_ADD_PROGRAM, IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3, IDC_BUTTON4, IDC_BUTTON5, IDC_CHECK1,
-          IDC_CHECK2, IDC_CHECK3, IDC_CHECK4, IDC_CHECK5, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT,
-          IDOK, IDCANCEL}},
+          IDC_CHECK2, IDC_CHECK3, IDC_CHECK4, IDC_CHECK5, IDC_CHECK_SOUND_MODE_SET, IDC_TIMING, IDC_DEFAULT, IDC_EXPORT,
+          IDC_IMPORT, IDOK, IDCANCEL}},
         // The rows that follow all programs are greyed but for their own-setting boxes.
         {"main, a program's buttons",
          [](LanguageProgram& p) { return p.OpenMainShowingAProgram(); },
          {IDC_PROGRAMS, IDC_ADD_PROGRAM, IDC_REMOVE_PROGRAM, IDC_BUTTON2, IDC_OWN1, IDC_CHECK2, IDC_OWN2, IDC_OWN3,
-          IDC_OWN4, IDC_OWN5, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT, IDOK, IDCANCEL}},
+          IDC_OWN4, IDC_OWN5, IDC_CHECK_SOUND_MODE_SET, IDC_TIMING, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT, IDOK,
+          IDCANCEL}},
         {"assignment, a program",
          [](LanguageProgram& p) { return p.OpenAssignment(false); },
          {IDC_GESTURE_CHOICE, IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_APP, IDC_ENTRY_LIST, IDC_ASSIGNMENT_CHG_VIEWSTYLE,
@@ -628,6 +661,9 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
         {"add program",
          [](LanguageProgram& p) { return p.OpenAddProgram(); },
          {IDC_ADD_PROGRAM_LIST, IDC_ADD_PROGRAM_BROWSE, IDCANCEL}},
+        {"timing",
+         [](LanguageProgram& p) { return p.OpenTiming(); },
+         {IDC_TIMING_LONG, IDC_TIMING_DOUBLE, IDC_TIMING_DEFAULT, IDC_TIMING_TRY, IDOK, IDCANCEL}},
     };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
@@ -707,6 +743,43 @@ TEST_F(KeyboardAccess, TheMultiLineFieldsLetTabAndEscapeGoAndTakeEnterOnlyWhereT
     }
 }
 
+// The timing dialog's try field, a read-only field of several lines, keeps no key from the dialog: Tab
+// moves on, Enter is OK and Escape Cancel.
+TEST_F(KeyboardAccess, TheTryFieldLetsTabEnterAndEscapeGo) {
+    const struct {
+        const char* name;
+        UINT key;
+        int focusAfter;  // 0: the dialog has ended
+        INT_PTR result;
+    } cases[] = {
+        {"Tab", VK_TAB, IDOK, 0},
+        {"Enter", VK_RETURN, 0, IDOK},
+        {"Escape", VK_ESCAPE, 0, 0},
+    };
+    const std::wstring language = LanguageFolders().front();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageProgram program(language);
+        HWND dialog = program.OpenTiming();
+        ASSERT_NE(dialog, nullptr);
+        const CDialog* object = CDialog::FromWindow(dialog);
+        HWND field = GetDlgItem(dialog, IDC_TIMING_TRY);
+        const std::wstring before = testsupport::WindowTextOf(field);
+        SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+        ASSERT_EQ(GetFocus(), field);
+        PressKey(dialog, c.key);
+        if (c.focusAfter == 0) {
+            EXPECT_FALSE(IsWindow(dialog)) << "the dialog stays open";
+            EXPECT_EQ(object->GetResult(), c.result);
+            continue;
+        }
+        ASSERT_TRUE(IsWindow(dialog)) << "the dialog ended";
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, c.focusAfter)) << GetDlgCtrlID(GetFocus());
+        EXPECT_EQ(testsupport::WindowTextOf(field), before);
+        DestroyWindow(dialog);
+    }
+}
+
 // The mnemonics do what they name, read from the controls' own texts: a label's moves the focus to its
 // control (the view shown, whichever it is), a radio button's switches the mode, a check box's switches
 // the button, a push button's presses it; the views take the arrow keys and Home, which choose.
@@ -728,11 +801,29 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     EXPECT_TRUE(IsDlgButtonChecked(main, IDC_CHECK4));
     EXPECT_TRUE(PressAlt(main, mnemonic(main, IDC_BUTTON2)));
     EXPECT_EQ(program.Main()->opened, std::vector<int>{2});
+    EXPECT_TRUE(PressAlt(main, mnemonic(main, IDC_TIMING)));
+    EXPECT_EQ(program.Main()->timingOpened, 1);
     // A row's explanation is the user's text: an "&" in it is shown, never a mnemonic.
     for (const settings::ButtonRow& row : settings::kButtonRows) {
         EXPECT_NE(GetWindowLongW(GetDlgItem(main, row.ExplanationLabelId), GWL_STYLE) & SS_NOPREFIX, 0) << row.ButtonId;
     }
     DestroyWindow(main);
+
+    // The timing dialog: each label's mnemonic leads to its field, Default's puts back the defaults.
+    HWND timing = program.OpenTiming();
+    ASSERT_NE(timing, nullptr);
+    for (const auto& [label, field] : {std::pair<int, int>{IDC_TIMING_DOUBLE_LABEL, IDC_TIMING_DOUBLE},
+                                       {IDC_TIMING_TRY_LABEL, IDC_TIMING_TRY},
+                                       {IDC_TIMING_LONG_LABEL, IDC_TIMING_LONG}}) {
+        EXPECT_TRUE(PressAlt(timing, mnemonic(timing, label)));
+        EXPECT_EQ(GetFocus(), GetDlgItem(timing, field)) << label;
+    }
+    SetDlgItemTextW(timing, IDC_TIMING_LONG, L"2000");
+    SetDlgItemTextW(timing, IDC_TIMING_DOUBLE, L"2000");
+    EXPECT_TRUE(PressAlt(timing, mnemonic(timing, IDC_TIMING_DEFAULT)));
+    EXPECT_EQ(testsupport::WindowTextOf(GetDlgItem(timing, IDC_TIMING_LONG)), L"600");
+    EXPECT_EQ(testsupport::WindowTextOf(GetDlgItem(timing, IDC_TIMING_DOUBLE)), L"300");
+    DestroyWindow(timing);
 
     HWND dialog = program.OpenAssignment(true);
     ASSERT_NE(dialog, nullptr);

@@ -134,7 +134,7 @@ TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhich
     HWND plainWindow = plain.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
     ASSERT_NE(plainWindow, nullptr);
     Open();
-    for (int id : {IDC_EXPORT, IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT}) {
+    for (int id : {IDC_EXPORT, IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT, IDC_TIMING}) {
         EXPECT_EQ(GetDlgItem(plainWindow, id), nullptr) << id;
         EXPECT_NE(GetDlgItem(window_, id), nullptr) << id;
     }
@@ -170,6 +170,13 @@ TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhich
         RECT down = {0, 0, 0, move.down};
         MapDialogRect(window_, &down);
         OffsetRect(&a, 0, down.bottom);
+        if (move.id == IDC_CHECK_SOUND_MODE_SET) {
+            // The sound box gives up the right of its line to Timing...: it ends 4 dialog units short of
+            // the button, which starts at 292.
+            RECT end = {0, 0, 292 - 4, 0};
+            MapDialogRect(window_, &end);
+            a.right = end.right;
+        }
         EXPECT_TRUE(EqualRect(&a, &b)) << move.id;
     }
     // The dialog grew; the new controls lie inside it and overlap none of the template's.
@@ -178,7 +185,8 @@ TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhich
     GetClientRect(window_, &client);
     EXPECT_GT(client.bottom, plainClient.bottom);
     const int added[] = {IDC_PROGRAMS_LABEL, IDC_PROGRAMS, IDC_ADD_PROGRAM, IDC_REMOVE_PROGRAM, IDC_OWN1, IDC_OWN2,
-                         IDC_OWN3, IDC_OWN4, IDC_OWN5, IDC_EXPORT, IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT};
+                         IDC_OWN3, IDC_OWN4, IDC_OWN5, IDC_EXPORT, IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT,
+                         IDC_TIMING};
     for (int id : added) {
         HWND control = GetDlgItem(window_, id);
         ASSERT_NE(control, nullptr) << id;
@@ -202,7 +210,10 @@ TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhich
             EXPECT_FALSE(IntersectRect(&overlap, &place, &other)) << id << " over " << GetDlgCtrlID(child);
         }
     }
-    // Tab order: Default, Export, Import, OK.
+    // Tab order: the sound box, Timing..., Default, Export, Import, OK.
+    EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_CHECK_SOUND_MODE_SET), FALSE),
+              GetDlgItem(window_, IDC_TIMING));
+    EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_TIMING), FALSE), GetDlgItem(window_, IDC_DEFAULT));
     EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_DEFAULT), FALSE), GetDlgItem(window_, IDC_EXPORT));
     EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_EXPORT), FALSE), GetDlgItem(window_, IDC_IMPORT));
     EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_IMPORT), FALSE), GetDlgItem(window_, IDOK));
