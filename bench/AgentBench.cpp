@@ -7,6 +7,9 @@
 //     every repeat, and the agent's own share of a press (message to the shell start call), and that
 //     share again with 100 program keys and a window of this program, whose key is among them, in the
 //     front;
+//  1b. gestures (AgentGestureBench.cpp): the same in this process, a held button, a button pressed
+//     twice and a single press of a button with a double action, each from its moment to its action's
+//     shell start call (median and worst of 20), without the program's start;
 //  2. press to program start: from posting the button message to the probe's entry, against starting
 //     the same probe with ShellExecuteW from this minimal program; again with 100 programs' keys and this
 //     program's window, whose key is among them, in the front;
@@ -845,6 +848,7 @@ int main(int argc, char** argv) {
     RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
 
     agentbench::RepeatSchedule();
+    agentbench::GestureSchedule();
     WorkerApartments(rounds, 5 * rounds);
     if (argc > 3) {
         wchar_t other[MAX_PATH];

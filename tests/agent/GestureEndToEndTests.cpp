@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,6 +125,10 @@ struct KeyEvent {
     bool operator==(const KeyEvent& other) const { return virtualKey == other.virtualKey && up == other.up; }
 };
 
+void PrintTo(const KeyEvent& event, std::ostream* out) {
+    *out << event.virtualKey << (event.up ? " up" : " down");
+}
+
 std::vector<KeyEvent> EventsOf(const testsupport::KeyRecorder& keys) {
     std::vector<KeyEvent> events;
     for (const auto& event : keys.Events()) {
@@ -166,7 +171,7 @@ TEST_F(GestureEndToEnd, APressStartsNotepadAndAHoldSendsCtrlC) {
     }
     Sync();
     ASSERT_TRUE(keys.Flush());
-    EXPECT_EQ(EventsOf(keys), ctrlC) << Describe(EventsOf(keys));
+    EXPECT_EQ(EventsOf(keys), ctrlC);
     // The worker that would have started Notepad has ended: a Notepad it started would be running now.
     EXPECT_TRUE(notepads.Started().empty()) << "the hold started Notepad";
 
@@ -175,6 +180,7 @@ TEST_F(GestureEndToEnd, APressStartsNotepadAndAHoldSendsCtrlC) {
     ASSERT_EQ(Sim(L"tap 1"), 0);
     const HWND window = notepads.WaitForWindow();
     ASSERT_NE(window, nullptr) << "no Notepad window appeared after the tap";
+    EXPECT_EQ(testsupport::ClassNameOf(window), L"Notepad");
     Sync();
     ASSERT_TRUE(keys.Flush());
     EXPECT_TRUE(keys.Events().empty()) << "the tap sent " << Describe(EventsOf(keys));
