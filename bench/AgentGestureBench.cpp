@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Agent.h"
@@ -75,6 +76,31 @@ void PrintFigure(const char* what, const std::vector<double>& figures, int asked
     std::printf("    %s: median %.2f ms, worst %.2f ms of %zu (goal: at most 5 ms)%s%s\n", what, median, worst,
                 figures.size(), std::max(median, worst) > 5.0 ? "; missed" : "",
                 static_cast<int>(figures.size()) < asked ? "; some starts did not arrive" : "");
+}
+
+// How late SetTimer's WM_TIMER comes under this system, on a window of this thread with nothing else to
+// do: the floor of every gesture decided at the end of a wait. Median and worst of `samples` timers.
+std::pair<double, double> TimerLateness(UINT milliseconds, int samples) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                                  nullptr);
+    std::vector<double> late;
+    for (int i = 0; window && i < samples; ++i) {
+        const LONGLONG armed = bench::CounterNow();
+        SetTimer(window, 1, milliseconds, nullptr);
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            if (message.message == WM_TIMER && message.hwnd == window) {
+                late.push_back(bench::Milliseconds(armed, bench::CounterNow()) - milliseconds);
+                break;
+            }
+            DispatchMessageW(&message);
+        }
+        KillTimer(window, 1);
+    }
+    if (window) {
+        DestroyWindow(window);
+    }
+    return {bench::Median(late), late.empty() ? 0.0 : *std::max_element(late.begin(), late.end())};
 }
 
 }  // namespace
@@ -172,6 +198,10 @@ void GestureSchedule() {
     PrintFigure("a single press with a double action set: release to the press action's start call less "
                 "DoublePressTime",
                 single, kSamples);
+    const auto [timerMedian, timerWorst] = TimerLateness(kDefaultDoublePressMs, kSamples);
+    std::printf("    where it goes: a SetTimer of %lu ms alone comes %.2f ms late (median; worst %.2f ms of %d), what "
+                "the held and the single figures take more than the pressed-twice one\n",
+                kDefaultDoublePressMs, timerMedian, timerWorst, kSamples);
 }
 
 }  // namespace agentbench
