@@ -37,7 +37,8 @@ bool CActionWorkers::Start() {
     return started;
 }
 
-bool CActionWorkers::Queue(int button, bool firstOfHold, bool repeat, const ForegroundProgram& program) {
+bool CActionWorkers::Queue(int button, bool firstOfHold, bool repeat, const ForegroundProgram& program,
+                           Gesture gesture) {
     EnterCriticalSection(&m_lock);
     if (m_closed) {
         LeaveCriticalSection(&m_lock);
@@ -60,7 +61,7 @@ bool CActionWorkers::Queue(int button, bool firstOfHold, bool repeat, const Fore
         }
         RemoveQueuedLocked(oldestRepeat);  // a press counts for more than a repeat
     }
-    m_queue.push_back(Action{button, firstOfHold, repeat, program});
+    m_queue.push_back(Action{button, firstOfHold, repeat, program, gesture});
     if (m_pending++ == 0) {
         ResetEvent(m_idle.Get());
     }
@@ -198,7 +199,7 @@ void CActionWorkers::WorkLoop(bool stays) {
         m_queue.pop_front();
         LeaveCriticalSection(&m_lock);
 
-        m_runner.RunAction(action.button, action.firstOfHold, action.program);
+        m_runner.RunAction(action.button, action.firstOfHold, action.program, action.gesture);
 
         EnterCriticalSection(&m_lock);
         if (--m_pending == 0) {

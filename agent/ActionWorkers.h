@@ -7,6 +7,7 @@
 #include "CcHandles.h"
 #include "CcThreadGroup.h"
 #include "ForegroundProgram.h"
+#include "Gestures.h"
 
 namespace agent {
 
@@ -29,8 +30,9 @@ class CActionWorkers {
 public:
     class Runner {
     public:
-        // `program`: the program the hold's press was made over (empty for none).
-        virtual void RunAction(int button, bool firstOfHold, const ForegroundProgram& program) = 0;
+        // `program`: the program the gesture's first press was made over (empty for none); `gesture`:
+        // which of the button's actions.
+        virtual void RunAction(int button, bool firstOfHold, const ForegroundProgram& program, Gesture gesture) = 0;
 
     protected:
         ~Runner() = default;
@@ -56,8 +58,10 @@ public:
     // Queues one action and wakes or starts a worker for it; never waits for the action. `repeat`: the
     // action of a held button's repeat, not of its press. True also for a repeat that a repeat of the
     // same button already waiting stands for. False when the action is lost: the workers are closed, the
-    // queue is full, or none runs and none can be started. `program` goes to the runner with the action.
-    bool Queue(int button, bool firstOfHold, bool repeat, const ForegroundProgram& program = ForegroundProgram());
+    // queue is full, or none runs and none can be started. `program` and `gesture` go to the runner with
+    // the action; a held or double gesture's action is never a repeat.
+    bool Queue(int button, bool firstOfHold, bool repeat, const ForegroundProgram& program = ForegroundProgram(),
+               Gesture gesture = Gesture::Press);
     // The button was released: its repeat that waits, if any, is dropped (its press is not).
     void DropQueuedRepeats(int button);
     // No action queued or running any more; false when the time ran out first.
@@ -79,6 +83,7 @@ private:
         bool firstOfHold;
         bool repeat;
         ForegroundProgram program;
+        Gesture gesture;
     };
     // Called with the lock held.
     bool StartWorkerLocked(bool stays);

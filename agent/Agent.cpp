@@ -14,6 +14,8 @@
 namespace agent {
 
 const UINT ButtonMessage = RegisterWindowMessageW(kButtonMessageName);
+const UINT GestureWatchMessage = RegisterWindowMessageW(kGestureWatchMessage);
+const UINT GestureSeenMessage = RegisterWindowMessageW(kGestureSeenMessage);
 
 namespace {
 
@@ -90,6 +92,9 @@ LRESULT CALLBACK CAgent::HiddenWindowProc(HWND window, UINT message, WPARAM wPar
             agent->m_events.OnButtonMessage(wParam, lParam);
         }
         return 1;
+    }
+    if (message == GestureWatchMessage && GestureWatchMessage != 0) {
+        return agent->OnGestureWatch(wParam, lParam);
     }
     switch (message) {
     case WM_CREATE:
@@ -177,27 +182,79 @@ LRESULT CAgent::OnSessionChange(WPARAM event) {
     return 0;
 }
 
-void CAgent::StartAction(int button, bool repeat) {
+SetGestures CAgent::GesturesAt(int button) {
+    // The first press decides for the whole gesture: its actions and repeats act for the same program,
+    // even once an action has brought another window to the front, or the double's second press comes
+    // over another window. Only the gestures' EnableButton values are read here; the action's own values
+    // are read by the action, away from the window's thread.
+    m_holdProgram[button - 1] = m_platform.foregroundProgram ? m_platform.foregroundProgram() : ForegroundProgram();
+    const SetGestures set = ReadSetGestures(m_store, m_programsKey.c_str(), m_holdProgram[button - 1].fileName, button);
+    if (set.Has(Gesture::Long) || set.Has(Gesture::Double)) {
+        // Each gesture of such a button is recognised on its own and sounds on its own; a button with
+        // only its press keeps its sound to one per hold, as it always did.
+        m_holdHasAction[button - 1] = false;
+    }
+    return set;
+}
+
+GestureTimings CAgent::LoadTimings() { return m_store.LoadGestureTimings(); }
+
+void CAgent::StartAction(int button, Gesture gesture, bool repeat) {
     const bool firstOfHold = !m_holdHasAction[button - 1];
-    // The press decides for the whole hold: its repeats act for the same program, even once the action
-    // has brought another window to the front. Only the process is asked here; its key is read by the
-    // action, away from the window's thread.
     if (!repeat) {
-        m_holdProgram[button - 1] = m_platform.foregroundProgram ? m_platform.foregroundProgram() : ForegroundProgram();
+        // The timing dialog names what was seen, whether or not the gesture's action is on.
+        PostGestureSeen(button, gesture);
     }
     // A lost action (the agent is ending, the queue is full, or no worker can run) leaves the hold's
     // sound to the next one.
-    if (m_workers.Queue(button, firstOfHold, repeat, m_holdProgram[button - 1])) {
+    if (m_workers.Queue(button, firstOfHold, repeat, m_holdProgram[button - 1], gesture)) {
         m_holdHasAction[button - 1] = true;
     }
 }
 
-// Only the window's thread marks holds; an action thread reads what its cell carries.
+// Only the window's thread marks holds; an action thread reads what its cell carries. The hold's
+// program stays: a double's first release does not end its gesture.
 void CAgent::EndHold(int button) {
     m_holdHasAction[button - 1] = false;
-    m_holdProgram[button - 1] = ForegroundProgram();
     // A repeat that has not started by the release would act after it.
     m_workers.DropQueuedRepeats(button);
+}
+
+LRESULT CAgent::OnGestureWatch(WPARAM wParam, LPARAM start) {
+    HWND window = reinterpret_cast<HWND>(wParam);
+    if (start == 0) {
+        if (window && window == m_gestureWatcher) {
+            m_gestureWatcher = nullptr;
+            return 1;
+        }
+        return 0;
+    }
+    if (start != 1 || !window || !IsWindow(window)) {
+        return 0;
+    }
+    // Another session's window (another user's desktop) hears nothing of this user's buttons.
+    DWORD processId = 0;
+    DWORD itsSession = 0;
+    DWORD ownSession = 0;
+    if (!GetWindowThreadProcessId(window, &processId) || !processId ||
+        !ProcessIdToSessionId(processId, &itsSession) ||
+        !ProcessIdToSessionId(GetCurrentProcessId(), &ownSession) || itsSession != ownSession) {
+        return 0;
+    }
+    m_gestureWatcher = window;
+    return 1;
+}
+
+void CAgent::PostGestureSeen(int button, Gesture gesture) {
+    if (!m_gestureWatcher || GestureSeenMessage == 0) {
+        return;
+    }
+    // A window that has gone (its dialog closed without the stop) is forgotten; so is one whose queue
+    // takes no more.
+    if (!IsWindow(m_gestureWatcher) ||
+        !PostMessageW(m_gestureWatcher, GestureSeenMessage, static_cast<WPARAM>(button), static_cast<LPARAM>(gesture))) {
+        m_gestureWatcher = nullptr;
+    }
 }
 
 void CAgent::SetRepeatTimer(UINT timerId, UINT milliseconds) { SetTimer(m_window, timerId, milliseconds, nullptr); }
@@ -212,14 +269,15 @@ ULONGLONG CAgent::NowMs() {
     return static_cast<ULONGLONG>(now.QuadPart / (frequency.QuadPart / 1000));
 }
 
-void CAgent::RunAction(int button, bool firstOfHold, const ForegroundProgram& program) {
-    // One read of the button; missing values get their defaults first, when there are any. The sound
-    // switch is the settings key's in every program.
+void CAgent::RunAction(int button, bool firstOfHold, const ForegroundProgram& program, Gesture gesture) {
+    // One read of the button's gesture; a press's missing values get their defaults first, when there are
+    // any (a held or double gesture has none: unset does nothing). The sound switch is the settings
+    // key's in every program.
     ButtonActionSettings settings;
-    m_store.LoadButtonAction(button, settings);
-    // Then the program's own setting of the button, if it has one: one open of its key, for reading.
+    m_store.LoadGestureAction(button, gesture, settings);
+    // Then the program's own setting of that gesture, if it has one: one open of its key, for reading.
     if (program.fileName[0]) {
-        ReadProgramButtonAction(m_programsKey.c_str(), program.fileName, button, settings);
+        ReadProgramGestureAction(m_programsKey.c_str(), program.fileName, button, gesture, settings);
     }
     // A button that does nothing here (off in the settings key, or in the program's own key) makes no
     // sound either: the sound tells the user that the press did something.

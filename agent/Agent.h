@@ -20,6 +20,10 @@ namespace agent {
 
 // The touch-panel driver's button message, registered before the program's entry runs.
 extern const UINT ButtonMessage;
+// The timing dialog's watch of the gestures (Gestures.h): its start and stop, and what the agent posts
+// to the watching window at each gesture it recognises.
+extern const UINT GestureWatchMessage;
+extern const UINT GestureSeenMessage;
 
 // What the agent asks of the system, replaceable so that tests can watch it.
 struct AgentPlatform {
@@ -63,6 +67,10 @@ public:
     static LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnPowerBroadcast(WPARAM event);
     LRESULT OnSessionChange(WPARAM event);
+    // kGestureWatchMessage: lParam 1 remembers the window wParam (a window of this session only), 0
+    // forgets it when it is the one remembered. 1 when the message was taken, else 0.
+    LRESULT OnGestureWatch(WPARAM window, LPARAM start);
+    HWND GetGestureWatcher() const { return m_gestureWatcher; }
 
     // Waits until no action is queued or running any more; false when the time ran out first.
     bool WaitForActions(DWORD timeoutMs);
@@ -79,12 +87,16 @@ public:
     const CActionWorkers& GetWorkers() const { return m_workers; }
 
 private:
-    void StartAction(int button, bool repeat) override;
+    SetGestures GesturesAt(int button) override;
+    GestureTimings LoadTimings() override;
+    void StartAction(int button, Gesture gesture, bool repeat) override;
     void EndHold(int button) override;
     void SetRepeatTimer(UINT timerId, UINT milliseconds) override;
     void KillRepeatTimer(UINT timerId) override;
     ULONGLONG NowMs() override;
-    void RunAction(int button, bool firstOfHold, const ForegroundProgram& program) override;
+    void RunAction(int button, bool firstOfHold, const ForegroundProgram& program, Gesture gesture) override;
+    // Tells the watching window, if any, which gesture the button made.
+    void PostGestureSeen(int button, Gesture gesture);
     void PlaySoundOncePerHold(bool firstOfHold, const ButtonActionSettings& settings);
 
     void OnCreate(HWND window);
@@ -102,9 +114,11 @@ private:
     bool m_ending = false;
     // True once the button's current hold started an action; the window's thread alone uses it.
     bool m_holdHasAction[kButtonCount] = {};
-    // The program the button's current hold was pressed over; the window's thread alone uses it, and
-    // each action carries its own copy.
+    // The program the first press of the button's current gesture was made over; the window's thread
+    // alone uses it, and each action carries its own copy.
     ForegroundProgram m_holdProgram[kButtonCount];
+    // The timing dialog's window while it watches the gestures; the window's thread alone uses it.
+    HWND m_gestureWatcher = nullptr;
     std::wstring m_programsKey;
     // Last, so that it goes first: its workers use everything above.
     CActionWorkers m_workers;

@@ -73,7 +73,8 @@ public:
     void CloseGate() { ResetEvent(m_gate); }
     void OpenGate() { SetEvent(m_gate); }
 
-    void RunAction(int button, bool firstOfHold, const agent::ForegroundProgram& program) override {
+    void RunAction(int button, bool firstOfHold, const agent::ForegroundProgram& program,
+                   ::Gesture gesture) override {
         // The worker's apartment: initialising it again in the same model only counts up.
         const HRESULT again = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
         if (SUCCEEDED(again)) {
@@ -89,6 +90,7 @@ public:
         --m_atGate;
         m_runs.push_back(button * 2 + (firstOfHold ? 1 : 0));
         m_programs.emplace_back(program.fileName);
+        m_gestures.push_back(gesture);
         m_threads.push_back(GetCurrentThreadId());
         LeaveCriticalSection(&m_lock);
         SetEvent(m_changed);
@@ -108,6 +110,12 @@ public:
     std::vector<int> Runs() {
         EnterCriticalSection(&m_lock);
         std::vector<int> copy = m_runs;
+        LeaveCriticalSection(&m_lock);
+        return copy;
+    }
+    std::vector<::Gesture> Gestures() {
+        EnterCriticalSection(&m_lock);
+        std::vector<::Gesture> copy = m_gestures;
         LeaveCriticalSection(&m_lock);
         return copy;
     }
@@ -137,6 +145,7 @@ private:
     int m_atGate = 0;
     std::vector<int> m_runs;
     std::vector<std::wstring> m_programs;
+    std::vector<::Gesture> m_gestures;
     std::vector<DWORD> m_threads;
     std::vector<HRESULT> m_apartmentResults;
 };
@@ -203,6 +212,50 @@ TEST(ActionWorkers, EachActionRunsWithTheProgramItWasQueuedWith) {
     runner.OpenGate();
     ASSERT_TRUE(workers.WaitUntilIdle(kWait));
     EXPECT_EQ(runner.Programs(), programs) << "one worker: in the order queued";
+}
+
+TEST(ActionWorkers, EachActionRunsWithTheGestureItWasQueuedWith) {
+    GatedRunner runner;
+    CActionWorkers workers(runner, 1, 50);
+    runner.CloseGate();
+    
+    const std::vector<Gesture> gestures = {Gesture::Long, Gesture::Press, Gesture::Double, Gesture::Long};
+    for (Gesture gesture : gestures) {
+        ASSERT_TRUE(workers.Queue(3, true, false, agent::ForegroundProgram(), gesture));
+    }
+    ASSERT_TRUE(workers.Queue(3, false, true)) << "a repeat is the press's";
+    runner.OpenGate();
+    ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+    std::vector<Gesture> expected = gestures;
+    expected.push_back(Gesture::Press);
+    EXPECT_EQ(runner.Gestures(), expected);
+}
+
+// A held or double gesture's action is queued as a press: a full queue makes room for it as for a press,
+// and a release drops no such action.
+TEST(ActionWorkers, HeldAndDoubleActionsAreNeverDroppedAsRepeats) {
+    GatedRunner runner;
+    CActionWorkers workers(runner, 1, 50);
+    runner.CloseGate();
+    ASSERT_TRUE(workers.Queue(5, true, false));
+    ASSERT_TRUE(runner.WaitForAtGate(1));
+    ASSERT_TRUE(workers.Queue(1, false, true));
+    ASSERT_TRUE(workers.Queue(2, true, false, agent::ForegroundProgram(), ::Gesture::Long));
+    for (size_t i = 2; i < CActionWorkers::kMaxQueued; ++i) {
+        ASSERT_TRUE(workers.Queue(3, true, false));
+    }
+    EXPECT_TRUE(workers.Queue(4, true, false, agent::ForegroundProgram(), ::Gesture::Double))
+        << "in place of button 1's repeat";
+    EXPECT_FALSE(workers.Queue(4, true, false, agent::ForegroundProgram(), ::Gesture::Double))
+        << "no repeat left to make room";
+    workers.DropQueuedRepeats(2);
+    workers.DropQueuedRepeats(4);
+    EXPECT_EQ(workers.GetPendingActions(), 1 + static_cast<LONG>(CActionWorkers::kMaxQueued));
+    runner.OpenGate();
+    ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+    const std::vector<::Gesture> ran = runner.Gestures();
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), ::Gesture::Long), 1);
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), ::Gesture::Double), 1);
 }
 
 TEST(ActionWorkers, ActionsOfSeveralButtonsRunAtTheSameTime) {
@@ -326,7 +379,7 @@ public:
     WindowLeavingRunner() : m_made(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~WindowLeavingRunner() { CloseHandle(m_made); }
 
-    void RunAction(int, bool, const agent::ForegroundProgram&) override {
+    void RunAction(int, bool, const agent::ForegroundProgram&, ::Gesture) override {
         m_window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         SetEvent(m_made);
     }
@@ -383,7 +436,7 @@ public:
         DeleteCriticalSection(&m_lock);
     }
 
-    void RunAction(int button, bool, const agent::ForegroundProgram&) override {
+    void RunAction(int button, bool, const agent::ForegroundProgram&, ::Gesture) override {
         HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
         HWND window = nullptr;
         if (button == 1) {

@@ -32,7 +32,14 @@ void PrintTo(const Call& call, std::ostream* out) {
 
 class RecordingHost : public CButtonEvents::Host {
 public:
-    void StartAction(int button, bool repeat) override {
+    // A button with only its press set, as every button of these cases.
+    SetGestures GesturesAt(int) override { return SetGestures(); }
+    GestureTimings LoadTimings() override {
+        ADD_FAILURE() << "the timings were read for a button with only its press set";
+        return GestureTimings();
+    }
+    void StartAction(int button, ::Gesture gesture, bool repeat) override {
+        EXPECT_EQ(gesture, ::Gesture::Press);
         calls.push_back({Call::Action, static_cast<UINT>(button)});
         repeats.push_back(repeat);
     }
