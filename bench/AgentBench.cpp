@@ -7,6 +7,9 @@
 //     every repeat, and the agent's own share of a press (message to the shell start call), and that
 //     share again with 100 program keys and a window of this program, whose key is among them, in the
 //     front;
+//  1b. gestures (AgentGestureBench.cpp): the same in this process, a held button, a button pressed
+//     twice and a single press of a button with a double action, each from its moment to its action's
+//     shell start call (median and worst of 20), without the program's start;
 //  2. press to program start: from posting the button message to the probe's entry, against starting
 //     the same probe with ShellExecuteW from this minimal program; again with 100 programs' keys and this
 //     program's window, whose key is among them, in the front;
@@ -21,6 +24,14 @@
 //     workers do (a single-threaded apartment that dispatches its messages while it waits), against a
 //     thread of the multithreaded apartment that waits plainly; from the request to the probe's entry.
 //
+//  8. gestures (this build's agent): a button held down, from the press to the held action's program
+//     start less LongPressTime; a button pressed twice, from the second press to the double action's
+//     start; a single press of a button with a double action, from the release to the press action's
+//     start less DoublePressTime (median and worst of 20 each); beside them a button with only its press
+//     set, press to start, the program start that each of those figures includes;
+//  9. given another agent program: press to program start of this build's agent against the other's, a
+//     button with only its press set, in paired rounds (each round starts both in turn).
+//
 // Parts 2 to 6 run the real program; given another agent program (another build to compare), they run
 // it too, each figure of both in the same run.
 #include <windows.h>
@@ -31,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +107,9 @@ void SetText(int button, const wchar_t* suffix, const std::wstring& text) {
     WriteValue(testsupport::Format(L"Btn%d%ls", button, suffix), REG_SZ, text.c_str(),
                static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
+// "; missed" when a figure is above its goal, for the end of its line.
+const char* Missed(double figure, double goal) { return figure > goal ? "; missed" : ""; }
+
 void SetButton(int button, int action, const std::wstring& program, DWORD scanCode) {
     SetNumber(button, L"EnableButton", 1);
     SetNumber(button, L"EnableAction", static_cast<DWORD>(action));
@@ -251,9 +266,9 @@ void PressToProgramStart(AgentSetup& setup, int minRounds, int maxRounds, const 
     bench::PairedRatio ratio;
     const bool failed = !RunPairedMeasurement(minRounds, maxRounds, ratio, agent, floor);
     std::printf("  press to program start%s: agent median %.1f ms, ShellExecuteW from a minimal program %.1f ms, "
-                "ratio %s (goal: at most 1.05)%s\n",
+                "ratio %s (goal: at most 1.05)%s%s\n",
                 what, ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(),
-                failed ? "; a start did not arrive" : "");
+                Missed(ratio.Median(), 1.05), failed ? "; a start did not arrive" : "");
 }
 
 // The same with 100 programs' keys in the user's programs key, this program's among them (with an own
@@ -356,8 +371,16 @@ void Flood(AgentSetup& setup, const char* what, int button, int taps) {
     const size_t before = log.Read().size();
     setup.Post(5, 1);
     setup.Post(5, 0);
+    // A press that finds the agent's bounded queue full is dropped, the closing one too when the flood's
+    // actions are slow (the sound's): it is pressed again every quarter second until its probe starts.
+    LONGLONG closed = bench::CounterNow();
     while (!log.WaitForRecords(before + 1, 20) && bench::Milliseconds(start, bench::CounterNow()) < 300000) {
         peak = std::max(peak, testsupport::CountProcessThreads(agentId));
+        if (bench::Milliseconds(closed, bench::CounterNow()) >= 250.0) {
+            setup.Post(5, 1);
+            setup.Post(5, 0);
+            closed = bench::CounterNow();
+        }
     }
     const double drained = bench::Milliseconds(start, bench::CounterNow());
     std::printf("    %s: %d taps handled in %.2f s, peak %ld threads (idle %ld)\n", what, taps, drained / 1000.0,
@@ -502,6 +525,297 @@ void WorkerApartments(int minRounds, int maxRounds) {
                 failed ? "; a start did not arrive" : "");
 }
 
+// The probe's next start after `from` (a counter value), in milliseconds; negative when none came.
+double TimeToNextStart(const testsupport::ProbeLog& log, size_t before, LONGLONG from) {
+    std::vector<testsupport::ProbeRecord> records;
+    return log.WaitForRecords(before + 1, kWait, &records) ? bench::Milliseconds(from, records[before].counter) : -1.0;
+}
+
+// Median and worst of a gesture's figures, with the goal: "median 1.2 ms, worst 3.4 ms (goal: ...)".
+void PrintGestureFigure(const char* what, const std::vector<double>& figures, int asked, double goalMs) {
+    if (figures.empty()) {
+        std::printf("    %s: no start arrived\n", what);
+        return;
+    }
+    const double median = bench::Median(figures);
+    const double worst = *std::max_element(figures.begin(), figures.end());
+    std::printf("    %s: median %.1f ms, worst %.1f ms of %zu (goal: at most %.0f ms)%s%s\n", what, median, worst,
+                figures.size(), goalMs, Missed(std::max(median, worst), goalMs),
+                static_cast<int>(figures.size()) < asked ? "; some starts did not arrive" : "");
+}
+
+// A message-only window of this program that the agent tells of every gesture it recognises, as it tells
+// the settings program's timing dialog: the counter value at which each notice was handled here. The
+// agent posts the notice on its window's thread the moment it decides, before the action is queued for a
+// worker: the time from the notice to the program's start is the worker's and the start's.
+class GestureWatch {
+public:
+    struct Notice {
+        LONGLONG counter;
+        WPARAM button;
+        LPARAM gesture;
+    };
+
+    explicit GestureWatch(HWND agentWindow) : m_agentWindow(agentWindow) {
+        WNDCLASSEXW windowClass = {};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.lpfnWndProc = WindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"AgentBenchGestureWatch";
+        RegisterClassExW(&windowClass);
+        m_window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   windowClass.hInstance, nullptr);
+        m_watching = m_window && SendMessageW(m_agentWindow, RegisterWindowMessageW(kGestureWatchMessage),
+                                              reinterpret_cast<WPARAM>(m_window), 1) == 1;
+    }
+    ~GestureWatch() {
+        if (m_watching) {
+            SendMessageW(m_agentWindow, RegisterWindowMessageW(kGestureWatchMessage),
+                         reinterpret_cast<WPARAM>(m_window), 0);
+        }
+        if (m_window) {
+            DestroyWindow(m_window);
+        }
+        s_notices.clear();
+    }
+    GestureWatch(const GestureWatch&) = delete;
+    GestureWatch& operator=(const GestureWatch&) = delete;
+
+    // False when the agent does not take the watch (an agent without gestures).
+    bool Watching() const { return m_watching; }
+    size_t Count() const { return s_notices.size(); }
+    // The counter value of the first notice of `gesture` of `button` from index `from` on, handling what
+    // is queued first; 0 when there is none.
+    LONGLONG SeenFrom(size_t from, int button, Gesture gesture) const {
+        MSG message;
+        while (PeekMessageW(&message, m_window, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+        for (size_t i = from; i < s_notices.size(); ++i) {
+            if (s_notices[i].button == static_cast<WPARAM>(button) &&
+                s_notices[i].gesture == static_cast<LPARAM>(gesture)) {
+                return s_notices[i].counter;
+            }
+        }
+        return 0;
+    }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        static const UINT seen = RegisterWindowMessageW(kGestureSeenMessage);
+        if (message == seen) {
+            s_notices.push_back({bench::CounterNow(), wParam, lParam});
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    static inline std::vector<Notice> s_notices;
+    HWND m_agentWindow;
+    HWND m_window = nullptr;
+    bool m_watching = false;
+};
+
+// Part 8. Button 1: pressed starts one probe, held another; button 2: pressed one, pressed twice another;
+// button 3 only its press. 20 of each kind, the kinds in turn so that whatever the machine does hits all.
+void GestureStarts(const std::wstring& agentProgram) {
+    constexpr int kSamples = 20;
+    constexpr double kGoalMs = 5.0;
+    constexpr DWORD kGapMs = 50;  // between a release and the second press, as ButtonSim's "double"
+    RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
+    AgentSetup setup;
+    const DWORD longPressMs = kDefaultLongPressMs, doublePressMs = kDefaultDoublePressMs;
+    WriteValue(kLongPressTimeValue, REG_DWORD, &longPressMs, sizeof longPressMs);
+    WriteValue(kDoublePressTimeValue, REG_DWORD, &doublePressMs, sizeof doublePressMs);
+    const std::wstring pressOfHeld = testsupport::InstallProbe(setup.folder, L"Press Of Held.exe");
+    const std::wstring held = testsupport::InstallProbe(setup.folder, L"Held Target.exe");
+    const std::wstring pressOfDouble = testsupport::InstallProbe(setup.folder, L"Press Of Double.exe");
+    const std::wstring twice = testsupport::InstallProbe(setup.folder, L"Double Target.exe");
+    const std::wstring plain = testsupport::InstallProbe(setup.folder, L"Plain Target.exe");
+    SetButton(1, 0, pressOfHeld, 255);
+    SetNumber(1, L"LongEnableButton", 1);
+    SetNumber(1, L"LongEnableAction", 0);
+    SetText(1, L"LongProgram", held);
+    SetButton(2, 0, pressOfDouble, 255);
+    SetNumber(2, L"DoubleEnableButton", 1);
+    SetNumber(2, L"DoubleEnableAction", 0);
+    SetText(2, L"DoubleProgram", twice);
+    SetButton(3, 0, plain, 255);
+    std::printf("  gestures (LongPressTime %lu ms, DoublePressTime %lu ms; each figure includes the program's "
+                "start, as the press-only one does):\n",
+                longPressMs, doublePressMs);
+    if (!setup.Start(agentProgram)) {
+        std::printf("    the agent did not start\n");
+        return;
+    }
+    const testsupport::ProbeLog heldLog(held), twiceLog(twice), singleLog(pressOfDouble), plainLog(plain);
+    std::vector<double> longs, doubles, singles, plains;
+    // Where each figure's time goes: from the gesture's moment to the agent's decision (its notice), and
+    // from the decision to the program's start.
+    const GestureWatch watch(setup.window);
+    std::vector<double> longDecisions, doubleDecisions, singleDecisions, decisionToStart;
+    const auto noteDecision = [&](size_t from, int button, Gesture gesture, LONGLONG moment, double dueMs,
+                                  const testsupport::ProbeLog& log, size_t before, std::vector<double>& decisions) {
+        const LONGLONG decided = watch.SeenFrom(from, button, gesture);
+        const std::vector<testsupport::ProbeRecord> records = log.Read();
+        if (decided == 0 || records.size() <= before) {
+            return;
+        }
+        decisions.push_back(bench::Milliseconds(moment, decided) - dueMs);
+        decisionToStart.push_back(bench::Milliseconds(decided, records[before].counter));
+    };
+    const auto pause = [](DWORD milliseconds) { testsupport::PumpUntilSignalled(nullptr, milliseconds); };
+    // Each kind returns false when its start did not come.
+    const std::function<bool()> kinds[] = {
+        [&] {
+            const size_t before = heldLog.Read().size(), notices = watch.Count();
+            const LONGLONG pressed = bench::CounterNow();
+            setup.Post(1, 1);
+            const double time = TimeToNextStart(heldLog, before, pressed);
+            setup.Post(1, 0);
+            if (time >= 0) longs.push_back(time - longPressMs);
+            noteDecision(notices, 1, Gesture::Long, pressed, longPressMs, heldLog, before, longDecisions);
+            return time >= 0;
+        },
+        [&] {
+            const size_t before = twiceLog.Read().size(), notices = watch.Count();
+            setup.Post(2, 1);
+            pause(kGapMs);
+            setup.Post(2, 0);
+            pause(kGapMs);
+            const LONGLONG pressed = bench::CounterNow();
+            setup.Post(2, 1);
+            const double time = TimeToNextStart(twiceLog, before, pressed);
+            setup.Post(2, 0);
+            if (time >= 0) doubles.push_back(time);
+            noteDecision(notices, 2, Gesture::Double, pressed, 0.0, twiceLog, before, doubleDecisions);
+            return time >= 0;
+        },
+        [&] {
+            const size_t before = singleLog.Read().size(), notices = watch.Count();
+            setup.Post(2, 1);
+            pause(kGapMs);
+            const LONGLONG released = bench::CounterNow();
+            setup.Post(2, 0);
+            const double time = TimeToNextStart(singleLog, before, released);
+            if (time >= 0) singles.push_back(time - doublePressMs);
+            noteDecision(notices, 2, Gesture::Press, released, doublePressMs, singleLog, before, singleDecisions);
+            return time >= 0;
+        },
+        [&] {
+            const size_t before = plainLog.Read().size();
+            const LONGLONG pressed = bench::CounterNow();
+            setup.Post(3, 1);
+            setup.Post(3, 0);
+            const double time = TimeToNextStart(plainLog, before, pressed);
+            if (time >= 0) plains.push_back(time);
+            return time >= 0;
+        },
+    };
+    constexpr int kKinds = static_cast<int>(sizeof kinds / sizeof kinds[0]);
+    // A first round warms the programs' starts up and is not counted; an agent that misses a gesture
+    // there is not measured further (each miss waits the whole bound).
+    bool recognised = true;
+    for (const auto& kind : kinds) {
+        recognised = kind() && recognised;
+        setup.Sync();
+    }
+    if (!recognised) {
+        std::printf("    a gesture's start did not arrive: the agent does not recognise held and double presses\n");
+        setup.Stop();
+        RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
+        return;
+    }
+    longs.clear(), doubles.clear(), singles.clear(), plains.clear();
+    longDecisions.clear(), doubleDecisions.clear(), singleDecisions.clear(), decisionToStart.clear();
+    bench::RunPairedRounds(kSamples, kSamples, {}, [&](int round) {
+        for (int i = 0; i < kKinds; ++i) {
+            kinds[(round + i) % kKinds]();
+            // Every gesture has ended and its start has been handled before the next begins.
+            setup.Sync();
+        }
+    });
+    PrintGestureFigure("held: press to the held action's program start less LongPressTime", longs, kSamples, kGoalMs);
+    PrintGestureFigure("pressed twice: second press to the double action's program start", doubles, kSamples, kGoalMs);
+    PrintGestureFigure("a single press with a double action set: release to the press action's program start less "
+                       "DoublePressTime",
+                       singles, kSamples, kGoalMs);
+    if (!plains.empty()) {
+        const double plain = bench::Median(plains);
+        std::printf("    only the press set: press to program start median %.1f ms, worst %.1f ms of %zu; the figures "
+                    "above less that median: held %.1f ms, pressed twice %.1f ms, single %.1f ms\n",
+                    plain, *std::max_element(plains.begin(), plains.end()), plains.size(),
+                    longs.empty() ? 0.0 : bench::Median(longs) - plain,
+                    doubles.empty() ? 0.0 : bench::Median(doubles) - plain,
+                    singles.empty() ? 0.0 : bench::Median(singles) - plain);
+    }
+    if (!watch.Watching() || decisionToStart.empty()) {
+        std::printf("    (the agent took no watch of its gestures: where the time goes cannot be told)\n");
+    } else {
+        const auto medianAndWorst = [](const std::vector<double>& values) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.1f/%.1f ms", bench::Median(values),
+                          values.empty() ? 0.0 : *std::max_element(values.begin(), values.end()));
+            return std::string(text);
+        };
+        std::printf("    where it goes (median/worst), the agent's decision as its notice to a watching window: held "
+                    "decided %s after LongPressTime, pressed twice %s after the second press, single %s after "
+                    "DoublePressTime; decision to program start %s\n",
+                    medianAndWorst(longDecisions).c_str(), medianAndWorst(doubleDecisions).c_str(),
+                    medianAndWorst(singleDecisions).c_str(), medianAndWorst(decisionToStart).c_str());
+    }
+    setup.Stop();
+    RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
+}
+
+// Part 9, one side of a round: a fresh start of `agentProgram`, a press that warms it up, then the median
+// of kPresses presses to the probe's start; negative when the agent did not start or a start did not come.
+double MedianPressToStartOfFreshAgent(const std::wstring& agentProgram) {
+    constexpr int kPresses = 5;
+    AgentSetup setup;
+    const std::wstring probe = testsupport::InstallProbe(setup.folder, L"Probe Target.exe");
+    SetButton(1, 0, probe, 255);
+    if (!setup.Start(agentProgram)) {
+        return -1.0;
+    }
+    const testsupport::ProbeLog log(probe);
+    std::vector<double> times;
+    for (int press = 0; press <= kPresses; ++press) {
+        const size_t before = log.Read().size();
+        const LONGLONG posted = bench::CounterNow();
+        setup.Post(1, 1);
+        setup.Post(1, 0);
+        const double time = TimeToNextStart(log, before, posted);
+        if (time < 0) {
+            setup.Stop();
+            return -1.0;
+        }
+        if (press > 0) {
+            times.push_back(time);
+        }
+    }
+    setup.Stop();
+    return bench::Median(times);
+}
+
+// Part 9: this build's agent against the other, a button with only its press set. The two agents cannot
+// run at once (one instance at a time): each round starts each in turn, the order turning from round to
+// round.
+void PressToStartAgainstOther(const std::wstring& thisAgent, const std::wstring& otherAgent, int minRounds,
+                              int maxRounds) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
+    bench::PairedRatio ratio;
+    const bool failed = !RunPairedMeasurement(minRounds, maxRounds, ratio,
+                                              [&] { return MedianPressToStartOfFreshAgent(thisAgent); },
+                                              [&] { return MedianPressToStartOfFreshAgent(otherAgent); });
+    std::printf("press to program start, only the press set, this build's agent against the other's (each round "
+                "the median of 5 presses of each): this build %.1f ms, the other %.1f ms, ratio %s "
+                "(goal: at most 1.05)%s%s\n",
+                ratio.SubjectMedian(), ratio.FloorMedian(), ratio.Describe().c_str(), Missed(ratio.Median(), 1.05),
+                failed ? "; a start did not arrive" : "");
+    RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
+}
+
 // Parts 2 to 6 for one agent program.
 void MeasureProgram(const wchar_t* label, const std::wstring& agentProgram, int rounds, int idleSeconds) {
     std::printf("== %ls (%ls)\n", label, agentProgram.c_str());
@@ -534,13 +848,20 @@ int main(int argc, char** argv) {
     RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
 
     agentbench::RepeatSchedule();
+    agentbench::GestureSchedule();
     WorkerApartments(rounds, 5 * rounds);
     if (argc > 3) {
         wchar_t other[MAX_PATH];
         MultiByteToWideChar(CP_ACP, 0, argv[3], -1, other, MAX_PATH);
         MeasureProgram(L"the other agent", other, rounds, idleSeconds);
     }
-    MeasureProgram(L"this build's agent", testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe"), rounds,
-                   idleSeconds);
+    const std::wstring thisAgent = testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe");
+    MeasureProgram(L"this build's agent", thisAgent, rounds, idleSeconds);
+    GestureStarts(thisAgent);
+    if (argc > 3) {
+        wchar_t other[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, argv[3], -1, other, MAX_PATH);
+        PressToStartAgainstOther(thisAgent, other, rounds, 2 * rounds);
+    }
     return 0;
 }

@@ -45,4 +45,8 @@ private:
 // (AgentRepeatBench.cpp).
 void RepeatSchedule();
 
+// Part 1b: the gestures' own delay, the agent's code in this process: from the gesture's moment to the
+// shell start call of its action (AgentGestureBench.cpp).
+void GestureSchedule();
+
 }  // namespace agentbench

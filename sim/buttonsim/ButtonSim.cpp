@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "ButtonRecords.h"
 #include "CcHandles.h"
+#include "Gestures.h"
 
 namespace buttonsim {
 
@@ -79,6 +81,35 @@ public:
             Post(button, kRelease);
             return true;
         }
+        if (verb == L"long") {
+            DWORD milliseconds = 0;
+            if (!Expect(words, 1, 2) || !Button(words[1], &button) ||
+                (words.size() == 3 && !Milliseconds(words[2], &milliseconds))) {
+                return false;
+            }
+            Post(button, kPress);
+            if (words.size() == 3) {
+                Wait(milliseconds);
+            } else {
+                WaitPastLongPress();
+            }
+            Post(button, kRelease);
+            return true;
+        }
+        if (verb == L"double") {
+            if (!Expect(words, 1) || !Button(words[1], &button)) {
+                return false;
+            }
+            for (int press = 0; press < 2; ++press) {
+                if (press > 0) {
+                    Wait(kDoublePressGapMs);
+                }
+                Post(button, kPress);
+                Wait(kDoublePressGapMs);
+                Post(button, kRelease);
+            }
+            return true;
+        }
         if (verb == L"post") {
             LPARAM state = 0;
             if (!Expect(words, 2) || !Button(words[1], &button) || !State(words[2], &state)) {
@@ -108,16 +139,23 @@ public:
     }
 
 private:
-    bool Expect(const std::vector<std::wstring>& words, size_t operands) {
-        if (words.size() - 1 == operands) {
+    // From `fewest` to `most` numbers after the verb (`most` 0: exactly `fewest`).
+    bool Expect(const std::vector<std::wstring>& words, size_t fewest, size_t most = 0) {
+        if (most < fewest) {
+            most = fewest;
+        }
+        const size_t operands = words.size() - 1;
+        if (operands >= fewest && operands <= most) {
             return true;
         }
         std::wstring text;
         for (const std::wstring& word : words) {
             text += (text.empty() ? L"" : L" ") + word;
         }
-        return Fail(kExitUsage, L"\"" + words[0] + L"\" takes " + std::to_wstring(operands) + L" number" +
-                                    (operands == 1 ? L"" : L"s") + L": \"" + text + L"\"");
+        const std::wstring count =
+            std::to_wstring(fewest) + (most > fewest ? L" or " + std::to_wstring(most) : std::wstring());
+        return Fail(kExitUsage, L"\"" + words[0] + L"\" takes " + count + L" number" + (most == 1 ? L"" : L"s") +
+                                    L": \"" + text + L"\"");
     }
 
     bool Button(const std::wstring& text, WPARAM* button) {
@@ -169,6 +207,12 @@ private:
         Action action;
         action.kind = Action::Wait;
         action.milliseconds = milliseconds;
+        m_result.actions.push_back(action);
+    }
+
+    void WaitPastLongPress() {
+        Action action;
+        action.kind = Action::WaitPastLongPress;
         m_result.actions.push_back(action);
     }
 
@@ -309,6 +353,8 @@ std::wstring DescribeActions(const std::vector<Action>& actions) {
         }
         if (action.kind == Action::Post) {
             text += L"post " + std::to_wstring(action.button) + L" " + std::to_wstring(action.state);
+        } else if (action.kind == Action::WaitPastLongPress) {
+            text += L"wait LongPressTime+" + std::to_wstring(kLongPressMarginMs);
         } else {
             text += L"wait " + std::to_wstring(action.milliseconds);
         }
@@ -325,6 +371,11 @@ std::wstring UsageText() {
            L"  release N               button N comes up\n"
            L"  tap N                   press and release at once\n"
            L"  hold N MS               press, wait MS, release\n"
+           L"  long N [MS]             press, wait MS, release: a held-down press; without MS the wait is the\n"
+           L"                          agent's LongPressTime (the settings key's value, 600 when it has none\n"
+           L"                          it can use) plus 200\n"
+           L"  double N                press, release, press, release, 50 ms apart: a press twice, well\n"
+           L"                          inside the agent's DoublePressTime\n"
            L"  post N LPARAM           one message with that lParam (1 is a press, anything else a release)\n"
            L"  script \"STEP; STEP...\"  the steps in order; a step is one of the commands above or \"wait MS\"\n"
            L"\n"
@@ -343,7 +394,8 @@ std::wstring UsageText() {
            L"  4  posting failed (the agent's window went away); the remaining steps were skipped\n"
            L"  5  the --stamp file cannot be written\n"
            L"\n"
-           L"Example: ButtonSim script \"press 1; wait 800; release 1; tap 3\"\n";
+           L"Examples: ButtonSim script \"press 1; wait 800; release 1; tap 3\"\n"
+           L"          ButtonSim script \"long 1; wait 500; double 2\"\n";
 }
 
 bool SystemHost::FindAgent() {
@@ -382,6 +434,13 @@ long long SystemHost::Stamp() {
     return now.QuadPart;
 }
 
+DWORD SystemHost::LongPressTime() {
+    // A key that cannot be opened reads as the agent reads it: every timing its default.
+    CcRegKey key;
+    RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_QUERY_VALUE, key.Receive());
+    return ReadGestureTimings(key.Get()).longPressMs;
+}
+
 void SystemHost::Print(const std::wstring& text) { WriteText(STD_OUTPUT_HANDLE, text); }
 
 void SystemHost::PrintError(const std::wstring& text) { WriteText(STD_ERROR_HANDLE, text); }
@@ -411,9 +470,21 @@ int Run(const std::vector<std::wstring>& arguments, Host& host) {
                         ErrorText(GetLastError()) + L"\n");
         return kExitStampFailed;
     }
+    // Read before the first post, so that no hold is lengthened by the registry.
+    DWORD pastLongPress = 0;
+    for (const Action& action : parsed.actions) {
+        if (action.kind == Action::WaitPastLongPress) {
+            pastLongPress = host.LongPressTime() + kLongPressMarginMs;
+            break;
+        }
+    }
     for (const Action& action : parsed.actions) {
         if (action.kind == Action::Wait) {
             host.Wait(action.milliseconds);
+            continue;
+        }
+        if (action.kind == Action::WaitPastLongPress) {
+            host.Wait(pastLongPress);
             continue;
         }
         const long long stamp = host.Stamp();

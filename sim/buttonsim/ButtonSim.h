@@ -20,6 +20,12 @@ inline constexpr unsigned long kFirstButton = 1;
 inline constexpr unsigned long kLastButton = 5;
 // Longest wait a command may ask for, in milliseconds (ten minutes).
 inline constexpr unsigned long kLongestWaitMs = 600000;
+// "long N" without a time holds the button this much longer than the agent's LongPressTime, so that the
+// agent's timer has surely fired before the release.
+inline constexpr DWORD kLongPressMarginMs = 200;
+// The gaps of "double N" (down, up, down, up): well inside the shortest DoublePressTime the agent takes
+// (150 ms), and each press far shorter than the shortest LongPressTime.
+inline constexpr DWORD kDoublePressGapMs = 50;
 
 // Exit codes of ButtonSim.exe.
 enum ExitCode : int {
@@ -31,9 +37,10 @@ enum ExitCode : int {
     kExitStampFailed = 5,    // the --stamp file cannot be opened or written
 };
 
-// One thing to do, after expanding tap and hold.
+// One thing to do, after expanding tap, hold, long and double.
 struct Action {
-    enum Kind { Post, Wait } kind = Post;
+    // WaitPastLongPress: the agent's LongPressTime (read when the run starts) plus kLongPressMarginMs.
+    enum Kind { Post, Wait, WaitPastLongPress } kind = Post;
     WPARAM button = 0;    // Post: wParam
     LPARAM state = 0;     // Post: lParam
     DWORD milliseconds = 0;  // Wait
@@ -56,7 +63,8 @@ struct ParseResult {
 // Parses the arguments after the program name, one per element (as wmain gets them).
 ParseResult ParseArguments(const std::vector<std::wstring>& arguments);
 
-// "post 1 1; wait 500; post 1 0": the actions in a form that tests compare with a table.
+// "post 1 1; wait 500; post 1 0": the actions in a form that tests compare with a table (a
+// WaitPastLongPress reads "wait LongPressTime+200").
 std::wstring DescribeActions(const std::vector<Action>& actions);
 
 // The usage text, exit codes included.
@@ -74,19 +82,25 @@ public:
     virtual void Wait(DWORD milliseconds) = 0;
     // The QueryPerformanceCounter value now.
     virtual long long Stamp() = 0;
+    // The LongPressTime the agent goes by: the settings key's value, or the default where the agent
+    // would take it (missing, another type, outside 150 to 3000 ms). Asked once per run, and only by a
+    // command that needs it.
+    virtual DWORD LongPressTime() = 0;
     // Texts for the user: results to standard output, errors and the usage text after one to standard error.
     virtual void Print(const std::wstring& text) = 0;
     virtual void PrintError(const std::wstring& text) = 0;
 };
 
 // The real thing: FindWindowW(kAgentWindowClass, any title), PostMessageW of the registered message,
-// waits measured with QueryPerformanceCounter, console output.
+// waits measured with QueryPerformanceCounter, LongPressTime read from the user's settings key as the
+// agent reads it (ReadGestureTimings), console output.
 class SystemHost : public Host {
 public:
     bool FindAgent() override;
     bool Post(WPARAM button, LPARAM state, DWORD* error) override;
     void Wait(DWORD milliseconds) override;
     long long Stamp() override;
+    DWORD LongPressTime() override;
     void Print(const std::wstring& text) override;
     void PrintError(const std::wstring& text) override;
 

@@ -47,6 +47,14 @@ TEST(ButtonSimParse, TurnsCommandsIntoPostsAndWaits) {
         {{L"--raw", L"press", L"4294967295"}, L"post 4294967295 1"},
         {{L"--raw", L"script", L"press 0; press 1"}, L"post 0 1; post 1 1"},
         {{L"--quiet", L"--stamp", L"stamps.txt", L"--raw", L"release", L"2"}, L"post 2 0"},
+        {{L"long", L"1"}, L"post 1 1; wait LongPressTime+200; post 1 0"},
+        {{L"long", L"3", L"900"}, L"post 3 1; wait 900; post 3 0"},
+        {{L"long", L"5", L"0"}, L"post 5 1; wait 0; post 5 0"},
+        {{L"double", L"2"}, L"post 2 1; wait 50; post 2 0; wait 50; post 2 1; wait 50; post 2 0"},
+        {{L"script", L"long 1; wait 100; double 4; long 2 700"},
+         L"post 1 1; wait LongPressTime+200; post 1 0; wait 100; post 4 1; wait 50; post 4 0; wait 50; post 4 1; "
+         L"wait 50; post 4 0; post 2 1; wait 700; post 2 0"},
+        {{L"--raw", L"double", L"9"}, L"post 9 1; wait 50; post 9 0; wait 50; post 9 1; wait 50; post 9 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.arguments));
@@ -125,6 +133,20 @@ TEST(ButtonSimParse, RefusesBadCommandLines) {
         {{L"script", L"press 1; press 9"}, kExitBadButton},
         {{L"--raw", L"press", L"4294967296"}, kExitBadButton},
         {{L"script", L"press 9; jump"}, kExitBadButton},  // the first fault is the one reported
+        {{L"long"}, kExitUsage},
+        {{L"long", L"1", L"500", L"2"}, kExitUsage},
+        {{L"long", L"1", L"x"}, kExitUsage},
+        {{L"long", L"1", L"600001"}, kExitUsage},
+        {{L"long", L"x"}, kExitUsage},
+        {{L"LONG", L"1"}, kExitUsage},
+        {{L"double"}, kExitUsage},
+        {{L"double", L"1", L"100"}, kExitUsage},
+        {{L"double", L"-2"}, kExitUsage},
+        {{L"script", L"long 1; double"}, kExitUsage},
+        {{L"long", L"0"}, kExitBadButton},
+        {{L"long", L"6", L"500"}, kExitBadButton},
+        {{L"double", L"6"}, kExitBadButton},
+        {{L"script", L"double 1; long 7"}, kExitBadButton},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Joined(c.arguments));
@@ -163,6 +185,11 @@ public:
         calls.push_back(L"stamp");
         return m_stamp += 1000;
     }
+    DWORD longPressTime = 600;
+    DWORD LongPressTime() override {
+        calls.push_back(L"read LongPressTime");
+        return longPressTime;
+    }
     void Print(const std::wstring& text) override { output += text; }
     void PrintError(const std::wstring& text) override { errors += text; }
 
@@ -189,6 +216,33 @@ TEST(ButtonSimRun, FindsTheAgentThenPostsAndWaitsInOrder) {
               L"button 2 pressed\nbutton 2 released\nbutton 5 pressed\nbutton 5 released\n"
               L"button 1 released (lParam 9)\n");
     EXPECT_TRUE(host.errors.empty());
+}
+
+// "long N" without a time holds for the agent's LongPressTime and the margin, read once before the first
+// post; no other command reads it.
+TEST(ButtonSimRun, ALongPressWithoutATimeHoldsPastTheAgentsLongPressTime) {
+    static const struct {
+        std::vector<std::wstring> arguments;
+        DWORD longPressTime;
+        const wchar_t* calls;
+    } cases[] = {
+        {{L"long", L"2"}, 600, L"find; read LongPressTime; stamp; post 2 1; wait 800; stamp; post 2 0"},
+        {{L"long", L"1"}, 3000, L"find; read LongPressTime; stamp; post 1 1; wait 3200; stamp; post 1 0"},
+        {{L"script", L"long 1; tap 2; long 3"}, 150,
+         L"find; read LongPressTime; stamp; post 1 1; wait 350; stamp; post 1 0; stamp; post 2 1; stamp; post 2 0; "
+         L"stamp; post 3 1; wait 350; stamp; post 3 0"},
+        {{L"long", L"4", L"300"}, 600, L"find; stamp; post 4 1; wait 300; stamp; post 4 0"},
+        {{L"double", L"5"}, 600,
+         L"find; stamp; post 5 1; wait 50; stamp; post 5 0; wait 50; stamp; post 5 1; wait 50; stamp; post 5 0"},
+        {{L"hold", L"1", L"100"}, 600, L"find; stamp; post 1 1; wait 100; stamp; post 1 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Joined(c.arguments));
+        FakeHost host;
+        host.longPressTime = c.longPressTime;
+        EXPECT_EQ(buttonsim::Run(c.arguments, host), buttonsim::kExitDone) << Narrow(host.errors);
+        EXPECT_EQ(host.Calls(), c.calls);
+    }
 }
 
 TEST(ButtonSimRun, QuietPrintsNothing) {
@@ -243,7 +297,8 @@ TEST(ButtonSimRun, HelpPrintsTheUsageWithTheExitCodes) {
     EXPECT_EQ(buttonsim::Run({L"--help"}, host), buttonsim::kExitDone);
     EXPECT_TRUE(host.calls.empty());
     EXPECT_EQ(host.output, buttonsim::UsageText());
-    for (const wchar_t* text : {L"press N", L"release N", L"tap N", L"hold N MS", L"post N LPARAM", L"script",
+    for (const wchar_t* text : {L"press N", L"release N", L"tap N", L"hold N MS", L"long N [MS]", L"double N",
+                                L"LongPressTime", L"post N LPARAM", L"script",
                                 L"wait MS", L"--raw", L"--stamp FILE", L"--quiet", L"  0  ", L"  1  ", L"  2  ",
                                 L"  3  ", L"  4  ", L"  5  "}) {
         EXPECT_NE(host.output.find(text), std::wstring::npos) << Narrow(text);

@@ -5,10 +5,40 @@
 #include <string>
 #include <vector>
 
+#include "ButtonRecords.h"
 #include "ButtonSim.h"
+#include "Gestures.h"
 #include "TestSupport.h"
 
 namespace {
+
+// The user's LongPressTime in the agent's settings key, which the simulator reads for "long N": gone
+// before and after the test.
+class StoredLongPressTime {
+public:
+    StoredLongPressTime() { Remove(); }
+    ~StoredLongPressTime() { Remove(); }
+    StoredLongPressTime(const StoredLongPressTime&) = delete;
+    StoredLongPressTime& operator=(const StoredLongPressTime&) = delete;
+
+    void Set(DWORD type, const void* data, DWORD bytes) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExW(key, kLongPressTimeValue, 0, type, static_cast<const BYTE*>(data), bytes),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    void SetNumber(DWORD milliseconds) { Set(REG_DWORD, &milliseconds, sizeof milliseconds); }
+    static void Remove() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, kLongPressTimeValue);
+            RegCloseKey(key);
+        }
+    }
+};
 
 long long CounterNow() {
     LARGE_INTEGER now;
@@ -95,6 +125,11 @@ TEST_F(ButtonSimToWindow, ReceivesTheMessagesOfEachCommand) {
         {L"post 4 7", buttonsim::kExitDone, L"4 7"},
         {L"script \"press 1; press 2; release 1; wait 10; tap 5; release 2\"", buttonsim::kExitDone,
          L"1 1; 2 1; 1 0; 5 1; 5 0; 2 0"},
+        {L"long 4 20", buttonsim::kExitDone, L"4 1; 4 0"},
+        {L"double 2", buttonsim::kExitDone, L"2 1; 2 0; 2 1; 2 0"},
+        {L"script \"double 1; long 3 10; tap 5\"", buttonsim::kExitDone, L"1 1; 1 0; 1 1; 1 0; 3 1; 3 0; 5 1; 5 0"},
+        {L"double 6", buttonsim::kExitBadButton, L""},
+        {L"long 1 2 3", buttonsim::kExitUsage, L""},
         {L"--raw press 0", buttonsim::kExitDone, L"0 1"},
         {L"--raw tap 6", buttonsim::kExitDone, L"6 1; 6 0"},
         {L"press 0", buttonsim::kExitBadButton, L""},
@@ -139,6 +174,71 @@ TEST_F(ButtonSimToWindow, HoldReleasesAfterTheTimeAndStampsEachPost) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     EXPECT_GE(released - pressed, frequency.QuadPart * 200 / 1000) << "the release came before the hold time";
+}
+
+// The stamps of a press and its release: the counter values ButtonSim wrote for button `button`.
+bool ReadPressAndRelease(const std::wstring& stamps, int button, long long* pressed, long long* released) {
+    const std::vector<unsigned char> bytes = testsupport::ReadFileBytes(stamps);
+    const std::string text(bytes.begin(), bytes.end());
+    int pressButton = 0, releaseButton = 0;
+    return sscanf(text.c_str(), "%lld\t%d\t1\n%lld\t%d\t0\n", pressed, &pressButton, released, &releaseButton) == 4 &&
+           pressButton == button && releaseButton == button;
+}
+
+// "long N" without a time holds past the LongPressTime stored in the agent's settings key: with 3000 ms
+// stored, at least 3200 ms (the default would give 800); a time given is held as given.
+TEST_F(ButtonSimToWindow, ALongPressHoldsPastTheStoredLongPressTime) {
+    StoredLongPressTime stored;
+    stored.SetNumber(3000);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    testsupport::TempDir temp;
+    const std::wstring stamps = temp.File(L"long stamps.txt");
+    const testsupport::ProgramRun run = RunAndCollect(L"--quiet --stamp \"" + stamps + L"\" long 3");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_EQ(Received(), L"3 1; 3 0");
+    long long pressed = 0, released = 0;
+    ASSERT_TRUE(ReadPressAndRelease(stamps, 3, &pressed, &released));
+    EXPECT_GE(released - pressed, frequency.QuadPart * 3200 / 1000) << "the release came before LongPressTime + 200";
+
+    const std::wstring given = temp.File(L"given stamps.txt");
+    ASSERT_EQ(RunAndCollect(L"--quiet --stamp \"" + given + L"\" long 2 150").exitCode, 0u);
+    ASSERT_TRUE(ReadPressAndRelease(given, 2, &pressed, &released));
+    EXPECT_GE(released - pressed, frequency.QuadPart * 150 / 1000) << "the release came before the time given";
+}
+
+// The simulator's LongPressTime is the agent's: the stored value where the agent takes it, else 600.
+TEST(ButtonSimLongPressTime, ReadsTheSettingsKeyAsTheAgentDoes) {
+    StoredLongPressTime stored;
+    EXPECT_EQ(buttonsim::SystemHost().LongPressTime(), kDefaultLongPressMs) << "no value";
+    const auto bytesOf = [](const auto& value) {
+        const BYTE* first = reinterpret_cast<const BYTE*>(&value);
+        return std::vector<BYTE>(first, first + sizeof value);
+    };
+    const wchar_t text[] = L"900";
+    const struct {
+        const char* what;
+        DWORD type;
+        std::vector<BYTE> data;
+        DWORD expected;
+    } cases[] = {
+        {"150", REG_DWORD, bytesOf(DWORD{150}), 150},
+        {"3000", REG_DWORD, bytesOf(DWORD{3000}), 3000},
+        {"1234", REG_DWORD, bytesOf(DWORD{1234}), 1234},
+        {"149: below the range", REG_DWORD, bytesOf(DWORD{149}), kDefaultLongPressMs},
+        {"3001: above the range", REG_DWORD, bytesOf(DWORD{3001}), kDefaultLongPressMs},
+        {"0", REG_DWORD, bytesOf(DWORD{0}), kDefaultLongPressMs},
+        {"2^32 - 1", REG_DWORD, bytesOf(DWORD{0xFFFFFFFFu}), kDefaultLongPressMs},
+        {"900 in the low 16 bits, more above", REG_DWORD, bytesOf(DWORD{0x10000u + 900}), kDefaultLongPressMs},
+        {"a text", REG_SZ, bytesOf(text), kDefaultLongPressMs},
+        {"a QWORD", REG_QWORD, bytesOf(0ull + 900), kDefaultLongPressMs},
+        {"four bytes of REG_BINARY", REG_BINARY, bytesOf(DWORD{900}), kDefaultLongPressMs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        stored.Set(c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+        EXPECT_EQ(buttonsim::SystemHost().LongPressTime(), c.expected);
+    }
 }
 
 TEST_F(ButtonSimToWindow, FindsTheWindowByItsClassWhateverItsTitle) {
