@@ -12,11 +12,13 @@
 
 #include "AgentFacts.h"
 #include "ButtonStore.h"
+#include "CcHandles.h"
 #include "LogonStart.h"
 #include "SettingsTestSupport.h"
 #include "TestSupport.h"
 #include "TextKeys.h"
 #include "TextMgr.h"
+#include "TimingDialog.h"
 #include "TpadApiMonitor.h"
 #include "resource.h"
 
@@ -373,3 +375,99 @@ TEST_F(SettingsAgentStatus, TheLibraryInTheOtherFolderIsNotTheOneTheAgentLooksFo
 }
 
 }  // namespace
+
+namespace {
+
+// The timing dialog of this process, over the tests' language file: its try field hears from whichever
+// agent runs.
+class TryField {
+public:
+    TryField() : m_program(GetModuleHandleW(nullptr), m_texts, m_settingsPath.c_str(), m_key.SubKey().c_str()) {
+        m_window = m_dialog.Create(GetModuleHandleW(nullptr), IDD_TIMING, nullptr);
+        EXPECT_NE(m_window, nullptr);
+    }
+    ~TryField() {
+        if (m_window && IsWindow(m_window)) {
+            DestroyWindow(m_window);
+        }
+    }
+    TryField(const TryField&) = delete;
+    TryField& operator=(const TryField&) = delete;
+
+    HWND WatchedAgent() const { return m_dialog.GetWatchedAgent(); }
+    std::wstring Text() const { return testsupport::WindowTextOf(GetDlgItem(m_window, IDC_TIMING_TRY)); }
+    // Dispatches this thread's messages until the field's first line is `line`; false when the time ran out.
+    bool WaitForFirstLine(const std::wstring& line) {
+        const ULONGLONG deadline = GetTickCount64() + kWait;
+        while (GetTickCount64() < deadline) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            if (Text().compare(0, line.size(), line) == 0) {
+                return true;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        return false;
+    }
+
+private:
+    testsupport::TempDir m_folder;
+    std::wstring m_settingsPath = [this] {
+        const std::wstring path = m_folder.File(L"ShortcutButton.ini");
+        testsupport::WriteUtf16File(path, settingstest::SettingsFileText(0));
+        return path;
+    }();
+    CTextMgr m_texts{m_settingsPath.c_str()};
+    testsupport::TestRegistryKey m_key;
+    settings::CSettingsProgram m_program;
+    settings::CTimingDialog m_dialog{m_program, GestureTimings()};
+    HWND m_window = nullptr;
+};
+
+std::wstring SeenLine(int button, const wchar_t* gestureKey) {
+    return settingstest::TextFor(L"IDS_TIMING_SEEN_BUTTON") + L" " + std::to_wstring(button) + L": " +
+           settingstest::TextFor(gestureKey);
+}
+
+}  // namespace
+
+// The timing dialog's try field with the real agent and the button simulator: each gesture the agent
+// recognises is named there, the press of a button with only its press set as well.
+TEST_F(SettingsAgentStatus, TheTryFieldNamesEachGestureTheAgentSeesFromTheSimulator) {
+    CcRegKey settingsKey;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              settingsKey.Receive(), nullptr),
+              ERROR_SUCCESS);
+    // Gestures set with no action: nothing starts, the agent only tells what it saw.
+    const DWORD on = 1;
+    for (const wchar_t* name : {L"Btn1LongEnableButton", L"Btn2DoubleEnableButton"}) {
+        RegSetValueExW(settingsKey.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+    }
+    settingsKey.Reset();
+    TpadApiInstall library(TpadVariant::Complete, TpadFolder::USBTab);
+    ASSERT_TRUE(StartAgentOutside(true));
+
+    TryField field;
+    ASSERT_NE(field.WatchedAgent(), nullptr) << "the dialog found no agent";
+    const struct {
+        const wchar_t* simulator;
+        int button;
+        const wchar_t* gestureKey;
+    } cases[] = {
+        {L"long 1", 1, L"IDS_TIMING_SEEN_LONG"},
+        {L"double 2", 2, L"IDS_TIMING_SEEN_DOUBLE"},
+        {L"tap 3", 3, L"IDS_TIMING_SEEN_PRESS"},
+        {L"tap 1", 1, L"IDS_TIMING_SEEN_PRESS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.simulator)));
+        const testsupport::ProgramRun run = testsupport::RunButtonSim(c.simulator);
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0u);
+        EXPECT_TRUE(field.WaitForFirstLine(SeenLine(c.button, c.gestureKey))) << testing::PrintToString(field.Text());
+    }
+    StopAgents();
+}
