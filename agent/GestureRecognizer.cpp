@@ -2,6 +2,17 @@
 
 namespace agent {
 
+namespace {
+
+// A step that changes nothing: the wait that is armed goes on.
+GestureStep KeepsWait() {
+    GestureStep step;
+    step.keepsWait = true;
+    return step;
+}
+
+}  // namespace
+
 GestureStep CGestureRecognizer::Begin(const SetGestures& set, const GestureTimings& timings) {
     m_set = set;
     m_timings = timings;
@@ -40,9 +51,7 @@ GestureStep CGestureRecognizer::Press() {
     case GesturePhase::Spent:
         break;
     }
-    GestureStep keep;
-    keep.keepsWait = true;
-    return keep;
+    return KeepsWait();
 }
 
 GestureStep CGestureRecognizer::Release() {
@@ -57,12 +66,9 @@ GestureStep CGestureRecognizer::Release() {
     case GesturePhase::AwaitRelease:
         m_phase = GesturePhase::AwaitSecond;
         return {GestureOutcome::None, m_timings.doublePressMs};
-    case GesturePhase::AwaitSecond: {
+    case GesturePhase::AwaitSecond:
         // A second release without a press between (one the driver repeated): the wait goes on.
-        GestureStep keep;
-        keep.keepsWait = true;
-        return keep;
-    }
+        return KeepsWait();
     case GesturePhase::Repeating:
     case GesturePhase::Spent:
     case GesturePhase::Idle:
@@ -89,9 +95,7 @@ GestureStep CGestureRecognizer::WaitEnded() {
     case GesturePhase::Spent:
         break;
     }
-    GestureStep keep;
-    keep.keepsWait = true;
-    return keep;
+    return KeepsWait();
 }
 
 GestureStep CGestureRecognizer::Interrupt() {
