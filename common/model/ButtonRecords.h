@@ -19,9 +19,14 @@ inline constexpr wchar_t kSoundModeValue[] = L"SoundModeSet";
 enum class ActionKind : int { StartProgram = 0, KeyboardEvent = 1 };
 // How the assignment dialog shows the programs to choose from (a button's ViewStyle).
 enum class ViewStyle : int { Icons = 0, Report = 1, Tree = 2 };
+// What a program action does when the program already runs (its IfRunning): start another instance, bring
+// the running one to the front, or that and minimise it when it already is in the front. Any other stored
+// number, or none, is StartAgain (WhenRunningOf).
+enum class WhenRunning : int { StartAgain = 0, Show = 1, ShowOrMinimise = 2 };
 
 constexpr int StoredNumber(ActionKind kind) { return static_cast<int>(kind); }
 constexpr int StoredNumber(ViewStyle style) { return static_cast<int>(style); }
+constexpr int StoredNumber(WhenRunning choice) { return static_cast<int>(choice); }
 constexpr bool IsAction(int enableAction, ActionKind kind) { return enableAction == StoredNumber(kind); }
 constexpr bool IsViewStyle(int viewStyle, ViewStyle style) { return viewStyle == StoredNumber(style); }
 
@@ -39,6 +44,7 @@ struct GestureConfig {
     // A key combination ("Ctrl+C") that a keyboard event sends in place of ScanCode's single key; empty
     // for none. Saved in its canonical form, and with ScanCode 0.
     wchar_t Keys[kTextChars];
+    int IfRunning;  // WhenRunning; only a program action has it
 };
 
 // One button's settings as the settings program holds them (index 0 is button 1): the press's action
@@ -75,5 +81,6 @@ struct ButtonActionSettings {
     wchar_t Explanation[kTextChars] = L"";
     wchar_t CurrentDir[kTextChars] = L"";
     wchar_t Keys[kTextChars] = L"";  // missing, of another type or too long: empty, never a marker
+    int IfRunning = kUnsetNumber;    // missing or another type: the marker, which is StartAgain
     int SoundMode = 0;
 };

@@ -33,5 +33,15 @@ constexpr bool GestureIsSet(bool enableButtonIsNumber, int enableButton) {
 // values at all: the key of a user who never sets one stays as it was.
 inline bool IsBlankGesture(const GestureConfig& gesture) {
     return gesture.EnableButton == 0 && gesture.EnableAction == 0 && gesture.ScanCode == 0 && !gesture.Program[0] &&
-           !gesture.Explanation[0] && !gesture.CmdLine[0] && !gesture.CurrentDir[0] && !gesture.Keys[0];
+           !gesture.Explanation[0] && !gesture.CmdLine[0] && !gesture.CurrentDir[0] && !gesture.Keys[0] &&
+           gesture.IfRunning == 0;
+}
+
+// What a program action does when its program already runs, for the number stored as its IfRunning (read
+// as every number is, its low 16 bits): 1 and 2 are their choices; 0, a missing value, a value of another
+// type and every other number start the program again, as before there was a choice.
+constexpr WhenRunning WhenRunningOf(int storedIfRunning) {
+    return storedIfRunning == StoredNumber(WhenRunning::Show)             ? WhenRunning::Show
+           : storedIfRunning == StoredNumber(WhenRunning::ShowOrMinimise) ? WhenRunning::ShowOrMinimise
+                                                                          : WhenRunning::StartAgain;
 }

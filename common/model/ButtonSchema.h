@@ -37,7 +37,8 @@
     X(Explanation, Text, 0, 0, textkey::kExplanation, Always, FromFile, true, true, false, false, true, Every)         \
     X(CurrentDir, Text, 0, 0, textkey::kCurrentDir, Always, Kept, false, true, true, false, true, Every)               \
     X(ViewStyle, Number, 0, 2, nullptr, BySettingsProgram, Kept, true, false, false, false, false, PressOnly)          \
-    X(Keys, Text, 0, 0, nullptr, Never, Cleared, true, true, false, true, true, Every)
+    X(Keys, Text, 0, 0, nullptr, Never, Cleared, true, true, false, true, true, Every)                           \
+    X(IfRunning, Number, 0, 2, nullptr, Never, Cleared, true, true, false, false, true, Every)
 
 // The per-button values, in the order of the rows.
 enum class ButtonValue {

@@ -65,6 +65,7 @@ inline transfer::Snapshot FullSnapshot() {
             set(ButtonValue::ViewStyle, button % 3, L"");
             const wchar_t* const combinations[] = {L"Shift+Win+S", L"", L"Ctrl+C", L"alt + f4", L"", L"Ctrl+V"};
             set(ButtonValue::Keys, 0, combinations[(button - 1 + g) % 6]);
+            set(ButtonValue::IfRunning, static_cast<DWORD>((button + g) % 3), L"");
         }
     }
     snapshot.present[transfer::kSoundModeIndex] = true;
