@@ -380,6 +380,19 @@ void CButtonStore::PeekValue(int button, ButtonValue value, wchar_t (&out)[kText
     DecodeText(stored, out);
 }
 
+void CButtonStore::PeekValue(int button, ButtonValue value, int& out) const {
+    out = 0;
+    wchar_t name[kTextChars];
+    CcRegKey key;
+    if (!ButtonValueName(button, value, name) || !OpenSettingsKey(KEY_QUERY_VALUE, false, key)) {
+        return;
+    }
+    StoredBytes stored;
+    QueryStoredBytes(key.Get(), name, stored);
+    int read = 0;
+    out = DecodeNumber(stored, read) == StoredState::Unset ? 0 : read;
+}
+
 void CButtonStore::SeedNumber(const wchar_t* name, int found, int fallback) {
     if (found != kUnsetNumber) {
         return;
@@ -469,7 +482,9 @@ void CButtonStore::LoadButtonConfigs(ButtonConfig (&configs)[kButtonCount]) {
     for (int button = 1; button <= kButtonCount; ++button) {
         ButtonConfig& config = configs[button - 1];
         ForEachButtonValue([&](ButtonValue value, const SettingInfo& row) {
-            if (row.configNumber) {
+            if (row.configNumber && row.seeding == Seeding::Never) {
+                PeekValue(button, value, config.*row.configNumber);  // never marked: 0 when missing
+            } else if (row.configNumber) {
                 // A number whose read fails keeps what the record held.
                 ReadValue(button, value, config.*row.configNumber);
             } else if (row.seeding == Seeding::Never) {

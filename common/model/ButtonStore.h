@@ -144,6 +144,8 @@ private:
     bool ReadValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]);
     // A text read without marking anything: missing, of another type or too long reads as empty.
     void PeekValue(int button, ButtonValue value, wchar_t (&out)[kTextChars]) const;
+    // The same for a number: missing or of another type reads as 0 (what the agent acts on).
+    void PeekValue(int button, ButtonValue value, int& out) const;
     // The settings key opened with `access`, created when missing with `create`; false when it cannot be.
     bool OpenSettingsKey(REGSAM access, bool create, CcRegKey& key) const;
     // The default of a value that seeding finds unset: its settings-file key's, or 0 without one.

@@ -33,7 +33,7 @@ unsigned ButtonsHeld(const transfer::Values& values) {
 // back the same way, so that showing a button and giving it back leaves its key as it was.
 bool IsBlankOwnGesture(const GestureConfig& gesture) {
     GestureConfig cleared = gesture;
-    for (int* number : {&cleared.EnableAction, &cleared.ScanCode}) {
+    for (int* number : {&cleared.EnableAction, &cleared.ScanCode, &cleared.IfRunning}) {
         *number = *number == kUnsetNumber ? 0 : *number;
     }
     return IsBlankGesture(cleared);

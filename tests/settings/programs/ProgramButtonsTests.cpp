@@ -492,14 +492,17 @@ TEST_F(ProgramCopiesTest, AProgramsButtonWithAllThreeGesturesIsSavedAndReadBack)
     lstrcpynW(own.Long.Explanation, L"Held", kTextChars);
     own.Long.ScanCode = 9;                       // beside a combination: stored as 0
     lstrcpynW(own.Long.Keys, L"Ctrl+C", kTextChars);
+    own.Long.IfRunning = StoredNumber(WhenRunning::ShowOrMinimise);
     copies.SetRecord(L"Slides.exe", 2, &own);    // Double blank
     EXPECT_TRUE(copies.IsOwn(L"Slides.exe", 2, Gesture::Long));
     EXPECT_TRUE(copies.IsOwn(L"Slides.exe", 2, Gesture::Double)) << "owned, as not set";
     ASSERT_EQ(copies.Save(store_, programsKey_.c_str()), transfer::Result::Done);
 
     const auto values = ReadAllValues(slides);
-    EXPECT_EQ(values.size(), 8u + 8u + 1u) << "the press's values but the view style, the held gesture's, and "
+    EXPECT_EQ(values.size(), 9u + 9u + 1u) << "the press's values but the view style, the held gesture's, and "
                                               "the double gesture's EnableButton";
+    EXPECT_EQ(values.at(L"Btn2IfRunning").AsDword(), 0u);
+    EXPECT_EQ(values.at(L"Btn2LongIfRunning").AsDword(), 2u);
     EXPECT_EQ(values.at(L"Btn2LongProgram").AsString(), L"C:\\Held.exe");
     EXPECT_EQ(values.at(L"Btn2LongCurrentDir").AsString(), L"C:\\HeldDir");
     EXPECT_EQ(values.at(L"Btn2LongKeys").AsString(), L"Ctrl+C");
@@ -526,6 +529,7 @@ TEST_F(ProgramCopiesTest, AProgramsButtonWithAllThreeGesturesIsSavedAndReadBack)
     EXPECT_STREQ(back.Long.CmdLine, L"--held");
     EXPECT_STREQ(back.Long.CurrentDir, L"C:\\HeldDir");
     EXPECT_STREQ(back.Long.Keys, L"Ctrl+C");
+    EXPECT_EQ(back.Long.IfRunning, 2);
     EXPECT_EQ(back.Double.EnableButton, 0);
     EXPECT_EQ(back.Double.EnableAction, kUnsetNumber) << "owned, read as the agent reads a missing number";
     EXPECT_STREQ(back.Double.Program, L"");

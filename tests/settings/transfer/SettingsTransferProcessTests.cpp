@@ -78,6 +78,7 @@ void StoreAllValues() {
                 dword(btn + L"ViewStyle", button % 3);  // the press's alone
             }
             text(btn + L"Keys", button == 3 ? L"" : Format(L"Ctrl+Alt+F%d", button));
+            dword(btn + L"IfRunning", static_cast<DWORD>((button + part.size()) % 3));
         }
     }
     dword(L"LongPressTime", 2999);

@@ -47,6 +47,11 @@ TEST_F(TransferStore, AFilesNumberIsTakenAsTheAgentReadsIt) {
         {"sound with high bits", L"SoundModeSet", L"ffff0001", Result::Done, 1},
         {"action whose low bits are out of range", L"Btn2EnableAction", L"00000002", Result::BadValue, 0},
         {"view style whose low bits are out of range", L"Btn3ViewStyle", L"00010003", Result::BadValue, 0},
+        {"show a running program", L"Btn1IfRunning", L"00000001", Result::Done, 1},
+        {"held: show or minimise", L"Btn2LongIfRunning", L"00000002", Result::Done, 2},
+        {"twice: start again, with high bits", L"Btn5DoubleIfRunning", L"00020000", Result::Done, 0},
+        {"a running program's choice out of range", L"Btn1IfRunning", L"00000003", Result::BadValue, 0},
+        {"a held choice out of range", L"Btn4LongIfRunning", L"0000ffff", Result::BadValue, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
