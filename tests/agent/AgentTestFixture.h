@@ -61,8 +61,23 @@ public:
         QueryPerformanceCounter(&now);
         EnterCriticalSection(&m_lock);
         m_launches.push_back({now.QuadPart, path, parameters, directory});
+        m_calls.push_back(std::wstring(L"start ") + path);
         LeaveCriticalSection(&m_lock);
         SetEvent(m_changed);
+    }
+    // The launcher's other calls of the system, in one order with its starts: "grant", "show", "show or
+    // minimise" (a show counts as an action's end for WaitForCalls).
+    void AddCall(const std::wstring& call) {
+        EnterCriticalSection(&m_lock);
+        m_calls.push_back(call);
+        LeaveCriticalSection(&m_lock);
+        SetEvent(m_changed);
+    }
+    std::vector<std::wstring> Calls() {
+        EnterCriticalSection(&m_lock);
+        std::vector<std::wstring> copy = m_calls;
+        LeaveCriticalSection(&m_lock);
+        return copy;
     }
     void AddSound(const wchar_t* path) {
         EnterCriticalSection(&m_lock);
@@ -79,6 +94,7 @@ public:
         EnterCriticalSection(&m_lock);
         m_launches.clear();
         m_sounds.clear();
+        m_calls.clear();
         LeaveCriticalSection(&m_lock);
     }
     std::vector<std::wstring> Sounds() {
@@ -109,6 +125,7 @@ private:
     HANDLE m_gate;
     std::vector<Launch> m_launches;
     std::vector<std::wstring> m_sounds;
+    std::vector<std::wstring> m_calls;
 };
 
 inline Recorder* g_recorder = nullptr;
@@ -117,11 +134,22 @@ inline Recorder* g_recorder = nullptr;
 inline std::wstring g_foreground;
 inline bool g_consoleSession = true;
 inline bool g_noPassword = true;
+// The program that "runs" for the agent's finder, and its window (any other program runs nowhere);
+// written by the test's thread before the presses.
+inline std::wstring g_runningProgram;
+inline HWND g_runningWindow = nullptr;
 
 inline void RecordLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory) {
     g_recorder->AddLaunch(path, parameters, directory);
 }
 inline void RecordSound(const wchar_t* path) { g_recorder->AddSound(path); }
+inline void RecordGrant() { g_recorder->AddCall(L"grant"); }
+inline HWND FindRecorded(const wchar_t* program) {
+    return !g_runningProgram.empty() && g_runningProgram == program ? g_runningWindow : nullptr;
+}
+inline void ShowRecorded(HWND, bool minimiseWhenInFront) {
+    g_recorder->AddCall(minimiseWhenInFront ? L"show or minimise" : L"show");
+}
 inline bool ConsoleSession() { return g_consoleSession; }
 inline agent::ForegroundProgram Foreground() {
     agent::ForegroundProgram program;
@@ -135,6 +163,9 @@ inline agent::AgentPlatform RecordingPlatform() {
     agent::AgentPlatform platform;
     platform.launch = RecordLaunch;
     platform.playSound = RecordSound;
+    platform.grantForeground = RecordGrant;
+    platform.findProgramWindow = FindRecorded;
+    platform.showProgramWindow = ShowRecorded;
     return platform;
 }
 
@@ -156,6 +187,8 @@ protected:
         g_foreground.clear();
         g_consoleSession = true;
         g_noPassword = true;
+        g_runningProgram.clear();
+        g_runningWindow = nullptr;
         WriteSettings(L"0");
         m_key.SetDword(L"SoundModeSet", 1);
         // Button 1 starts a program, so every action shows as one launch.
