@@ -65,8 +65,8 @@ public:
         LeaveCriticalSection(&m_lock);
         SetEvent(m_changed);
     }
-    // The launcher's other calls of the system, in one order with its starts: "grant", "show", "show or
-    // minimise" (a show counts as an action's end for WaitForCalls).
+    // The launcher's other calls of the system, in one order with its starts: "grant", "find <program>",
+    // "show", "show or minimise".
     void AddCall(const std::wstring& call) {
         EnterCriticalSection(&m_lock);
         m_calls.push_back(call);
@@ -102,6 +102,25 @@ public:
         std::vector<std::wstring> copy = m_sounds;
         LeaveCriticalSection(&m_lock);
         return copy;
+    }
+    // Pumps this thread's messages (the agent's window lives here) until `count` calls named `call` (or
+    // beginning with it) were made.
+    bool WaitForCalls(const std::wstring& call, size_t count, DWORD timeoutMs) {
+        const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+        for (;;) {
+            ResetEvent(m_changed);
+            const std::vector<std::wstring> calls = Calls();
+            if (static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::wstring& made) {
+                    return made.rfind(call, 0) == 0;
+                })) >= count) {
+                return true;
+            }
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline) {
+                return false;
+            }
+            testsupport::PumpUntilSignalled(m_changed, static_cast<DWORD>(deadline - now));
+        }
     }
     // Pumps this thread's messages (the agent's window lives here) until `count` launches happened.
     bool WaitForLaunches(size_t count, DWORD timeoutMs) {
@@ -145,6 +164,7 @@ inline void RecordLaunch(const wchar_t* path, const wchar_t* parameters, const w
 inline void RecordSound(const wchar_t* path) { g_recorder->AddSound(path); }
 inline void RecordGrant() { g_recorder->AddCall(L"grant"); }
 inline HWND FindRecorded(const wchar_t* program) {
+    g_recorder->AddCall(std::wstring(L"find ") + program);
     return !g_runningProgram.empty() && g_runningProgram == program ? g_runningWindow : nullptr;
 }
 inline void ShowRecorded(HWND, bool minimiseWhenInFront) {
