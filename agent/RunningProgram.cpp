@@ -146,14 +146,30 @@ HWND FindProgramWindow(const wchar_t* program) {
     return search.found;
 }
 
+namespace {
+
+// `front` is `window` or one of the windows it owns, however deep (a dialog of a dialog). The owner chain
+// is walked with GW_OWNER: GetAncestor(GA_ROOTOWNER) follows GetParent, which names the owner of a
+// WS_POPUP window only, and a program may own overlapped windows too.
+bool IsOrOwns(HWND window, HWND front) {
+    // Owner chains end; the bound keeps a chain that changes while it is walked from going on.
+    for (int depth = 0; front && depth < 64; ++depth, front = GetWindow(front, GW_OWNER)) {
+        if (front == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 void ShowProgramWindow(HWND window, bool minimiseWhenInFront) {
     // The asynchronous form: the window is another program's, and a program that does not answer must
     // not hold the action's thread (ShowWindow would wait for it).
     if (IsIconic(window)) {
         ShowWindowAsync(window, SW_RESTORE);
     } else if (minimiseWhenInFront) {
-        HWND front = GetForegroundWindow();
-        if (front && (front == window || GetAncestor(front, GA_ROOTOWNER) == window)) {
+        if (IsOrOwns(window, GetForegroundWindow())) {
             ShowWindowAsync(window, SW_MINIMIZE);
             return;
         }

@@ -27,7 +27,7 @@ HWND FindProgramWindow(const wchar_t* program);
 
 // Brings `window` to the front, restored if it is minimised; with `minimiseWhenInFront`, a window that
 // already is the foreground window (or owns it) is minimised instead. The caller holds the right to set
-// the foreground window (GrantForeground).
+// the foreground window (GrantForeground). Never waits for the window's program.
 void ShowProgramWindow(HWND window, bool minimiseWhenInFront);
 
 }  // namespace agent
