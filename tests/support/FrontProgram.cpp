@@ -12,9 +12,12 @@ constexpr DWORD kWait = 15000;
 
 }  // namespace
 
-FrontProgram::FrontProgram(const std::wstring& folder, const std::wstring& fileName) : m_path(folder + L"\\" + fileName) {
-    CopyFileOrFail(TestDoublePath(L"front_window.exe"), m_path);
-    std::wstring commandLine = L"\"" + m_path + L"\"";
+FrontProgram::FrontProgram(const std::wstring& folder, const std::wstring& fileName, const std::wstring& arguments)
+    : m_path(folder + L"\\" + fileName) {
+    if (!FileExists(m_path)) {
+        CopyFileOrFail(TestDoublePath(L"front_window.exe"), m_path);
+    }
+    std::wstring commandLine = L"\"" + m_path + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -24,6 +27,7 @@ FrontProgram::FrontProgram(const std::wstring& folder, const std::wstring& fileN
     }
     CloseHandle(process.hThread);
     m_process = process.hProcess;
+    m_processId = process.dwProcessId;
     // Its window is in the front once the program has shown it.
     const ULONGLONG deadline = GetTickCount64() + kWait;
     while (!m_window && GetTickCount64() < deadline) {
