@@ -14,8 +14,12 @@ namespace agent {
 
 bool ButtonActs(const ButtonActionSettings& settings) { return AgentActsOn(settings.EnableButton); }
 
-CActionLauncher::CActionLauncher(CButtonStore& store, const wchar_t* programFolder, LaunchFunction launch)
-    : m_store(store), m_launch(launch) {
+CActionLauncher::CActionLauncher(CButtonStore& store, const wchar_t* programFolder, const LauncherPlatform& platform)
+    : m_store(store),
+      m_launch(platform.launch),
+      m_grantForeground(platform.grantForeground),
+      m_findProgramWindow(platform.findProgramWindow),
+      m_showProgramWindow(platform.showProgramWindow) {
     m_programFolder[0] = L'\0';
     if (programFolder && wcslen(programFolder) < static_cast<size_t>(kTextChars)) {
         wcscpy(m_programFolder, programFolder);
@@ -33,7 +37,7 @@ void CActionLauncher::RunButtonAction(int button) {
     RunButtonAction(button, settings);
 }
 
-void CActionLauncher::RunButtonAction(int button, const ButtonActionSettings& settings) {
+void CActionLauncher::RunButtonAction(int button, const ButtonActionSettings& settings, bool repeat) {
     if (button < 1 || button > kButtonCount || !ButtonActs(settings)) {
         return;
     }
@@ -41,6 +45,9 @@ void CActionLauncher::RunButtonAction(int button, const ButtonActionSettings& se
     wchar_t file[kTextChars] = L"";
     wchar_t parameters[kTextChars] = L"";
     wchar_t directory[kTextChars] = L"";
+    // Only a program of the user's can already run with a window: the suite's tools end at once and
+    // show none, and a keyboard event is a start of the keyboard-event tool, so these start every time.
+    WhenRunning whenRunning = WhenRunning::StartAgain;
     if (IsAction(settings.EnableAction, ActionKind::StartProgram)) {
         const wchar_t* program = settings.Program;
         if (!program[0] || isUnset(program) || isUnset(settings.CmdLine) || isUnset(settings.CurrentDir)) {
@@ -66,6 +73,7 @@ void CActionLauncher::RunButtonAction(int button, const ButtonActionSettings& se
             }
         } else {
             wcscpy(file, program);
+            whenRunning = WhenRunningOf(settings.IfRunning);
         }
     } else if (IsAction(settings.EnableAction, ActionKind::KeyboardEvent)) {
         keys::KeyCombination combination;
@@ -82,6 +90,23 @@ void CActionLauncher::RunButtonAction(int button, const ButtonActionSettings& se
         }
     } else {
         return;
+    }
+    if (whenRunning != WhenRunning::StartAgain) {
+        HWND window = m_findProgramWindow ? m_findProgramWindow(file) : nullptr;
+        if (window) {
+            if (m_grantForeground) {
+                m_grantForeground();
+            }
+            if (m_showProgramWindow) {
+                // A repeat only keeps the program in the front: a held button must not make it blink
+                // between shown and minimised.
+                m_showProgramWindow(window, whenRunning == WhenRunning::ShowOrMinimise && !repeat);
+            }
+            return;
+        }
+        if (repeat) {
+            return;  // a held button starts one instance at most: its press did
+        }
     }
     LaunchProgram(file, parameters, directory);
 }
@@ -122,6 +147,9 @@ void CActionLauncher::LaunchProgram(const wchar_t* path, const wchar_t* paramete
         return;
     }
     const CcStringPath quoted = CcStringPath(path).Quote();
+    if (m_grantForeground) {
+        m_grantForeground();
+    }
     m_launch(quoted.GetString(), parameters ? parameters : L"", directory ? directory : L"");
 }
 

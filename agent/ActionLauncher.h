@@ -4,7 +4,9 @@
 #include <shellapi.h>
 
 #include "ButtonStore.h"
+#include "ForegroundGrant.h"
 #include "KeyCombination.h"
+#include "RunningProgram.h"
 
 namespace agent {
 
@@ -13,6 +15,8 @@ using LaunchFunction = void (*)(const wchar_t* path, const wchar_t* parameters, 
 
 // The shell's start of a file as ShellExecuteExW does it (the launcher's seam for tests).
 using ShellExecuteFunction = BOOL(WINAPI*)(SHELLEXECUTEINFOW* info);
+
+struct LauncherPlatform;
 
 // Whether the button does anything with these settings: the one test both the launcher and the
 // confirmation sound make.
@@ -25,11 +29,13 @@ void KeyPulseCombinationArguments(const keys::KeyCombination& combination, wchar
 // Performs what a button is set to do, reading its settings afresh: start the stored program (or one of
 // the suite's tools beside the agent) with its parameters and working folder, or send a keyboard
 // event through the keyboard-event tool: the button's key combination when it holds a valid one, else
-// its single key (ScanCode). Keeps nothing between calls; any thread may call it.
+// its single key (ScanCode). A program whose IfRunning says to show it is brought to the front instead
+// when it already runs. Every start and every show is preceded by the foreground grant
+// (ForegroundGrant.h). Keeps nothing between calls; any thread may call it.
 class CActionLauncher {
 public:
     // `programFolder` is the agent's own folder with its trailing backslash.
-    CActionLauncher(CButtonStore& store, const wchar_t* programFolder, LaunchFunction launch);
+    CActionLauncher(CButtonStore& store, const wchar_t* programFolder, const LauncherPlatform& platform);
     CActionLauncher(const CActionLauncher&) = delete;
     CActionLauncher& operator=(const CActionLauncher&) = delete;
     virtual ~CActionLauncher() = default;
@@ -37,12 +43,15 @@ public:
     // Reads the button's settings (without seeding them) and acts on them.
     void RunButtonAction(int button);
     // Acts on settings read for this action. A text still at its unset marker (seeding could not store
-    // a default) starts nothing: the marker is no program, parameter or folder.
-    void RunButtonAction(int button, const ButtonActionSettings& settings);
+    // a default) starts nothing: the marker is no program, parameter or folder. `repeat`: the action of a
+    // held button's repeat, which never starts a program whose IfRunning is 1 or 2 and never minimises
+    // it: it brings the program to the front if it runs, else does nothing.
+    void RunButtonAction(int button, const ButtonActionSettings& settings, bool repeat = false);
     // The stored working folder, or the button's default when that is empty. False when the settings
     // key cannot be opened (`out` is then empty).
     bool ReadButtonCurrentDir(int button, wchar_t (&out)[kTextChars]);
-    // Quotes the path unless it already is, and hands it to the launch function.
+    // Quotes the path unless it already is, and hands it to the launch function after the foreground
+    // grant.
     void LaunchProgram(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory);
 
     // The shell's own start: ShellExecuteExW with the default verb, shown normally.
@@ -62,6 +71,19 @@ private:
     CButtonStore& m_store;
     wchar_t m_programFolder[kTextChars];
     LaunchFunction m_launch;
+    void (*m_grantForeground)();
+    HWND (*m_findProgramWindow)(const wchar_t* program);
+    void (*m_showProgramWindow)(HWND window, bool minimiseWhenInFront);
+};
+
+// What the launcher asks of the system (the agent's seam, AgentPlatform, hands its own on).
+struct LauncherPlatform {
+    LaunchFunction launch = CActionLauncher::ShellLaunch;
+    // The right to set the foreground window, passed on to what starts next (ForegroundGrant.h).
+    void (*grantForeground)() = GrantForeground;
+    // The running program's window most recently in the front, and bringing it there (RunningProgram.h).
+    HWND (*findProgramWindow)(const wchar_t* program) = FindProgramWindow;
+    void (*showProgramWindow)(HWND window, bool minimiseWhenInFront) = ShowProgramWindow;
 };
 
 }  // namespace agent

@@ -199,7 +199,7 @@ void CActionWorkers::WorkLoop(bool stays) {
         m_queue.pop_front();
         LeaveCriticalSection(&m_lock);
 
-        m_runner.RunAction(action.button, action.firstOfHold, action.program, action.gesture);
+        m_runner.RunAction(action.button, action.firstOfHold, action.repeat, action.program, action.gesture);
 
         EnterCriticalSection(&m_lock);
         if (--m_pending == 0) {

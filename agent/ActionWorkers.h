@@ -31,8 +31,9 @@ public:
     class Runner {
     public:
         // `program`: the program the gesture's first press was made over (empty for none); `gesture`:
-        // which of the button's actions.
-        virtual void RunAction(int button, bool firstOfHold, const ForegroundProgram& program, Gesture gesture) = 0;
+        // which of the button's actions; `repeat`: as queued (the action of a held button's repeat).
+        virtual void RunAction(int button, bool firstOfHold, bool repeat, const ForegroundProgram& program,
+                               Gesture gesture) = 0;
 
     protected:
         ~Runner() = default;

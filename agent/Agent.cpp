@@ -25,6 +25,15 @@ constexpr DWORD kActionDrainMs = 1500;
 // How long "/E" waits for the running agent to take the stop request.
 constexpr UINT kStopRequestMs = 5000;
 
+LauncherPlatform LauncherOf(const AgentPlatform& platform) {
+    LauncherPlatform launcher;
+    launcher.launch = platform.launch;
+    launcher.grantForeground = platform.grantForeground;
+    launcher.findProgramWindow = platform.findProgramWindow;
+    launcher.showProgramWindow = platform.showProgramWindow;
+    return launcher;
+}
+
 }  // namespace
 
 void AgentPlatform::PlayHoldSound(const wchar_t* path) { CSoundPlayer::ProcessPlayer().Request(path); }
@@ -34,7 +43,7 @@ CAgent::CAgent(const wchar_t* settingsPath, const wchar_t* programFolder, const 
     : m_platform(platform),
       m_texts(settingsPath),
       m_store(m_texts, settingsKey),
-      m_launcher(m_store, programFolder, platform.launch),
+      m_launcher(m_store, programFolder, LauncherOf(platform)),
       m_events(*this, settingsPath),
       m_programsKey(programsKey ? programsKey : L""),
       m_workers(*this) {
@@ -269,7 +278,8 @@ ULONGLONG CAgent::NowMs() {
     return static_cast<ULONGLONG>(now.QuadPart / (frequency.QuadPart / 1000));
 }
 
-void CAgent::RunAction(int button, bool firstOfHold, const ForegroundProgram& program, Gesture gesture) {
+void CAgent::RunAction(int button, bool firstOfHold, bool repeat, const ForegroundProgram& program,
+                       Gesture gesture) {
     // One read of the button's gesture; a press's missing values get their defaults first, when there are
     // any (a held or double gesture has none: unset does nothing). The sound switch is the settings
     // key's in every program.
@@ -284,7 +294,7 @@ void CAgent::RunAction(int button, bool firstOfHold, const ForegroundProgram& pr
     if (ButtonActs(settings)) {
         PlaySoundOncePerHold(firstOfHold, settings);
     }
-    m_launcher.RunButtonAction(button, settings);
+    m_launcher.RunButtonAction(button, settings, repeat);
 }
 
 void CAgent::PlaySoundOncePerHold(bool firstOfHold, const ButtonActionSettings& settings) {

@@ -28,6 +28,12 @@ extern const UINT GestureSeenMessage;
 // What the agent asks of the system, replaceable so that tests can watch it.
 struct AgentPlatform {
     LaunchFunction launch = CActionLauncher::ShellLaunch;
+    // Before each start and each show: the right to set the foreground window (ForegroundGrant.h).
+    void (*grantForeground)() = GrantForeground;
+    // A program action whose IfRunning says to show it: its running window, and bringing it to the
+    // front (RunningProgram.h).
+    HWND (*findProgramWindow)(const wchar_t* program) = FindProgramWindow;
+    void (*showProgramWindow)(HWND window, bool minimiseWhenInFront) = ShowProgramWindow;
     void (*playSound)(const wchar_t* path) = PlayHoldSound;
     bool (*isConsoleSession)() = IsConsoleSession;
     bool (*resumeNeedsNoPassword)() = ResumeNeedsNoPassword;
@@ -94,7 +100,8 @@ private:
     void SetRepeatTimer(UINT timerId, UINT milliseconds) override;
     void KillRepeatTimer(UINT timerId) override;
     ULONGLONG NowMs() override;
-    void RunAction(int button, bool firstOfHold, const ForegroundProgram& program, Gesture gesture) override;
+    void RunAction(int button, bool firstOfHold, bool repeat, const ForegroundProgram& program,
+                   Gesture gesture) override;
     // Tells the watching window, if any, which gesture the button made.
     void PostGestureSeen(int button, Gesture gesture);
     void PlaySoundOncePerHold(bool firstOfHold, const ButtonActionSettings& settings);

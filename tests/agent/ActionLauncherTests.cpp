@@ -26,9 +26,36 @@ void PrintTo(const Launch& launch, std::ostream* out) {
 }
 
 std::vector<Launch> g_launches;
+// Every call the launcher made of its platform, in order: "grant", "start <path>", "find <program>",
+// "show" or "show or minimise".
+std::vector<std::wstring> g_calls;
+// What the finder answers for the program named `g_runningProgram` (any other runs nowhere).
+std::wstring g_runningProgram;
+HWND g_runningWindow = nullptr;
+HWND g_shownWindow = nullptr;
 
 void RecordLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory) {
     g_launches.push_back({path, parameters, directory});
+    g_calls.push_back(std::wstring(L"start ") + path);
+}
+void RecordGrant() { g_calls.push_back(L"grant"); }
+HWND FindRecorded(const wchar_t* program) {
+    g_calls.push_back(std::wstring(L"find ") + program);
+    return g_runningProgram == program ? g_runningWindow : nullptr;
+}
+void ShowRecorded(HWND window, bool minimiseWhenInFront) {
+    g_shownWindow = window;
+    g_calls.push_back(minimiseWhenInFront ? L"show or minimise" : L"show");
+}
+
+// A launcher whose every call of the system is recorded.
+agent::LauncherPlatform Recording() {
+    agent::LauncherPlatform platform;
+    platform.launch = RecordLaunch;
+    platform.grantForeground = RecordGrant;
+    platform.findProgramWindow = FindRecorded;
+    platform.showProgramWindow = ShowRecorded;
+    return platform;
 }
 
 constexpr wchar_t kFolder[] = L"C:\\Program Files\\Sentrel\\";
@@ -47,12 +74,15 @@ class ActionLauncherTest : public testing::Test {
 protected:
     ActionLauncherTest() {
         g_launches.clear();
+        g_calls.clear();
+        g_runningProgram.clear();
+        g_runningWindow = nullptr;
         testsupport::WriteUtf16File(m_settingsPath, L"[IDB_BUTTON1]\r\nCmdLine=BRIGHTNESS_MAX\r\n"
                                                     L"CurrentDir=C:\\Default Dir\r\n"
                                                     L"[IDB_BUTTON2]\r\nCmdLine=\r\nCurrentDir=\r\n");
     }
 
-    std::vector<Launch> Run(const std::vector<Setting>& settings, int button = 1) {
+    std::vector<Launch> Run(const std::vector<Setting>& settings, int button = 1, bool repeat = false) {
         TestRegistryKey key;
         for (const Setting& setting : settings) {
             if (setting.isNumber) {
@@ -62,9 +92,17 @@ protected:
             }
         }
         CButtonStore store(m_texts, key.SubKey().c_str());
-        CActionLauncher launcher(store, kFolder, RecordLaunch);
+        CActionLauncher launcher(store, kFolder, Recording());
         g_launches.clear();
-        launcher.RunButtonAction(button);
+        g_calls.clear();
+        g_shownWindow = nullptr;
+        if (repeat) {
+            ButtonActionSettings read;
+            store.ReadButtonAction(button, read);
+            launcher.RunButtonAction(button, read, true);
+        } else {
+            launcher.RunButtonAction(button);
+        }
         m_lastKeyUntouched = !key.Get(L"Btn1EnableAction").exists;
         return g_launches;
     }
@@ -185,6 +223,126 @@ TEST_F(ActionLauncherTest, AKeyboardEventSendsTheButtonsCombinationWhenItHoldsOn
     }
 }
 
+// The agent obtains the right to set the foreground window before every start it makes, whatever it
+// starts, so that the started program's window can come to the front.
+TEST_F(ActionLauncherTest, EveryStartIsPrecededByTheForegroundGrant) {
+    const std::wstring glow = L"\"" + std::wstring(kFolder) + L"GlowAdjust.exe\"";
+    const std::wstring keys = L"\"" + std::wstring(kFolder) + L"KeyPulse.exe\"";
+    const auto program = [](const wchar_t* path) {
+        return std::vector<Setting>{Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 0),
+                                    Text(L"Btn1Program", path), Text(L"Btn1CmdLine", L""),
+                                    Text(L"Btn1CurrentDir", L"C:\\Work")};
+    };
+    const struct {
+        const char* what;
+        std::vector<Setting> settings;
+        std::wstring started;
+    } cases[] = {
+        {"a program", program(L"C:\\Tools\\Tool.exe"), L"\"C:\\Tools\\Tool.exe\""},
+        {"a document", program(L"C:\\Letters\\Letter.docx"), L"\"C:\\Letters\\Letter.docx\""},
+        {"the brightness tool", program(L"GlowAdjust.exe"), glow},
+        {"the keyboard-event tool as a program", program(L"KeyPulse.exe"), keys},
+        {"a keyboard event",
+         {Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 1), Number(L"Btn1ScanCode", 65),
+          Text(L"Btn1CurrentDir", L"")},
+         keys},
+        {"a keyboard event's combination",
+         {Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 1), Text(L"Btn1Keys", L"Ctrl+C"),
+          Text(L"Btn1CurrentDir", L"")},
+         keys},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run(c.settings);
+        EXPECT_EQ(g_calls, (std::vector<std::wstring>{L"grant", L"start " + c.started}));
+    }
+    // Nothing started, nothing granted.
+    Run({Number(L"Btn1EnableButton", 0), Number(L"Btn1EnableAction", 0), Text(L"Btn1Program", L"C:\\a.exe")});
+    EXPECT_EQ(g_calls, std::vector<std::wstring>{});
+}
+
+constexpr wchar_t kProgram[] = L"C:\\Tools\\Tool.exe";
+
+// IfRunning: 1 shows the running program instead of a second start, 2 also minimises it when it is
+// already in the front; a repeat never starts and never minimises. Anything else (and a keyboard event,
+// and the suite's tools, which never run with a window) starts as before.
+TEST_F(ActionLauncherTest, WhatIfRunningDoesForEachStoredValueAndEachRunningState) {
+    const std::wstring start = L"start \"" + std::wstring(kProgram) + L"\"";
+    const std::wstring find = L"find " + std::wstring(kProgram);
+    const auto program = [&](std::vector<Setting> extra, const wchar_t* path = kProgram) {
+        std::vector<Setting> settings{Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 0),
+                                      Text(L"Btn1Program", path), Text(L"Btn1CmdLine", L"-x"),
+                                      Text(L"Btn1CurrentDir", L"C:\\Work")};
+        settings.insert(settings.end(), extra.begin(), extra.end());
+        return settings;
+    };
+    const auto ifRunning = [](DWORD value) { return Number(L"Btn1IfRunning", value); };
+    using Calls = std::vector<std::wstring>;
+    const struct {
+        const char* what;
+        std::vector<Setting> settings;
+        bool running, repeat;
+        Calls calls;
+    } cases[] = {
+        {"missing, running: started again", program({}), true, false, {L"grant", start}},
+        {"0, running: started again", program({ifRunning(0)}), true, false, {L"grant", start}},
+        {"1, running: shown", program({ifRunning(1)}), true, false, {find, L"grant", L"show"}},
+        {"1, not running: started", program({ifRunning(1)}), false, false, {find, L"grant", start}},
+        {"2, running: shown or minimised", program({ifRunning(2)}), true, false,
+         {find, L"grant", L"show or minimise"}},
+        {"2, not running: started", program({ifRunning(2)}), false, false, {find, L"grant", start}},
+        {"a repeat with 0 starts again", program({ifRunning(0)}), true, true, {L"grant", start}},
+        {"a repeat with 1, running: shown", program({ifRunning(1)}), true, true, {find, L"grant", L"show"}},
+        {"a repeat with 2, running: shown, never minimised", program({ifRunning(2)}), true, true,
+         {find, L"grant", L"show"}},
+        {"a repeat with 1, not running: nothing", program({ifRunning(1)}), false, true, {find}},
+        {"a repeat with 2, not running: nothing", program({ifRunning(2)}), false, true, {find}},
+        // Hostile values act as 0; numbers count by their low 16 bits.
+        {"3 starts again", program({ifRunning(3)}), true, false, {L"grant", start}},
+        {"65535 starts again", program({ifRunning(65535)}), true, false, {L"grant", start}},
+        {"0x10000 (0 in its low bits) starts again", program({ifRunning(0x10000)}), true, false, {L"grant", start}},
+        {"0x10001 (1 in its low bits) shows", program({ifRunning(0x10001)}), true, false, {find, L"grant", L"show"}},
+        {"a text \"1\" starts again", program({Text(L"Btn1IfRunning", L"1")}), true, false, {L"grant", start}},
+        {"a repeat with a text \"1\" starts again", program({Text(L"Btn1IfRunning", L"1")}), false, true,
+         {L"grant", start}},
+        {"a repeat with 3 starts again", program({ifRunning(3)}), false, true, {L"grant", start}},
+        // The tools and keyboard events never ask.
+        {"the brightness tool with 1", program({ifRunning(1)}, L"GlowAdjust.exe"), true, true,
+         {L"grant", L"start \"" + std::wstring(kFolder) + L"GlowAdjust.exe\""}},
+        {"the keyboard-event tool with 2", program({ifRunning(2)}, L"KeyPulse.exe"), true, false,
+         {L"grant", L"start \"" + std::wstring(kFolder) + L"KeyPulse.exe\""}},
+        {"a keyboard event with 1",
+         {Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 1), Number(L"Btn1ScanCode", 65),
+          Text(L"Btn1Program", kProgram), Text(L"Btn1CurrentDir", L""), ifRunning(1)},
+         true, true, {L"grant", L"start \"" + std::wstring(kFolder) + L"KeyPulse.exe\""}},
+    };
+    const HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x1234));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_runningProgram = kProgram;
+        g_runningWindow = c.running ? window : nullptr;
+        const std::vector<Launch> launches = Run(c.settings, 1, c.repeat);
+        EXPECT_EQ(g_calls, c.calls);
+        if (!launches.empty() && launches[0].path == start.substr(6)) {
+            EXPECT_EQ(launches[0].parameters, L"-x");
+            EXPECT_EQ(launches[0].directory, L"C:\\Work");
+        }
+        EXPECT_EQ(g_shownWindow, c.calls.size() == 3 && c.calls[2].rfind(L"show", 0) == 0 ? window : nullptr);
+    }
+}
+
+// The finder gets the program as stored: it takes the quotes off and resolves a shortcut itself.
+TEST_F(ActionLauncherTest, TheFinderGetsTheProgramAsStored) {
+    const wchar_t* programs[] = {L"\"C:\\My Tools\\a b.exe\"", L"C:\\Links\\Tool.lnk", L"notepad.exe"};
+    for (const wchar_t* stored : programs) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(stored)));
+        Run({Number(L"Btn1EnableButton", 1), Number(L"Btn1EnableAction", 0), Text(L"Btn1Program", stored),
+             Text(L"Btn1CmdLine", L""), Text(L"Btn1CurrentDir", L""), Number(L"Btn1IfRunning", 1)});
+        ASSERT_FALSE(g_calls.empty());
+        EXPECT_EQ(g_calls[0], L"find " + std::wstring(stored));
+    }
+}
+
 TEST_F(ActionLauncherTest, ADisabledButtonReadsNothingElse) {
     EXPECT_EQ(Run({Number(L"Btn1EnableButton", 0)}), std::vector<Launch>{});
     EXPECT_TRUE(m_lastKeyUntouched) << "the action kind was read, which marks it";
@@ -198,7 +356,7 @@ TEST_F(ActionLauncherTest, WithNothingInEitherPlaceTheWorkingFolderIsEmpty) {
     key.SetString(L"Btn2CmdLine", L"");
     key.SetString(L"Btn2CurrentDir", L"");
     CButtonStore store(m_texts, key.SubKey().c_str());
-    CActionLauncher launcher(store, kFolder, RecordLaunch);
+    CActionLauncher launcher(store, kFolder, Recording());
     launcher.RunButtonAction(2);
     EXPECT_EQ(g_launches, (std::vector<Launch>{{L"\"C:\\a.exe\"", L"", L""}}));
     // The default is used for the start only; the stored value stays empty.
@@ -207,7 +365,7 @@ TEST_F(ActionLauncherTest, WithNothingInEitherPlaceTheWorkingFolderIsEmpty) {
 
 TEST_F(ActionLauncherTest, WithoutTheSettingsKeyNothingStarts) {
     CButtonStore store(m_texts, (std::wstring(L"Software\\SentrelTests\\") + std::wstring(300, L'k')).c_str());
-    CActionLauncher launcher(store, kFolder, RecordLaunch);
+    CActionLauncher launcher(store, kFolder, Recording());
     launcher.RunButtonAction(1);
     wchar_t directory[kTextChars] = L"sentinel";
     EXPECT_FALSE(launcher.ReadButtonCurrentDir(1, directory));
@@ -222,7 +380,7 @@ TEST_F(ActionLauncherTest, ToolsThatWouldNotFitBesideTheAgentAreNotStarted) {
     key.SetDword(L"Btn1ScanCode", 65);
     CButtonStore store(m_texts, key.SubKey().c_str());
     const std::wstring deepFolder = L"C:\\" + std::wstring(250, L'd') + L"\\";
-    CActionLauncher launcher(store, deepFolder.c_str(), RecordLaunch);
+    CActionLauncher launcher(store, deepFolder.c_str(), Recording());
     launcher.RunButtonAction(1);
     EXPECT_EQ(g_launches, std::vector<Launch>{}) << "a cut path could name another program";
 }

@@ -73,7 +73,7 @@ public:
     void CloseGate() { ResetEvent(m_gate); }
     void OpenGate() { SetEvent(m_gate); }
 
-    void RunAction(int button, bool firstOfHold, const agent::ForegroundProgram& program,
+    void RunAction(int button, bool firstOfHold, bool repeat, const agent::ForegroundProgram& program,
                    ::Gesture gesture) override {
         // The worker's apartment: initialising it again in the same model only counts up.
         const HRESULT again = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
@@ -89,6 +89,7 @@ public:
         EnterCriticalSection(&m_lock);
         --m_atGate;
         m_runs.push_back(button * 2 + (firstOfHold ? 1 : 0));
+        m_repeats.push_back(repeat);
         m_programs.emplace_back(program.fileName);
         m_gestures.push_back(gesture);
         m_threads.push_back(GetCurrentThreadId());
@@ -110,6 +111,12 @@ public:
     std::vector<int> Runs() {
         EnterCriticalSection(&m_lock);
         std::vector<int> copy = m_runs;
+        LeaveCriticalSection(&m_lock);
+        return copy;
+    }
+    std::vector<bool> Repeats() {
+        EnterCriticalSection(&m_lock);
+        std::vector<bool> copy = m_repeats;
         LeaveCriticalSection(&m_lock);
         return copy;
     }
@@ -144,6 +151,7 @@ private:
     HANDLE m_changed;
     int m_atGate = 0;
     std::vector<int> m_runs;
+    std::vector<bool> m_repeats;
     std::vector<std::wstring> m_programs;
     std::vector<::Gesture> m_gestures;
     std::vector<DWORD> m_threads;
@@ -212,6 +220,29 @@ TEST(ActionWorkers, EachActionRunsWithTheProgramItWasQueuedWith) {
     runner.OpenGate();
     ASSERT_TRUE(workers.WaitUntilIdle(kWait));
     EXPECT_EQ(runner.Programs(), programs) << "one worker: in the order queued";
+}
+
+// The launcher tells a repeat from a press by this flag, not by firstOfHold: a repeat is the hold's first
+// action when its press was lost, and a press may come while its button's hold has had an action.
+TEST(ActionWorkers, EachActionRunsWithTheRepeatFlagItWasQueuedWith) {
+    GatedRunner runner;
+    CActionWorkers workers(runner, 1, 50);
+    runner.CloseGate();
+    const struct {
+        int button;
+        bool firstOfHold, repeat;
+    } queued[] = {{2, true, false}, {2, false, true}, {3, false, false}, {4, true, true}};
+    std::vector<bool> expected;
+    std::vector<int> expectedRuns;
+    for (const auto& q : queued) {
+        ASSERT_TRUE(workers.Queue(q.button, q.firstOfHold, q.repeat));
+        expected.push_back(q.repeat);
+        expectedRuns.push_back(Encoded(q.button, q.firstOfHold));
+    }
+    runner.OpenGate();
+    ASSERT_TRUE(workers.WaitUntilIdle(kWait));
+    EXPECT_EQ(runner.Repeats(), expected);
+    EXPECT_EQ(runner.Runs(), expectedRuns);
 }
 
 TEST(ActionWorkers, EachActionRunsWithTheGestureItWasQueuedWith) {
@@ -379,7 +410,7 @@ public:
     WindowLeavingRunner() : m_made(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~WindowLeavingRunner() { CloseHandle(m_made); }
 
-    void RunAction(int, bool, const agent::ForegroundProgram&, ::Gesture) override {
+    void RunAction(int, bool, bool, const agent::ForegroundProgram&, ::Gesture) override {
         m_window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
         SetEvent(m_made);
     }
@@ -436,7 +467,7 @@ public:
         DeleteCriticalSection(&m_lock);
     }
 
-    void RunAction(int button, bool, const agent::ForegroundProgram&, ::Gesture) override {
+    void RunAction(int button, bool, bool, const agent::ForegroundProgram&, ::Gesture) override {
         HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
         HWND window = nullptr;
         if (button == 1) {

@@ -21,6 +21,8 @@ constexpr wchar_t kTwicePath[] = L"C:\\Twice\\Twice.exe";
 constexpr wchar_t kHeld[] = L"\"C:\\Held\\Held.exe\"";
 constexpr wchar_t kTwice[] = L"\"C:\\Twice\\Twice.exe\"";
 constexpr wchar_t kTool[] = L"\"C:\\Tools\\Tool.exe\"";
+constexpr wchar_t kToolPath[] = L"C:\\Tools\\Tool.exe";
+using Calls = std::vector<std::wstring>;
 
 // What the watching window was told, in order: (button, gesture).
 std::vector<std::pair<WPARAM, LPARAM>> g_seen;
@@ -161,6 +163,129 @@ TEST_F(AgentGestureTest, EachGestureStartsItsOwnAction) {
         if (!m_recorder.Launches().empty() && Paths()[0] != kTool) {
             EXPECT_EQ(m_recorder.Launches()[0].directory, L"C:\\Gestures");
         }
+    }
+}
+
+// Each gesture's own IfRunning decides for its action, read with the gesture's other values (from the
+// settings key or the program's own key), and every start and show is preceded by the grant.
+TEST_F(AgentGestureTest, EachGesturesIfRunningDecidesForItsAction) {
+    SetGesture(L"Long", kHeldPath);
+    SetGesture(L"Double", kTwicePath);
+    SetTimings(150, 3000);
+    const HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4321));
+    const auto tap = [this] { Press(1); Release(1); };
+    const auto hold = [this] {
+        Press(1);
+        ASSERT_TRUE(m_recorder.WaitForCalls(L"grant", 1, 10000));
+        Release(1);
+    };
+    const auto twice = [this] { Press(1); Release(1); Press(1); Release(1); };
+    const struct {
+        const char* what;
+        const wchar_t* gesture;  // whose IfRunning is set
+        bool longSet, doubleSet;
+        std::function<void()> sequence;
+        const wchar_t* running;  // the program the finder knows to run (null: none)
+        DWORD ifRunning;         // 255: the value is missing
+        Calls calls;
+    } cases[] = {
+        {"the press, missing", L"", false, false, tap, kToolPath, 255, {L"grant", L"start " + std::wstring(kTool)}},
+        {"the press, 1, running", L"", false, false, tap, kToolPath, 1,
+         {L"find " + std::wstring(kToolPath), L"grant", L"show"}},
+        {"the press, 2, not running", L"", false, false, tap, nullptr, 2,
+         {L"find " + std::wstring(kToolPath), L"grant", L"start " + std::wstring(kTool)}},
+        {"the held gesture, missing", L"Long", true, false, hold, kHeldPath, 255,
+         {L"grant", L"start " + std::wstring(kHeld)}},
+        {"the held gesture, 2, running", L"Long", true, false, hold, kHeldPath, 2,
+         {L"find " + std::wstring(kHeldPath), L"grant", L"show or minimise"}},
+        {"the held gesture, 1, not running", L"Long", true, false, hold, nullptr, 1,
+         {L"find " + std::wstring(kHeldPath), L"grant", L"start " + std::wstring(kHeld)}},
+        {"the double, 0", L"Double", false, true, twice, kTwicePath, 0, {L"grant", L"start " + std::wstring(kTwice)}},
+        {"the double, 1, running", L"Double", false, true, twice, kTwicePath, 1,
+         {L"find " + std::wstring(kTwicePath), L"grant", L"show"}},
+        {"the double, 2, not running", L"Double", false, true, twice, nullptr, 2,
+         {L"find " + std::wstring(kTwicePath), L"grant", L"start " + std::wstring(kTwice)}},
+        // A held or double gesture's action is no repeat: with 1 and nothing running it starts.
+        {"the press's value is not the held gesture's", L"", true, false, hold, nullptr, 1,
+         {L"grant", L"start " + std::wstring(kHeld)}},
+    };
+    StartAgent();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const wchar_t* gesture : {L"", L"Long", L"Double"}) {
+            const std::wstring name = Name(1, gesture, L"IfRunning");
+            if (std::wstring(gesture) == c.gesture && c.ifRunning != 255) {
+                m_key.SetDword(name.c_str(), c.ifRunning);
+            } else {
+                RegDeleteKeyValueW(HKEY_CURRENT_USER, m_key.SubKey().c_str(), name.c_str());
+            }
+        }
+        m_key.SetDword(L"Btn1LongEnableButton", c.longSet ? 1 : 0);
+        m_key.SetDword(L"Btn1DoubleEnableButton", c.doubleSet ? 1 : 0);
+        g_runningProgram = c.running ? c.running : L"";
+        g_runningWindow = c.running ? window : nullptr;
+        m_recorder.Clear();
+        c.sequence();
+        ASSERT_TRUE(WaitUntilNotPending(1));
+        ASSERT_TRUE(m_agent->WaitForActions(10000));
+        EXPECT_EQ(m_recorder.Calls(), c.calls);
+    }
+}
+
+// A program's own key holds its own IfRunning for a gesture, read with that gesture's other values.
+TEST_F(AgentGestureTest, AProgramsOwnKeyHoldsItsOwnIfRunning) {
+    SetProgramDword(L"Own.exe", L"Btn1LongEnableButton", 1);
+    SetProgramDword(L"Own.exe", L"Btn1LongEnableAction", 0);
+    SetProgramString(L"Own.exe", L"Btn1LongProgram", kHeldPath);
+    SetProgramString(L"Own.exe", L"Btn1LongCmdLine", L"");
+    SetProgramString(L"Own.exe", L"Btn1LongCurrentDir", L"C:\\Own");
+    SetProgramDword(L"Own.exe", L"Btn1LongIfRunning", 2);
+    SetGesture(L"Long", kHeldPath);  // the settings key's: starts again
+    SetTimings(150, 3000);
+    g_runningProgram = kHeldPath;
+    g_runningWindow = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4321));
+    StartAgent();
+    for (const wchar_t* front : {L"Own.exe", L"Other.exe"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(front)));
+        g_foreground = front;
+        m_recorder.Clear();
+        Press(1);
+        ASSERT_TRUE(m_recorder.WaitForCalls(L"grant", 1, 10000));
+        Release(1);
+        ASSERT_TRUE(m_agent->WaitForActions(10000));
+        const Calls expected = g_foreground == L"Own.exe"
+                                   ? Calls{L"find " + std::wstring(kHeldPath), L"grant", L"show or minimise"}
+                                   : Calls{L"grant", L"start " + std::wstring(kHeld)};
+        EXPECT_EQ(m_recorder.Calls(), expected);
+    }
+}
+
+// A held button whose program is shown when it runs starts it at most once, at the press: its repeats
+// show it when it runs (never minimising it) and else do nothing. (Counted, not in order: a repeat may run
+// on another worker beside the action before it.)
+TEST_F(AgentGestureTest, AHeldButtonsRepeatsNeverStartOrMinimiseAProgramThatIsShownWhenItRuns) {
+    const HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x4321));
+    m_key.SetDword(L"Btn1IfRunning", 2);
+    StartAgent();
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "running" : "not running");
+        g_runningProgram = kToolPath;
+        g_runningWindow = running ? window : nullptr;
+        m_recorder.Clear();
+        Press(1);
+        // The press and at least three repeats.
+        ASSERT_TRUE(m_recorder.WaitForCalls(L"find", 4, 10000));
+        Release(1);
+        ASSERT_TRUE(m_agent->WaitForActions(10000));
+        const Calls calls = m_recorder.Calls();
+        const auto count = [&](const std::wstring& call) { return std::count(calls.begin(), calls.end(), call); };
+        const auto actions = count(L"find " + std::wstring(kToolPath));
+        EXPECT_GE(actions, 4);
+        EXPECT_EQ(count(L"start " + std::wstring(kTool)), running ? 0 : 1);
+        EXPECT_EQ(count(L"show or minimise"), running ? 1 : 0) << "only the press may minimise";
+        EXPECT_EQ(count(L"show"), running ? actions - 1 : 0);
+        EXPECT_EQ(count(L"grant"), running ? actions : 1);
+        EXPECT_EQ(static_cast<long long>(calls.size()), running ? 3 * actions : actions + 2) << "another call";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AgentProcessFixture.h"
+#include "ForegroundGrantKeys.h"
 #include "LibraryCases.h"
 
 using namespace agentprocesstest;
@@ -259,13 +260,17 @@ TEST_F(AgentProcess, AKeyboardEventReachesTheKeyboardThroughKeyPulse) {
     Sync();
     // KeyPulse may still be sending when the agent's thread is done: the recorder's marker waits for it.
     const ULONGLONG deadline = GetTickCount64() + kWait;
-    while (keys.Events().size() < 2 && GetTickCount64() < deadline) {
+    while (testsupport::WithoutForegroundGrants(keys.Events()).size() < 2 && GetTickCount64() < deadline) {
         ASSERT_TRUE(keys.Flush());
     }
-    ASSERT_EQ(keys.Events().size(), 2u);
-    EXPECT_EQ(keys.Events()[0].virtualKey, 0x41u);
-    EXPECT_FALSE(keys.Events()[0].IsUp());
-    EXPECT_TRUE(keys.Events()[1].IsUp());
+    // The agent's grant comes before KeyPulse's keys (the sync's start has one of its own, anywhere after).
+    ASSERT_FALSE(keys.Events().empty());
+    EXPECT_TRUE(testsupport::IsForegroundGrant(keys.Events()[0])) << "no grant before KeyPulse's start";
+    const std::vector<testsupport::KeyRecorder::Event> sent = testsupport::WithoutForegroundGrants(keys.Events());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].virtualKey, 0x41u);
+    EXPECT_FALSE(sent[0].IsUp());
+    EXPECT_TRUE(sent[1].IsUp());
 }
 
 // A button holding a key combination starts KeyPulse with the combination's canonical text, at the press

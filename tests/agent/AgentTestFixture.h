@@ -61,8 +61,23 @@ public:
         QueryPerformanceCounter(&now);
         EnterCriticalSection(&m_lock);
         m_launches.push_back({now.QuadPart, path, parameters, directory});
+        m_calls.push_back(std::wstring(L"start ") + path);
         LeaveCriticalSection(&m_lock);
         SetEvent(m_changed);
+    }
+    // The launcher's other calls of the system, in one order with its starts: "grant", "find <program>",
+    // "show", "show or minimise".
+    void AddCall(const std::wstring& call) {
+        EnterCriticalSection(&m_lock);
+        m_calls.push_back(call);
+        LeaveCriticalSection(&m_lock);
+        SetEvent(m_changed);
+    }
+    std::vector<std::wstring> Calls() {
+        EnterCriticalSection(&m_lock);
+        std::vector<std::wstring> copy = m_calls;
+        LeaveCriticalSection(&m_lock);
+        return copy;
     }
     void AddSound(const wchar_t* path) {
         EnterCriticalSection(&m_lock);
@@ -79,6 +94,7 @@ public:
         EnterCriticalSection(&m_lock);
         m_launches.clear();
         m_sounds.clear();
+        m_calls.clear();
         LeaveCriticalSection(&m_lock);
     }
     std::vector<std::wstring> Sounds() {
@@ -86,6 +102,25 @@ public:
         std::vector<std::wstring> copy = m_sounds;
         LeaveCriticalSection(&m_lock);
         return copy;
+    }
+    // Pumps this thread's messages (the agent's window lives here) until `count` calls named `call` (or
+    // beginning with it) were made.
+    bool WaitForCalls(const std::wstring& call, size_t count, DWORD timeoutMs) {
+        const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+        for (;;) {
+            ResetEvent(m_changed);
+            const std::vector<std::wstring> calls = Calls();
+            if (static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const std::wstring& made) {
+                    return made.rfind(call, 0) == 0;
+                })) >= count) {
+                return true;
+            }
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline) {
+                return false;
+            }
+            testsupport::PumpUntilSignalled(m_changed, static_cast<DWORD>(deadline - now));
+        }
     }
     // Pumps this thread's messages (the agent's window lives here) until `count` launches happened.
     bool WaitForLaunches(size_t count, DWORD timeoutMs) {
@@ -109,6 +144,7 @@ private:
     HANDLE m_gate;
     std::vector<Launch> m_launches;
     std::vector<std::wstring> m_sounds;
+    std::vector<std::wstring> m_calls;
 };
 
 inline Recorder* g_recorder = nullptr;
@@ -117,11 +153,23 @@ inline Recorder* g_recorder = nullptr;
 inline std::wstring g_foreground;
 inline bool g_consoleSession = true;
 inline bool g_noPassword = true;
+// The program that "runs" for the agent's finder, and its window (any other program runs nowhere);
+// written by the test's thread before the presses.
+inline std::wstring g_runningProgram;
+inline HWND g_runningWindow = nullptr;
 
 inline void RecordLaunch(const wchar_t* path, const wchar_t* parameters, const wchar_t* directory) {
     g_recorder->AddLaunch(path, parameters, directory);
 }
 inline void RecordSound(const wchar_t* path) { g_recorder->AddSound(path); }
+inline void RecordGrant() { g_recorder->AddCall(L"grant"); }
+inline HWND FindRecorded(const wchar_t* program) {
+    g_recorder->AddCall(std::wstring(L"find ") + program);
+    return !g_runningProgram.empty() && g_runningProgram == program ? g_runningWindow : nullptr;
+}
+inline void ShowRecorded(HWND, bool minimiseWhenInFront) {
+    g_recorder->AddCall(minimiseWhenInFront ? L"show or minimise" : L"show");
+}
 inline bool ConsoleSession() { return g_consoleSession; }
 inline agent::ForegroundProgram Foreground() {
     agent::ForegroundProgram program;
@@ -135,6 +183,9 @@ inline agent::AgentPlatform RecordingPlatform() {
     agent::AgentPlatform platform;
     platform.launch = RecordLaunch;
     platform.playSound = RecordSound;
+    platform.grantForeground = RecordGrant;
+    platform.findProgramWindow = FindRecorded;
+    platform.showProgramWindow = ShowRecorded;
     return platform;
 }
 
@@ -156,6 +207,8 @@ protected:
         g_foreground.clear();
         g_consoleSession = true;
         g_noPassword = true;
+        g_runningProgram.clear();
+        g_runningWindow = nullptr;
         WriteSettings(L"0");
         m_key.SetDword(L"SoundModeSet", 1);
         // Button 1 starts a program, so every action shows as one launch.

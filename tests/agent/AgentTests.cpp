@@ -301,9 +301,7 @@ TEST_F(AgentTest, APressSeedsTheButtonsMissingSettings) {
                                 L"[NVWSGUI]\r\nSoundModeSet=1\r\n[IDB_BUTTON3]\r\nEnableButton=1\r\nEnableAction=1\r\n"
                                 L"Program=GlowAdjust.exe\r\nCmdLine=BRIGHTNESS_UP\r\nScanCode=1000\r\n"
                                 L"Explanation=Brighter\r\nCurrentDir=\r\n");
-    agent::AgentPlatform platform;
-    platform.launch = RecordLaunch;
-    platform.playSound = RecordSound;
+    agent::AgentPlatform platform = RecordingPlatform();
     const std::wstring folder = m_temp.Path() + L"\\";
     m_agent.reset(new CAgent(m_settingsPath.c_str(), folder.c_str(), platform, empty.SubKey().c_str()));
     m_window = m_agent->CreateHiddenWindow(GetModuleHandleW(nullptr));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AgentProcessFixture.h"
+#include "ForegroundGrantKeys.h"
 
 using namespace agentprocesstest;
 
@@ -129,9 +130,10 @@ void PrintTo(const KeyEvent& event, std::ostream* out) {
     *out << event.virtualKey << (event.up ? " up" : " down");
 }
 
+// The keys the started programs sent: the agent's foreground grants left out (each start has one).
 std::vector<KeyEvent> EventsOf(const testsupport::KeyRecorder& keys) {
     std::vector<KeyEvent> events;
-    for (const auto& event : keys.Events()) {
+    for (const auto& event : testsupport::WithoutForegroundGrants(keys.Events())) {
         events.push_back({event.virtualKey, event.IsUp()});
     }
     return events;
@@ -166,16 +168,18 @@ TEST_F(GestureEndToEnd, APressStartsNotepadAndAHoldSendsCtrlC) {
     ASSERT_EQ(Sim(L"long 1"), 0);
     // KeyPulse may still be sending when the agent's work is done: the recorder's marker waits for it.
     const ULONGLONG deadline = GetTickCount64() + kWait;
-    while (keys.Events().size() < ctrlC.size() && GetTickCount64() < deadline) {
+    while (EventsOf(keys).size() < ctrlC.size() && GetTickCount64() < deadline) {
         ASSERT_TRUE(keys.Flush());
     }
     Sync();
     ASSERT_TRUE(keys.Flush());
     EXPECT_EQ(EventsOf(keys), ctrlC);
+    ASSERT_FALSE(keys.Events().empty());
+    EXPECT_TRUE(testsupport::IsForegroundGrant(keys.Events()[0])) << "no grant before KeyPulse's start";
     // The worker that would have started Notepad has ended: a Notepad it started would be running now.
     EXPECT_TRUE(notepads.Started().empty()) << "the hold started Notepad";
 
-    // A tap: Notepad's window, and no keys.
+    // A tap: Notepad's window, and no keys but the agent's grant before the start.
     keys.Clear();
     ASSERT_EQ(Sim(L"tap 1"), 0);
     const HWND window = notepads.WaitForWindow();
@@ -183,7 +187,9 @@ TEST_F(GestureEndToEnd, APressStartsNotepadAndAHoldSendsCtrlC) {
     EXPECT_EQ(testsupport::ClassNameOf(window), L"Notepad");
     Sync();
     ASSERT_TRUE(keys.Flush());
-    EXPECT_TRUE(keys.Events().empty()) << "the tap sent " << Describe(EventsOf(keys));
+    EXPECT_TRUE(EventsOf(keys).empty()) << "the tap sent " << Describe(EventsOf(keys));
+    ASSERT_FALSE(keys.Events().empty());
+    EXPECT_TRUE(testsupport::IsForegroundGrant(keys.Events()[0])) << "no grant before Notepad's start";
     EXPECT_EQ(notepads.Started().size(), 1u) << "one tap, one Notepad";
 }
 
