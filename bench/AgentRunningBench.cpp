@@ -6,6 +6,9 @@
 //     second figure, minimised as well. The floor is ForegroundSetter.exe, a minimal program that is told
 //     by a posted message (as the agent is told of a press) and calls SetForegroundWindow on the same
 //     window itself (restoring it first when minimised). Each round times both, the order turning.
+//     Then where the time goes: the same press with the agent's code in this process, its calls of the
+//     window search, the foreground grant and the show stamped behind its seams; and the search's parts
+//     (the program's path, the enumeration, each process's image path and its long form) one by one.
 // 11. press to program start with "Btn1IfRunning" 0, this build's agent (which takes the foreground grant
 //     before each start) against another agent program, a fresh start of each in every round as part 9
 //     does; and in this build's agent alone, "IfRunning" 1 for a program that does not run (the agent
@@ -13,6 +16,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +24,9 @@
 #include "Agent.h"
 #include "AgentNames.h"
 #include "ButtonRecords.h"
+#include "ForegroundGrant.h"
+#include "ProcessImage.h"
+#include "RunningProgram.h"
 #include "CcHandles.h"
 #include "ProbeLog.h"
 #include "TestSupport.h"
@@ -318,6 +325,163 @@ std::string FailureText(const Failures& failures, const char* subject) {
     return text;
 }
 
+// The steps of a press with "IfRunning" 1 in this process: the agent's window, timers and workers here,
+// the system's own calls behind its seams stamped as they are made. The shown window is still
+// ShownWindow.exe's, in its own process, and reports its coming to the front as in the figures above.
+struct StepStamps {
+    std::atomic<LONGLONG> findCalled{0}, findReturned{0}, grantCalled{0}, grantReturned{0}, showCalled{0},
+        showReturned{0};
+};
+StepStamps g_steps;
+
+HWND StampedFind(const wchar_t* program) {
+    g_steps.findCalled = bench::CounterNow();
+    HWND window = agent::FindProgramWindow(program);
+    g_steps.findReturned = bench::CounterNow();
+    return window;
+}
+void StampedGrant() {
+    g_steps.grantCalled = bench::CounterNow();
+    agent::GrantForeground();
+    g_steps.grantReturned = bench::CounterNow();
+}
+void StampedShow(HWND window, bool minimiseWhenInFront) {
+    g_steps.showCalled = bench::CounterNow();
+    agent::ShowProgramWindow(window, minimiseWhenInFront);
+    g_steps.showReturned = bench::CounterNow();
+}
+void NoLaunch(const wchar_t*, const wchar_t*, const wchar_t*) {}
+void NoSound(const wchar_t*) {}
+
+void ShowSteps(const ShownState& state, HWND cover, const std::wstring& shown, int samples) {
+    testsupport::TempDir temp;
+    const std::wstring settings = temp.File(L"ShortcutButton.ini");
+    testsupport::WriteUtf16File(settings, L"[NVWSGUI]\r\nTimeUntilSecondMessage=500\r\nTimeUntilThirdMessage=100\r\n");
+    testsupport::TestRegistryKey key;
+    key.SetDword(L"SoundModeSet", 0);
+    key.SetDword(L"Btn1EnableButton", 1);
+    key.SetDword(L"Btn1EnableAction", 0);
+    key.SetString(L"Btn1Program", shown);
+    key.SetString(L"Btn1CmdLine", L"");
+    key.SetString(L"Btn1CurrentDir", L"");
+    key.SetString(L"Btn1Explanation", L"");
+    key.SetDword(L"Btn1ScanCode", 255);
+    key.SetDword(L"Btn1IfRunning", 1);
+    agent::AgentPlatform platform;
+    platform.launch = NoLaunch;
+    platform.playSound = NoSound;
+    platform.findProgramWindow = StampedFind;
+    platform.grantForeground = StampedGrant;
+    platform.showProgramWindow = StampedShow;
+    const std::wstring folder = temp.Path() + L"\\";
+    agent::CAgent agent(settings.c_str(), folder.c_str(), platform, key.SubKey().c_str());
+    HWND window = agent.CreateHiddenWindow(GetModuleHandleW(nullptr));
+    if (!window || !agent.GetDriver().IsBound()) {
+        std::printf("    where it goes: the agent in this process could not bind the stand-in library\n");
+        return;
+    }
+    ShowFigure figure(state, cover);
+    std::vector<double> toFind, find, grant, toShow, showToFront, total;
+    for (int round = -1; round < samples; ++round) {
+        g_steps.findCalled = g_steps.showCalled = 0;
+        LONGLONG posted = 0;
+        const double time = figure.TimeToFront(Aside::Behind, [&] {
+            posted = bench::CounterNow();
+            PostMessageW(window, agent::ButtonMessage, 1, 1);
+            PostMessageW(window, agent::ButtonMessage, 1, 0);
+        });
+        agent.WaitForActions(kWait);
+        if (time < 0 || !g_steps.findCalled || !g_steps.showCalled) {
+            break;
+        }
+        if (round < 0) {
+            continue;
+        }
+        const LONGLONG front = state.Get().frontAt;
+        total.push_back(time);
+        toFind.push_back(bench::Milliseconds(posted, g_steps.findCalled));
+        find.push_back(bench::Milliseconds(g_steps.findCalled, g_steps.findReturned));
+        grant.push_back(bench::Milliseconds(g_steps.grantCalled, g_steps.grantReturned));
+        toShow.push_back(bench::Milliseconds(g_steps.findReturned, g_steps.showCalled) -
+                         bench::Milliseconds(g_steps.grantCalled, g_steps.grantReturned));
+        showToFront.push_back(bench::Milliseconds(g_steps.showCalled, front));
+    }
+    DestroyWindow(window);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    if (total.empty()) {
+        std::printf("    where it goes: the agent in this process did not bring the window to the front%s\n",
+                    FailureText(figure.Failed(), "the agent").c_str());
+        return;
+    }
+    std::printf("    where it goes, the agent in this process, behind another window (medians of %zu, which need not "
+                "add up): press to "
+                "the window in the front %.2f ms = message to the window search %.2f ms + the search "
+                "(FindProgramWindow) %.2f ms + the foreground grant (GrantForeground) %.2f ms + the rest %.2f ms "
+                "+ ShowProgramWindow to the window's report %.2f ms\n",
+                total.size(), bench::Median(total), bench::Median(toFind), bench::Median(find),
+                bench::Median(grant), bench::Median(toShow), bench::Median(showToFront));
+}
+
+// The parts of the window search (agent::FindProgramWindow) timed one by one in this process: the
+// program's own path, the enumeration of the windows it looks at, and for a process of such a window its
+// session and image path and the image's long form. Medians of `samples`; per process, per call.
+struct WindowsSeen {
+    size_t all = 0;
+    size_t windows = 0;
+    std::vector<DWORD> processes;
+};
+BOOL CALLBACK CollectWindow(HWND window, LPARAM parameter) {
+    auto& seen = *reinterpret_cast<WindowsSeen*>(parameter);
+    DWORD processId = 0;
+    ++seen.all;
+    if (IsWindowVisible(window) && !GetWindow(window, GW_OWNER) && GetWindowThreadProcessId(window, &processId)) {
+        ++seen.windows;
+        if (std::find(seen.processes.begin(), seen.processes.end(), processId) == seen.processes.end()) {
+            seen.processes.push_back(processId);
+        }
+    }
+    return TRUE;
+}
+
+void SearchParts(const std::wstring& shown, int samples) {
+    std::vector<double> programPath, enumeration, imagePath, longForm;
+    WindowsSeen seen;
+    std::vector<wchar_t> longPath(32768);
+    for (int round = -1; round < samples; ++round) {
+        const LONGLONG begun = bench::CounterNow();
+        const std::wstring path = agent::RunningProgramPath(shown.c_str());
+        const LONGLONG pathDone = bench::CounterNow();
+        seen = WindowsSeen();
+        EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&seen));
+        const LONGLONG enumerated = bench::CounterNow();
+        if (round >= 0) {
+            programPath.push_back(bench::Milliseconds(begun, pathDone));
+            enumeration.push_back(bench::Milliseconds(pathDone, enumerated));
+        }
+        for (const DWORD processId : seen.processes) {
+            const LONGLONG asked = bench::CounterNow();
+            DWORD session = 0;
+            ProcessIdToSessionId(processId, &session);
+            const std::wstring image = ProcessImagePath(processId);
+            const LONGLONG imaged = bench::CounterNow();
+            GetLongPathNameW(image.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
+            const LONGLONG lengthened = bench::CounterNow();
+            if (round >= 0 && !image.empty()) {
+                imagePath.push_back(bench::Milliseconds(asked, imaged));
+                longForm.push_back(bench::Milliseconds(imaged, lengthened));
+            }
+        }
+    }
+    std::printf("    the search's parts in this process (medians of %d): the program's path in its long form "
+                "(RunningProgramPath) %.2f ms; EnumWindows over %zu top-level windows, %zu of them visible and "
+                "unowned, of %zu processes, %.2f ms; per process asked, its session and image path %.2f ms, the image's long form "
+                "(GetLongPathNameW) %.2f ms\n",
+                samples, bench::Median(programPath), seen.all, seen.windows, seen.processes.size(), bench::Median(enumeration),
+                bench::Median(imagePath), bench::Median(longForm));
+}
+
 }  // namespace
 
 void ShowRunningProgram(const std::wstring& agentProgram, int minRounds, int maxRounds) {
@@ -368,8 +532,12 @@ void ShowRunningProgram(const std::wstring& agentProgram, int minRounds, int max
                         FailureText(agentSide.Failed(), "the agent").c_str(),
                         FailureText(floorSide.Failed(), "the setter").c_str());
         }
+        // The agent's own steps, with its code in this process: the real agent's window would take the
+        // presses meant for this one's, so it stops first.
+        agent.Stop();
+        ShowSteps(state, cover.Get(), shown, std::max(20, minRounds));
+        SearchParts(shown, std::max(20, minRounds));
     }
-    agent.Stop();
     RegDeleteTreeW(HKEY_CURRENT_USER, kButtonSettingsKey);
 }
 
