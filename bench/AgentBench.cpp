@@ -31,6 +31,10 @@
 //     set, press to start, the program start that each of those figures includes;
 //  9. given another agent program: press to program start of this build's agent against the other's, a
 //     button with only its press set, in paired rounds (each round starts both in turn).
+// 10. a running program's window brought to the front by a press with "Btn1IfRunning" 1, behind another
+//     window and minimised, against a minimal program's SetForegroundWindow on it (AgentRunningBench.cpp);
+// 11. press to program start with "Btn1IfRunning" 0 against the other agent program, given one; and
+//     "IfRunning" 1 of a program that does not run against 0 (AgentRunningBench.cpp).
 //
 // Parts 2 to 6 run the real program; given another agent program (another build to compare), they run
 // it too, each figure of both in the same run.
@@ -56,6 +60,7 @@
 #include "TestSupport.h"
 #include "TpadApiMonitor.h"
 #include "AgentBench.h"
+#include "AgentRunningBench.h"
 #include "BenchSupport.h"
 
 namespace agentbench {
@@ -858,10 +863,14 @@ int main(int argc, char** argv) {
     const std::wstring thisAgent = testsupport::SuiteBinPath(L"SentrelBtnCtrlHideWindow.exe");
     MeasureProgram(L"this build's agent", thisAgent, rounds, idleSeconds);
     GestureStarts(thisAgent);
+    agentbench::ShowRunningProgram(thisAgent, rounds, 5 * rounds);
+    std::wstring otherAgent;
     if (argc > 3) {
         wchar_t other[MAX_PATH];
         MultiByteToWideChar(CP_ACP, 0, argv[3], -1, other, MAX_PATH);
         PressToStartAgainstOther(thisAgent, other, rounds, 2 * rounds);
+        otherAgent = other;
     }
+    agentbench::StartWithGrant(thisAgent, otherAgent, rounds, 2 * rounds);
     return 0;
 }
