@@ -62,8 +62,14 @@ std::wstring ShortcutTarget(const std::wstring& path) {
     return result.size() + 1 >= target.size() ? std::wstring() : result;
 }
 
-// `path` in its long form ("PROGRA~1" spelled out); as it is when the file is not there to ask.
+// `path` in its long form ("PROGRA~1" spelled out); as it is when the file is not there to ask. A path
+// without a tilde is its own long form but for case (the system makes a short name that differs from
+// the long one with a "~" in it), so only a path with one asks the file system, which takes a lookup
+// of every folder on the way.
 std::wstring LongForm(const std::wstring& path) {
+    if (path.find(L'~') == std::wstring::npos) {
+        return path;
+    }
     std::vector<wchar_t> longPath(kLongestPath, L'\0');
     const DWORD length = GetLongPathNameW(path.c_str(), longPath.data(), static_cast<DWORD>(longPath.size()));
     if (length == 0 || length >= longPath.size()) {

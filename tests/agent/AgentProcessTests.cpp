@@ -253,7 +253,7 @@ TEST_F(AgentProcess, AHeldButtonRepeatsUntilItsRelease) {
 
 TEST_F(AgentProcess, AKeyboardEventReachesTheKeyboardThroughKeyPulse) {
     testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"KeyPulse.exe"), m_folder + L"\\KeyPulse.exe");
-    testsupport::KeyRecorder keys;
+    testsupport::KeyRecorder keys(testsupport::KeyRecorder::Grants::Recorded);
     StartAgent();
     SetButton(3, 1, L"", L"", L"", 0x41);
     ASSERT_EQ(Sim(L"tap 3"), 0);

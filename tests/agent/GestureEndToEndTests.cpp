@@ -160,7 +160,7 @@ TEST_F(GestureEndToEnd, APressStartsNotepadAndAHoldSendsCtrlC) {
     CcRegistryWrite(1, L"LongScanCode", DWORD{'C'});
 
     NewNotepads notepads;
-    testsupport::KeyRecorder keys;
+    testsupport::KeyRecorder keys(testsupport::KeyRecorder::Grants::Recorded);
     StartAgent();
     const std::vector<KeyEvent> ctrlC = {{VK_LCONTROL, false}, {'C', false}, {'C', true}, {VK_LCONTROL, true}};
 

@@ -7,9 +7,9 @@
 
 namespace testsupport {
 
-// The key-up the real agent injects before each start and each show (agent/ForegroundGrant.cpp): a
-// virtual key that the system leaves unassigned. A low-level hook sees it among the keys a start sends.
-constexpr DWORD kForegroundGrantKey = 0xE8;
+// The key-up the real agent injects before each start and each show: a recorder made with
+// KeyRecorder::Grants::Recorded sees it among the keys a start sends.
+constexpr DWORD kForegroundGrantKey = KeyRecorder::kForegroundGrantKey;
 
 inline bool IsForegroundGrant(const KeyRecorder::Event& event) {
     return event.virtualKey == kForegroundGrantKey && event.IsUp();

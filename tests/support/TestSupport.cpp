@@ -249,7 +249,7 @@ constexpr ULONG_PTR kMarkerInfo = 0x5E27EE11;
 
 }  // namespace
 
-KeyRecorder::KeyRecorder() {
+KeyRecorder::KeyRecorder(Grants grants) : m_grants(grants) {
     EXPECT_EQ(g_activeRecorder, nullptr) << "only one KeyRecorder at a time";
     g_activeRecorder = this;
     m_hook = SetWindowsHookExW(WH_KEYBOARD_LL, HookProc, GetModuleHandleW(nullptr), 0);
@@ -270,6 +270,9 @@ LRESULT CALLBACK KeyRecorder::HookProc(int code, WPARAM message, LPARAM data) {
     }
     const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
     if (!(key->flags & LLKHF_INJECTED)) {
+        return CallNextHookEx(nullptr, code, message, data);
+    }
+    if (recorder->m_grants == Grants::Ignored && key->vkCode == kForegroundGrantKey && (key->flags & LLKHF_UP)) {
         return CallNextHookEx(nullptr, code, message, data);
     }
     if (key->vkCode == kMarkerKey && key->dwExtraInfo == kMarkerInfo) {

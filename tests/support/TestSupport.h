@@ -106,7 +106,13 @@ public:
         bool IsExtended() const { return (flags & LLKHF_EXTENDED) != 0; }
     };
 
-    KeyRecorder();
+    // The key-up that the real agent injects before each start and each show (agent/ForegroundGrant.cpp),
+    // a virtual key the system leaves unassigned. A recorder ignores it unless told to record it: an agent
+    // that a test of another resource lock runs may start something at any time.
+    static constexpr DWORD kForegroundGrantKey = 0xE8;
+    enum class Grants { Ignored, Recorded };
+
+    explicit KeyRecorder(Grants grants = Grants::Ignored);
     ~KeyRecorder();
     KeyRecorder(const KeyRecorder&) = delete;
     KeyRecorder& operator=(const KeyRecorder&) = delete;
@@ -121,6 +127,7 @@ private:
     static LRESULT CALLBACK HookProc(int code, WPARAM message, LPARAM data);
 
     HHOOK m_hook = nullptr;
+    Grants m_grants;
     std::vector<Event> m_events;
     bool m_markerSeen = false;
 };
