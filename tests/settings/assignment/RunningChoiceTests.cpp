@@ -316,6 +316,19 @@ TEST_F(RunningChoiceTest, AnExistingButtonKeepsItsChoiceAndTheUsersChoiceStays) 
         }
     }
 
+    // A program of no entry but named like one, opened in the tree: the list selects that entry as the
+    // styles cycle on to it, and the fields are put back; the program stays the button's own.
+    const std::wstring namedLikeWriter = folder_.MakeDir(L"Elsewhere") + L"\\Writer.exe";
+    testsupport::WriteUtf16File(namedLikeWriter, L"");
+    OpenOnProgram(namedLikeWriter, kShowOrMinimise, 2);
+    for (int i = 0; i < 3; ++i) {
+        Click(IDC_ASSIGNMENT_CHG_VIEWSTYLE);
+        EXPECT_EQ(Text(IDC_ASSIGNMENT_CMDLINE), Quoted(namedLikeWriter));
+        EXPECT_EQ(Shown(), kShowOrMinimise) << "style " << i;
+    }
+    Ok();
+    EXPECT_EQ(Record(1).IfRunning, kShowOrMinimise);
+
     // A new program shows it; the user chooses otherwise, and new arguments keep that.
     OpenOnProgram(calc_, kShowOrMinimise);
     Choose(kStartAgain);
