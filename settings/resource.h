@@ -134,3 +134,8 @@
 #define IDC_GESTURES3 2612
 #define IDC_GESTURES4 2613
 #define IDC_GESTURES5 2614
+
+// What a program action does when its program already runs (2700-2709): the assignment dialog's label and
+// drop-down list, made at run time in a row of their own below the command line.
+#define IDC_IFRUNNING_LABEL 2700
+#define IDC_IFRUNNING_CHOICE 2701

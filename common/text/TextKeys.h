@@ -36,9 +36,10 @@ enum class Format {
     AgentStartBound,             // the status line of an agent that did not show its window in time
     Gestures,                    // held and double gestures: the assignment dialog's choice, the main
                                  // dialog's rows, the timing dialog
+    RunningPrograms,             // what a program action does when its program already runs
 };
 // The format of the language files the suite ships.
-inline constexpr Format kShippedFormat = Format::Gestures;
+inline constexpr Format kShippedFormat = Format::RunningPrograms;
 
 // Keys of section "NVWSGUI" read as text or as integers. X(constant name, key, format that brought it)
 #define SUITE_INTERFACE_TEXT_KEYS(X)                                                                 \
@@ -200,6 +201,11 @@ inline constexpr Format kShippedFormat = Format::Gestures;
     X(kTimingSeenDouble, L"IDS_TIMING_SEEN_DOUBLE", Gestures)                                        \
     X(kTimingHint, L"IDS_TIMING_HINT", Gestures)                                                     \
     X(kTimingRange, L"IDS_TIMING_RANGE", Gestures)                                                   \
+    /* a program that already runs: the assignment dialog's choice, its entries in the stored order */  \
+    X(kIfRunningLabel, L"IDS_IFRUNNING_LABEL", RunningPrograms)                                      \
+    X(kIfRunningStartAgain, L"IDS_IFRUNNING_START_AGAIN", RunningPrograms)                           \
+    X(kIfRunningShow, L"IDS_IFRUNNING_SHOW", RunningPrograms)                                        \
+    X(kIfRunningShowOrMinimise, L"IDS_IFRUNNING_SHOW_OR_MINIMISE", RunningPrograms)                  \
     /* flags and numbers */                                                                          \
     X(kSoundModeSet, L"SoundModeSet", First)                                                         \
     X(kSecondDisplayFlag, L"SECOND_DISP_FLAG", First)                                                \

@@ -41,10 +41,12 @@ const ItemText kTextItems[] = {
 const int kKeyboardControls[] = {IDC_ASSIGNMENT_KBEVENT_LABEL, IDC_ASSIGNMENT_KBEVENT_LIST};
 const int kApplicationControls[] = {IDC_ASSIGNMENT_ENTRIES_LABEL, IDC_ENTRY_LIST,           IDC_ENTRY_TREE,
                                     IDC_ASSIGNMENT_CHG_VIEWSTYLE,  IDC_ASSIGNMENT_CMDLINE_LABEL, IDC_ASSIGNMENT_CMDLINE,
-                                    IDC_ASSIGNMENT_ADVANCED};
+                                    IDC_ASSIGNMENT_ADVANCED,       IDC_IFRUNNING_LABEL,          IDC_IFRUNNING_CHOICE};
 
 using assignmentlayout::kGestureRowHeight;
 using assignmentlayout::kGestureRowTop;
+using assignmentlayout::kRunningRowHeight;
+using assignmentlayout::kRunningRowTop;
 
 // The labels that name the keyboard-event list and the entry views, in dialog units. The keyboard-event list gives up the left part of its width to its
 // label, in the row of the keyboard-event mode; the entry views give up their top to theirs, below the
@@ -76,6 +78,21 @@ const RunTimeControl kGestureRow[] = {
 // The choice's entries, in the order of the gestures.
 const wchar_t* const kGestureKeys[kGestureCount] = {textkey::kGesturePress, textkey::kGestureLong,
                                                     textkey::kGestureDouble};
+
+// The row of a program that already runs: its label in the column of the command line's, the choice after it.
+const RunTimeControl kRunningRow[] = {
+    {IDC_IFRUNNING_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 18, kRunningRowTop, 120, 12, textkey::kIfRunningLabel},
+    {IDC_IFRUNNING_CHOICE, L"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, 142, kRunningRowTop, 150,
+     60, nullptr},
+};
+// The choice's entries: entry i is the stored number i.
+const wchar_t* const kRunningKeys[] = {textkey::kIfRunningStartAgain, textkey::kIfRunningShow,
+                                       textkey::kIfRunningShowOrMinimise};
+static_assert(StoredNumber(WhenRunning::StartAgain) == 0 && StoredNumber(WhenRunning::Show) == 1 &&
+                  StoredNumber(WhenRunning::ShowOrMinimise) == 2,
+              "the entries are in the order of the stored numbers");
+
+bool SameProgram(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
 // The controls of an action, greyed together while a held or double gesture is not set.
 const int kActionControls[] = {
@@ -135,6 +152,14 @@ BOOL CAssignmentDialog::OnInitDialog() {
     for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
         m_blankAtOpening[static_cast<int>(gesture)] = IsBlankGesture(GestureOf(m_record, gesture));
     }
+    for (Gesture gesture : {Gesture::Press, Gesture::Long, Gesture::Double}) {
+        const GestureConfig& config = GestureOf(m_record, gesture);
+        ProgramChoice& choice = m_programChoice[static_cast<int>(gesture)];
+        choice.opening = config.Program;
+        choice.openingChoice = StoredNumber(WhenRunningOf(config.IfRunning));
+        choice.current = config.Program;
+    }
+    CreateRunningRow();
     if (m_labels) {
         CreateLabels();
     }
@@ -155,7 +180,10 @@ BOOL CAssignmentDialog::OnInitDialog() {
     if (!m_state.StartMenu) {
         m_state.StartMenu = std::make_unique<CStartMenu>();
     }
-    CreateEntryViews();
+    {
+        const FillingFields filling(*this);
+        CreateEntryViews();
+    }
 
     // Any number but the report list's and the tree's is the icon list.
     const int viewStyle = m_record.ViewStyle;
@@ -192,20 +220,24 @@ void CAssignmentDialog::MakeRoomForGestureRow() {
     HWND dialog = GetWindow();
     RECT shift = {0, 0, 0, kGestureRowHeight};
     MapDialogRect(dialog, &shift);
+    // OK and Cancel also make room for the row of a program that already runs, above them.
+    RECT bottomShift = {0, 0, 0, kGestureRowHeight + kRunningRowHeight};
+    MapDialogRect(dialog, &bottomShift);
     RECT frame = {};
     GetWindowRect(dialog, &frame);
-    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + shift.bottom,
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + bottomShift.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // Only the template's controls are there yet: all but the heading move down.
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (GetDlgCtrlID(child) == IDC_ASSIGNMENT_HEADING) {
+        const int id = GetDlgCtrlID(child);
+        if (id == IDC_ASSIGNMENT_HEADING) {
             continue;
         }
         RECT place = {};
         GetWindowRect(child, &place);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
-        SetWindowPos(child, nullptr, place.left, place.top + shift.bottom, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const int down = id == IDOK || id == IDCANCEL ? bottomShift.bottom : shift.bottom;
+        SetWindowPos(child, nullptr, place.left, place.top + down, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -226,6 +258,64 @@ void CAssignmentDialog::PlaceGestureRow() {
     for (const RunTimeControl& control : kGestureRow) {
         PlaceRunTimeControl(GetWindow(), control);
     }
+}
+
+void CAssignmentDialog::CreateRunningRow() {
+    HWND dialog = GetWindow();
+    for (const RunTimeControl& control : kRunningRow) {
+        CreateRunTimeControl(dialog, GetModule(), m_program, control, true);
+    }
+    HWND choice = GetItem(IDC_IFRUNNING_CHOICE);
+    for (const wchar_t* key : kRunningKeys) {
+        const std::wstring text = m_program.Text(key);
+        SendMessageW(choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    // What the press holds, usable as its kind of action says until the loading sets the modes (a press of a
+    // disabled button keeps the template's state).
+    ShowRunningChoice(m_record.IfRunning);
+    const BOOL program = IsAction(m_record.EnableAction, ActionKind::StartProgram) ? TRUE : FALSE;
+    EnableWindow(GetItem(IDC_IFRUNNING_LABEL), program);
+    EnableWindow(choice, program);
+}
+
+void CAssignmentDialog::PlaceRunningRow() {
+    for (const RunTimeControl& control : kRunningRow) {
+        PlaceRunTimeControl(GetWindow(), control);
+    }
+}
+
+int CAssignmentDialog::RunningChoiceShown() const {
+    const LRESULT shown = SendMessageW(GetItem(IDC_IFRUNNING_CHOICE), CB_GETCURSEL, 0, 0);
+    return StoredNumber(WhenRunningOf(shown >= 0 ? static_cast<int>(shown) : 0));
+}
+
+void CAssignmentDialog::ShowRunningChoice(int storedIfRunning) {
+    // Any number but the two choices is "start it again", as the agent reads it.
+    SendMessageW(GetItem(IDC_IFRUNNING_CHOICE), CB_SETCURSEL,
+                 static_cast<WPARAM>(StoredNumber(WhenRunningOf(storedIfRunning))), 0);
+}
+
+void CAssignmentDialog::FollowProgramChoice() {
+    if (m_filling > 0 || !HasButton()) {
+        return;
+    }
+    // The program as OK reads it from the field.
+    const std::wstring text = WindowText(GetItem(IDC_ASSIGNMENT_CMDLINE));
+    std::wstring program(text.size() + 1, L'\0');
+    if (!SplitCommandLine(text.c_str(), &program[0], program.size(), nullptr, 0)) {
+        return;
+    }
+    program.resize(wcslen(program.c_str()));
+    ProgramChoice& choice = m_programChoice[static_cast<int>(m_gesture)];
+    if (program.empty() || SameProgram(program, choice.current)) {
+        return;  // arguments edited, the same entry chosen again, or a field emptied on the way to another
+    }
+    if (SameProgram(choice.current, choice.opening)) {
+        // Leaving the gesture's own program: its choice, as the user may have changed it, is kept for it.
+        choice.openingChoice = RunningChoiceShown();
+    }
+    ShowRunningChoice(SameProgram(program, choice.opening) ? choice.openingChoice : StoredNumber(WhenRunning::Show));
+    choice.current = program;
 }
 
 void CAssignmentDialog::ShowCombinationControlsIfChosen() {
@@ -255,6 +345,7 @@ void CAssignmentDialog::OnDpiChangeSettled(UINT) {
         PlaceLabels();
     }
     PlaceGestureRow();
+    PlaceRunningRow();
     KeepLabelOffField(GetWindow());
     m_combination.Place();
     for (int view : {IDC_ENTRY_LIST, IDC_ENTRY_TREE}) {
@@ -287,6 +378,7 @@ int CAssignmentDialog::LoadRecord() {
 }
 
 void CAssignmentDialog::ShowAction(const ButtonConfig& record) {
+    const FillingFields filling(*this);
     HWND dialog = GetWindow();
     HWND list = GetItem(IDC_ENTRY_LIST);
     HWND tree = GetItem(IDC_ENTRY_TREE);
@@ -358,6 +450,9 @@ void CAssignmentDialog::ShowAction(const ButtonConfig& record) {
     CopyField(m_state.SavedExplanation, record.Explanation);
     CopyField(m_state.SelectedPath, record.Program);
     SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, record.Explanation);
+    // The gesture's choice, for the program shown.
+    ShowRunningChoice(record.IfRunning);
+    m_programChoice[static_cast<int>(m_gesture)].current = record.Program;
 }
 
 bool CAssignmentDialog::ShowGesture(Gesture gesture) {
@@ -369,6 +464,8 @@ bool CAssignmentDialog::ShowGesture(Gesture gesture) {
         SendMessageW(choice, CB_SETCURSEL, static_cast<WPARAM>(m_gesture), 0);
         return false;
     }
+    // What the views report while the controls change over is no choice of the user's.
+    const FillingFields filling(*this);
     m_gesture = gesture;
     m_setClicked = false;
     SendMessageW(choice, CB_SETCURSEL, static_cast<WPARAM>(gesture), 0);
@@ -577,6 +674,8 @@ int CAssignmentDialog::StoreChoice() {
         CopyField(record.CmdLine, rest.GetString());
         CopyField(record.Program, program.c_str());
         record.EnableAction = StoredNumber(ActionKind::StartProgram);
+        // Only a program action has it: a keyboard event leaves the number as it was, with the program.
+        record.IfRunning = RunningChoiceShown();
     }
 
     // The selected keyboard event, in both modes: a combination (the entry's or the controls'), or a
@@ -629,6 +728,8 @@ void CAssignmentDialog::SetTabOrder() {
         {IDC_ASSIGNMENT_CMDLINE_LABEL, true},
         {IDC_ASSIGNMENT_CMDLINE, true},
         {IDC_ASSIGNMENT_ADVANCED, true},
+        {IDC_IFRUNNING_LABEL, true},
+        {IDC_IFRUNNING_CHOICE, true},
         {IDOK, true},
         {IDCANCEL, false},
     };
@@ -657,6 +758,7 @@ INT_PTR CAssignmentDialog::RunAdvancedDialog() {
         SetWindowTextW(field, advanced.GetCommandLine().c_str());
         // This dialog's copy of the record: the main dialog takes it only when this one ends with OK.
         CopyField(gesture.CurrentDir, advanced.GetCurrentDir().c_str());
+        FollowProgramChoice();
     }
     return result;
 }
@@ -717,6 +819,7 @@ BOOL CAssignmentDialog::OnCommand(int id, int code, HWND control) {
     case IDC_ASSIGNMENT_CMDLINE:
         if (code == EN_CHANGE) {
             UpdateExplanationFromCommandLine();
+            FollowProgramChoice();
         }
         return TRUE;
     default:

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ButtonRecords.h"
@@ -64,6 +65,12 @@ struct AssignmentDialogState {
 // off, the gesture is not set (its EnableButton 0) and its controls are greyed with their values kept.
 // Leaving a gesture for another keeps what was entered for it: one that is set is checked as OK would
 // check it, and the choice stays where it was when that check fails.
+//
+// A program action also says what a press does while its program already runs ("If it is already
+// running:", each gesture its own): usable only while "start a program" is chosen. A program newly chosen
+// for a gesture (in a view, dropped, typed or set in the advanced dialog: any program but the one the
+// gesture held when the dialog opened) sets that choice to "Show it"; the gesture's own program chosen
+// again brings back what the choice was for it.
 //
 // The work is spread over three files: AssignmentDialog.cpp (the dialog, loading, storing, the modes),
 // EntryViews.cpp (creating and filling the views) and EntryChoice.cpp (following the views,
@@ -140,6 +147,26 @@ protected:
 
 private:
     bool HasButton() const { return m_button >= 1 && m_button <= kButtonCount; }
+    // The row of "If it is already running:", below the command line.
+    void CreateRunningRow();
+    void PlaceRunningRow();
+    // The choice as the drop-down list shows it: the stored number of a WhenRunning.
+    int RunningChoiceShown() const;
+    void ShowRunningChoice(int storedIfRunning);
+    // Follows the program that the command-line field names now: a program new to the gesture shown sets
+    // the choice to "Show it" (see the class's comment). Nothing while the dialog itself fills the fields.
+    void FollowProgramChoice();
+    // While one lives, what the views and the field report is the dialog's own filling, not a choice.
+    class FillingFields {
+    public:
+        explicit FillingFields(CAssignmentDialog& dialog) : m_dialog(dialog) { ++m_dialog.m_filling; }
+        ~FillingFields() { --m_dialog.m_filling; }
+        FillingFields(const FillingFields&) = delete;
+        FillingFields& operator=(const FillingFields&) = delete;
+
+    private:
+        CAssignmentDialog& m_dialog;
+    };
     void CreateLabels();
     void PlaceLabels();
     // The row of the gesture choice: room made for it below the heading, its controls made and placed.
@@ -205,6 +232,7 @@ private:
     void SelectTreeItem(HTREEITEM item);
     void OnDropFiles(HDROP drop);
     void TakeDroppedFile(const wchar_t* path);
+    void TakeDroppedFileIntoFields(const wchar_t* path);
     // The command-line field's subclass procedure; its reference data is the dialog object.
     static LRESULT CALLBACK CommandLineFieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                                  DWORD_PTR data);
@@ -222,6 +250,16 @@ private:
     bool m_setClicked = false;
     // While a gesture that is not set keeps its controls' values, no choice is refused aloud.
     bool m_quiet = false;
+    // Per gesture: the program it held when the dialog opened, what its running choice was for that program
+    // (kept while another program is chosen), and the program its choice shown now belongs to.
+    struct ProgramChoice {
+        std::wstring opening;
+        int openingChoice = 0;
+        std::wstring current;
+    };
+    ProgramChoice m_programChoice[kGestureCount];
+    // How many FillingFields live.
+    int m_filling = 0;
     AssignmentDialogState m_state;
     // The keyboard-event list's entries as the language file gives them.
     std::vector<KeyboardEventEntry> m_events;

@@ -124,6 +124,7 @@ void CAssignmentDialog::OnListNotify(int item) {
     }
     CopyField(m_state.SelectedDisplayName, name);
     ShowChosenEntry(name, path);
+    FollowProgramChoice();
 }
 
 void CAssignmentDialog::OnTreeSelectionChanged() {
@@ -138,6 +139,7 @@ void CAssignmentDialog::OnTreeSelectionChanged() {
     menu->GetSelectedName(name);
     CopyField(m_state.SelectedDisplayName, name);
     ShowChosenEntry(name, path);
+    FollowProgramChoice();
 }
 
 void CAssignmentDialog::ShowChosenEntry(const wchar_t* name, const wchar_t* path) {
@@ -158,9 +160,11 @@ void CAssignmentDialog::CycleViewStyle() {
     // cut text put back would be saved cut by OK.
     const std::wstring explanation = WindowText(GetItem(IDC_ASSIGNMENT_EXPLANATION));
     const std::wstring commandLine = WindowText(GetItem(IDC_ASSIGNMENT_CMDLINE));
-    // The selections below rewrite the state as they report: look for a copy.
+    // The selections below rewrite the state as they report: look for a copy. Both fields are put back
+    // afterwards, so nothing the views report meanwhile is a choice.
     wchar_t program[kTextChars];
     CopyField(program, m_state.SelectedPath);
+    const FillingFields filling(*this);
 
     switch (m_state.CurrentViewStyle) {
     case ViewStyle::Icons: {
@@ -228,6 +232,13 @@ void CAssignmentDialog::UpdateExplanationFromCommandLine() {
 }
 
 void CAssignmentDialog::TakeDroppedFile(const wchar_t* path) {
+    TakeDroppedFileIntoFields(path);
+    // The program the fields name once the views have had their say.
+    FollowProgramChoice();
+}
+
+void CAssignmentDialog::TakeDroppedFileIntoFields(const wchar_t* path) {
+    const FillingFields filling(*this);
     HWND dialog = GetWindow();
     const CcStringPath file(path);
     const CcStringPath quoted = file.Quote();

@@ -422,6 +422,8 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         {L"Btn2CmdLine", std::nullopt, L""},
         {L"Btn2Explanation", std::nullopt, explanation},
         {L"Btn2ViewStyle", 0u, L""},
+        // A program newly chosen for the button: shown, rather than started again, while it runs.
+        {L"Btn2IfRunning", static_cast<DWORD>(StoredNumber(WhenRunning::Show)), L""},
         {L"Btn3EnableAction", 1u, L""},
         {L"Btn3ScanCode", 0u, L""},
         {L"Btn3Keys", std::nullopt, eventKeys},

@@ -427,6 +427,8 @@ TEST_F(AssignmentDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
                                        IDC_ASSIGNMENT_CMDLINE_LABEL,
                                        IDC_ASSIGNMENT_CMDLINE,
                                        IDC_ASSIGNMENT_ADVANCED,
+                                       IDC_IFRUNNING_LABEL,
+                                       IDC_IFRUNNING_CHOICE,
                                        IDOK,
                                        IDCANCEL};
     EXPECT_EQ(order(), withList);
@@ -443,7 +445,8 @@ TEST_F(AssignmentDialogTest, TheTabOrderFollowsTheControlsAndTheVisibleView) {
                   {IDC_ASSIGNMENT_RADIO_KBEVENT, true}, {IDC_ASSIGNMENT_RADIO_APP, false},
                   {IDC_ASSIGNMENT_KBEVENT_LIST, true}, {IDC_ENTRY_TREE, true},
                   {IDC_ASSIGNMENT_CHG_VIEWSTYLE, true}, {IDC_ASSIGNMENT_CMDLINE_LABEL, true},
-                  {IDC_ASSIGNMENT_CMDLINE, true},      {IDC_ASSIGNMENT_ADVANCED, true}, {IDOK, true},
+                  {IDC_ASSIGNMENT_CMDLINE, true},      {IDC_ASSIGNMENT_ADVANCED, true},
+                  {IDC_IFRUNNING_LABEL, true},         {IDC_IFRUNNING_CHOICE, true},    {IDOK, true},
                   {IDCANCEL, false}};
     for (const auto& g : groups) {
         EXPECT_EQ((GetWindowLongW(Item(g.id), GWL_STYLE) & WS_GROUP) != 0, g.group) << g.id;

@@ -177,6 +177,29 @@ protected:
             EXPECT_EQ(height, GetSystemMetricsForDpi(image.metric + 1, dpi_));
         }
     }
+    // The entries of drop-down list `id`, which the measure of the texts does not read, fit beside its
+    // drop-down button; it has `count` of them.
+    void ExpectEntriesFit(HWND dialog, int id, int count) {
+        SCOPED_TRACE(testing::Message() << "the entries of control " << id);
+        HWND choice = GetDlgItem(dialog, id);
+        ASSERT_NE(choice, nullptr);
+        RECT room = {};
+        GetClientRect(choice, &room);
+        const int textRoom = room.right - GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_) - MulDiv(6, static_cast<int>(dpi_), 96);
+        HDC dc = GetDC(choice);
+        HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(choice, WM_GETFONT, 0, 0)));
+        const int entries = static_cast<int>(SendMessageW(choice, CB_GETCOUNT, 0, 0));
+        EXPECT_EQ(entries, count);
+        for (int entry = 0; entry < entries; ++entry) {
+            wchar_t text[256] = L"";
+            SendMessageW(choice, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(text));
+            SIZE size = {};
+            GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
+            EXPECT_LE(size.cx, textRoom) << dpilayout::Utf8(text);
+        }
+        SelectObject(dc, previous);
+        ReleaseDC(choice, dc);
+    }
     UINT dpi_ = 0;
     testsupport::TempDir folder_;
 };
@@ -266,7 +289,11 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
                             {IDC_ASSIGNMENT_HEADING, IDC_GESTURE_LABEL, IDC_ASSIGNMENT_EXPLANATION_LABEL,
                              IDC_ASSIGNMENT_RADIO_KBEVENT,
                              IDC_ASSIGNMENT_RADIO_APP, IDC_ASSIGNMENT_KBEVENT_LABEL, IDC_ASSIGNMENT_ENTRIES_LABEL,
-                             IDC_ASSIGNMENT_CHG_VIEWSTYLE, IDC_ASSIGNMENT_CMDLINE_LABEL, IDOK, IDCANCEL});
+                             IDC_ASSIGNMENT_CHG_VIEWSTYLE, IDC_ASSIGNMENT_CMDLINE_LABEL, IDC_IFRUNNING_LABEL, IDOK,
+                             IDCANCEL});
+                if (window && action == 0) {
+                    ExpectEntriesFit(window, IDC_IFRUNNING_CHOICE, 3);
+                }
                 if (window) {
                     ExpectIconsAtThisScale(window);
                     DestroyWindow(window);
@@ -285,25 +312,9 @@ TEST_F(DpiLayoutAtThisScale, TheAssignmentDialogShowsItsTextsWholeInEveryView) {
             EXPECT_TRUE(dialog.ShowGesture(gesture));
             CheckDialog(window, gesture == Gesture::Long ? "assignment dialog, held down" : "assignment dialog, pressed twice",
                         {IDC_GESTURE_LABEL, IDC_GESTURE_SET, IDC_ASSIGNMENT_EXPLANATION_LABEL, IDC_ASSIGNMENT_RADIO_APP,
-                         IDC_ASSIGNMENT_CMDLINE_LABEL, IDOK, IDCANCEL});
+                         IDC_ASSIGNMENT_CMDLINE_LABEL, IDC_IFRUNNING_LABEL, IDOK, IDCANCEL});
             // The choice's entries, which the measure above does not read, fit beside its drop-down button.
-            HWND choice = GetDlgItem(window, IDC_GESTURE_CHOICE);
-            RECT room = {};
-            GetClientRect(choice, &room);
-            const int textRoom = room.right - GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_) - MulDiv(6, static_cast<int>(dpi_), 96);
-            HDC dc = GetDC(choice);
-            HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(choice, WM_GETFONT, 0, 0)));
-            const int entries = static_cast<int>(SendMessageW(choice, CB_GETCOUNT, 0, 0));
-            EXPECT_EQ(entries, kGestureCount);
-            for (int entry = 0; entry < entries; ++entry) {
-                wchar_t text[256] = L"";
-                SendMessageW(choice, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(text));
-                SIZE size = {};
-                GetTextExtentPoint32W(dc, text, lstrlenW(text), &size);
-                EXPECT_LE(size.cx, textRoom) << dpilayout::Utf8(text);
-            }
-            SelectObject(dc, previous);
-            ReleaseDC(choice, dc);
+            ExpectEntriesFit(window, IDC_GESTURE_CHOICE, kGestureCount);
             DestroyWindow(window);
         }
         // The key combination's controls, in the place of the views, with the longest names checked.

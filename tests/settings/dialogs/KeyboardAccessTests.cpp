@@ -303,6 +303,7 @@ int PartOfAssignmentDialog(int id) {
     case IDC_ASSIGNMENT_CHG_VIEWSTYLE:
     case IDC_ASSIGNMENT_CMDLINE_LABEL:
     case IDC_ASSIGNMENT_ADVANCED:
+    case IDC_IFRUNNING_LABEL:
         return 1;
     case IDC_KEYS_CTRL:
     case IDC_KEYS_SHIFT:
@@ -387,12 +388,12 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
                 EXPECT_EQ(Mnemonics(entry.text), L"")
                     << "the static " << entry.id << " is no label: " << testing::PrintToString(entry.text);
             }
-            // Each dialog's input controls have their labels: 8 in the assignment dialog (the gesture choice,
-            // the explanation, the keyboard-event list, the visible view, the command line; the
-            // combination's key list, its field for a pressed key and its stored text), 2 in the advanced one,
-            // 3 in the timing one (the two times and the try field).
+            // Each dialog's input controls have their labels: 9 in the assignment dialog (the gesture choice,
+            // the explanation, the keyboard-event list, the visible view, the command line, the choice for a
+            // program that already runs; the combination's key list, its field for a pressed key and its
+            // stored text), 2 in the advanced one, 3 in the timing one (the two times and the try field).
             if (std::string(d.name) == "assignment") {
-                EXPECT_EQ(labels, 8);
+                EXPECT_EQ(labels, 9);
             } else if (std::string(d.name) == "advanced") {
                 EXPECT_EQ(labels, 2);
             } else if (std::string(d.name) == "add program") {
@@ -452,6 +453,7 @@ TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
         {IDC_ENTRY_LIST, textkey::kButtonDialogProgramsLabel, false},
         {IDC_ENTRY_TREE, textkey::kButtonDialogProgramsLabel, false},
         {IDC_ASSIGNMENT_CMDLINE, textkey::kButtonDialogCmdLineLabel, true},
+        {IDC_IFRUNNING_CHOICE, textkey::kIfRunningLabel, false},
         {IDC_KEYS_KEY_LIST, textkey::kKeysKeyLabel, false},
         {IDC_KEYS_PRESS, textkey::kKeysPressLabel, true},
         {IDC_KEYS_SHOWN, textkey::kKeysShownLabel, true},
@@ -626,7 +628,7 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
         {"assignment, a program",
          [](LanguageProgram& p) { return p.OpenAssignment(false); },
          {IDC_GESTURE_CHOICE, IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_APP, IDC_ENTRY_LIST, IDC_ASSIGNMENT_CHG_VIEWSTYLE,
-          IDC_ASSIGNMENT_CMDLINE, IDC_ASSIGNMENT_ADVANCED, IDOK, IDCANCEL}},
+          IDC_ASSIGNMENT_CMDLINE, IDC_ASSIGNMENT_ADVANCED, IDC_IFRUNNING_CHOICE, IDOK, IDCANCEL}},
         {"assignment, a keyboard event",
          [](LanguageProgram& p) { return p.OpenAssignment(true); },
          {IDC_GESTURE_CHOICE, IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_KBEVENT, IDC_ASSIGNMENT_KBEVENT_LIST, IDOK,
@@ -653,7 +655,8 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
              return dialog;
          },
          {IDC_GESTURE_CHOICE, IDC_GESTURE_SET, IDC_ASSIGNMENT_EXPLANATION, IDC_ASSIGNMENT_RADIO_APP, IDC_ENTRY_LIST,
-          IDC_ASSIGNMENT_CHG_VIEWSTYLE, IDC_ASSIGNMENT_CMDLINE, IDC_ASSIGNMENT_ADVANCED, IDOK, IDCANCEL}},
+          IDC_ASSIGNMENT_CHG_VIEWSTYLE, IDC_ASSIGNMENT_CMDLINE, IDC_ASSIGNMENT_ADVANCED, IDC_IFRUNNING_CHOICE, IDOK,
+          IDCANCEL}},
         {"advanced",
          [](LanguageProgram& p) { return p.OpenAdvanced(); },
          {IDC_ADVANCED_CMDLINE, IDC_ADVANCED_CURRENT_DIR, IDC_ADVANCED_BROWSE, IDOK, IDCANCEL}},
@@ -927,6 +930,42 @@ TEST_F(KeyboardAccess, TheGestureRowIsWorkedWithTheKeyboard) {
         EXPECT_FALSE(IsDlgButtonChecked(dialog, IDC_GESTURE_SET));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_ASSIGNMENT_EXPLANATION)));
         DestroyWindow(dialog);
+    }
+}
+
+// "If it is already running:" with the keyboard alone, in every language: its label's mnemonic leads to the
+// choice for a program, whose arrow keys choose; for a keyboard event the choice is greyed and the mnemonic
+// leads nowhere.
+TEST_F(KeyboardAccess, TheRunningChoiceIsReachedByItsLabelsMnemonic) {
+    for (const std::wstring& language : LanguageFolders()) {
+        SCOPED_TRACE(testing::PrintToString(language));
+        LanguageProgram program(language);
+        for (const bool keyboardEvent : {false, true}) {
+            SCOPED_TRACE(keyboardEvent ? "a keyboard event" : "a program");
+            HWND dialog = program.OpenAssignment(keyboardEvent, writer_);
+            ASSERT_NE(dialog, nullptr);
+            HWND choice = GetDlgItem(dialog, IDC_IFRUNNING_CHOICE);
+            const std::wstring keys = Mnemonics(testsupport::WindowTextOf(GetDlgItem(dialog, IDC_IFRUNNING_LABEL)));
+            ASSERT_EQ(keys.size(), 1u);
+            EXPECT_EQ(testsupport::WindowTextOf(GetDlgItem(dialog, IDC_IFRUNNING_LABEL)),
+                      program.Text(textkey::kIfRunningLabel));
+            HWND before = GetFocus();
+            const bool taken = PressAlt(dialog, keys[0]);
+            if (keyboardEvent) {
+                EXPECT_FALSE(IsWindowEnabled(choice));
+                EXPECT_NE(GetFocus(), choice);
+                EXPECT_TRUE(!taken || GetFocus() == before) << "a greyed choice took the mnemonic";
+                DestroyWindow(dialog);
+                continue;
+            }
+            EXPECT_TRUE(taken);
+            EXPECT_EQ(GetFocus(), choice);
+            const LRESULT shown = SendMessageW(choice, CB_GETCURSEL, 0, 0);
+            PressKey(dialog, VK_DOWN);
+            EXPECT_EQ(SendMessageW(choice, CB_GETCURSEL, 0, 0), shown + 1);
+            EXPECT_EQ(GetFocus(), choice);
+            DestroyWindow(dialog);
+        }
     }
 }
 
