@@ -25,15 +25,6 @@ constexpr DWORD kActionDrainMs = 1500;
 // How long "/E" waits for the running agent to take the stop request.
 constexpr UINT kStopRequestMs = 5000;
 
-LauncherPlatform LauncherOf(const AgentPlatform& platform) {
-    LauncherPlatform launcher;
-    launcher.launch = platform.launch;
-    launcher.grantForeground = platform.grantForeground;
-    launcher.findProgramWindow = platform.findProgramWindow;
-    launcher.showProgramWindow = platform.showProgramWindow;
-    return launcher;
-}
-
 }  // namespace
 
 void AgentPlatform::PlayHoldSound(const wchar_t* path) { CSoundPlayer::ProcessPlayer().Request(path); }
@@ -43,7 +34,7 @@ CAgent::CAgent(const wchar_t* settingsPath, const wchar_t* programFolder, const 
     : m_platform(platform),
       m_texts(settingsPath),
       m_store(m_texts, settingsKey),
-      m_launcher(m_store, programFolder, LauncherOf(platform)),
+      m_launcher(m_store, programFolder, platform),
       m_events(*this, settingsPath),
       m_programsKey(programsKey ? programsKey : L""),
       m_workers(*this) {

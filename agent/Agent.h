@@ -25,15 +25,9 @@ extern const UINT ButtonMessage;
 extern const UINT GestureWatchMessage;
 extern const UINT GestureSeenMessage;
 
-// What the agent asks of the system, replaceable so that tests can watch it.
-struct AgentPlatform {
-    LaunchFunction launch = CActionLauncher::ShellLaunch;
-    // Before each start and each show: the right to set the foreground window (ForegroundGrant.h).
-    void (*grantForeground)() = GrantForeground;
-    // A program action whose IfRunning says to show it: its running window, and bringing it to the
-    // front (RunningProgram.h).
-    HWND (*findProgramWindow)(const wchar_t* program) = FindProgramWindow;
-    void (*showProgramWindow)(HWND window, bool minimiseWhenInFront) = ShowProgramWindow;
+// What the agent asks of the system, replaceable so that tests can watch it: what its launcher asks
+// (the start, the foreground grant before each start and show, a running program's window), and more.
+struct AgentPlatform : LauncherPlatform {
     void (*playSound)(const wchar_t* path) = PlayHoldSound;
     bool (*isConsoleSession)() = IsConsoleSession;
     bool (*resumeNeedsNoPassword)() = ResumeNeedsNoPassword;
