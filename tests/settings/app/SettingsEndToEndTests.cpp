@@ -452,7 +452,13 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
         EXPECT_EQ(found->second.type, value.type);
         EXPECT_EQ(found->second.data, value.data);
     }
-    EXPECT_EQ(after.size(), before.size() + 1) << "no value more than the combination";
+    // OK writes each button's IfRunning (the key had none: 0, but button 2's newly chosen program).
+    for (int button = 1; button <= kButtonCount; ++button) {
+        const std::wstring name = L"Btn" + std::to_wstring(button) + L"IfRunning";
+        ASSERT_EQ(after.count(name), 1u) << testing::PrintToString(name);
+        EXPECT_EQ(after.at(name).AsDword(), button == 2 ? 1u : 0u) << testing::PrintToString(name);
+    }
+    EXPECT_EQ(after.size(), before.size() + 1 + kButtonCount) << "no value more than the combination and IfRunning";
     DeleteSettingsKey();
 }
 
