@@ -65,6 +65,19 @@
 
 namespace agentbench {
 
+std::wstring InstallAgent(const testsupport::TempDir& temp, const std::wstring& folder, const std::wstring& agentProgram) {
+    const std::wstring agentPath = folder + L"\\SentrelBtnCtrlHideWindow.exe";
+    testsupport::CopyFileOrFail(agentProgram, agentPath);
+    testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"KeyPulse.exe"), folder + L"\\KeyPulse.exe");
+    testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"2nd_display.wav"), folder + L"\\2nd_display.wav");
+    testsupport::WriteUtf16File(folder + L"\\Language.ini", L"[Folder]\r\nDefault=Test\r\n");
+    temp.MakeDir(folder.substr(temp.Path().size() + 1) + L"\\Test");
+    testsupport::WriteUtf16File(folder + L"\\Test\\ShortcutButton.ini",
+                                L"[NVWSGUI]\r\nSoundModeSet=0\r\nTimeUntilSecondMessage=500\r\n"
+                                L"TimeUntilThirdMessage=100\r\n");
+    return agentPath;
+}
+
 bool MakeProgramKeys(const std::wstring& programsKey, int button, const wchar_t* program) {
     wchar_t self[MAX_PATH] = L"";
     GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -163,14 +176,7 @@ struct AgentSetup {
     std::wstring syncProbe;
 
     bool Start(const std::wstring& agentProgram) {
-        testsupport::CopyFileOrFail(agentProgram, agentPath);
-        testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"KeyPulse.exe"), folder + L"\\KeyPulse.exe");
-        testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"2nd_display.wav"), folder + L"\\2nd_display.wav");
-        testsupport::WriteUtf16File(folder + L"\\Language.ini", L"[Folder]\r\nDefault=Test\r\n");
-        temp.MakeDir(L"Sentrel Agent\\Test");
-        testsupport::WriteUtf16File(folder + L"\\Test\\ShortcutButton.ini",
-                                    L"[NVWSGUI]\r\nSoundModeSet=0\r\nTimeUntilSecondMessage=500\r\n"
-                                    L"TimeUntilThirdMessage=100\r\n");
+        agentbench::InstallAgent(temp, folder, agentProgram);
         SetSound(false);
         // Button 5 marks a point in the agent's work: once its probe starts, every earlier press has
         // been handled.

@@ -17,6 +17,11 @@ constexpr DWORD kWait = 20000;
 // that button starting it. False when a key cannot be made.
 bool MakeProgramKeys(const std::wstring& programsKey, int button, const wchar_t* program);
 
+// An agent installed from `agentProgram` as `folder`\SentrelBtnCtrlHideWindow.exe, beside KeyPulse, the
+// sound and a language folder "Test" (below `temp`, which holds `folder`) whose settings file has the sound
+// off and repeats after 500 ms, then every 100 ms. Returns the agent's path.
+std::wstring InstallAgent(const testsupport::TempDir& temp, const std::wstring& folder, const std::wstring& agentProgram);
+
 // A window of this program, brought to the front while it lives: the agent then finds this program
 // among the programs' keys. InFront says whether the system let it come to the front.
 class FrontWindow {

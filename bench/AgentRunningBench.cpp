@@ -78,14 +78,7 @@ public:
     const std::wstring& Folder() const { return m_folder; }
 
     bool Start(const std::wstring& agentProgram) {
-        testsupport::CopyFileOrFail(agentProgram, m_path);
-        testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"KeyPulse.exe"), m_folder + L"\\KeyPulse.exe");
-        testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"2nd_display.wav"), m_folder + L"\\2nd_display.wav");
-        testsupport::WriteUtf16File(m_folder + L"\\Language.ini", L"[Folder]\r\nDefault=Test\r\n");
-        m_temp.MakeDir(L"Sentrel Agent\\Test");
-        testsupport::WriteUtf16File(m_folder + L"\\Test\\ShortcutButton.ini",
-                                    L"[NVWSGUI]\r\nSoundModeSet=0\r\nTimeUntilSecondMessage=500\r\n"
-                                    L"TimeUntilThirdMessage=100\r\n");
+        InstallAgent(m_temp, m_folder, agentProgram);
         const DWORD off = 0;
         WriteButtonValue(L"SoundModeSet", REG_DWORD, &off, sizeof off);
         std::wstring commandLine = L"\"" + m_path + L"\"";
@@ -476,8 +469,8 @@ void SearchParts(const std::wstring& shown, int samples) {
     }
     std::printf("    the search's parts in this process (medians of %d): the program's path in its long form "
                 "(RunningProgramPath) %.2f ms; EnumWindows over %zu top-level windows, %zu of them visible and "
-                "unowned, of %zu processes, %.2f ms; per process asked, its session and image path %.2f ms, the image's long form "
-                "(GetLongPathNameW) %.2f ms\n",
+                "unowned, of %zu processes, %.2f ms; per process asked, its session and image path %.2f ms; a long form "
+                "asked of the file system (GetLongPathNameW, which the search does only for a path with a \"~\") %.2f ms\n",
                 samples, bench::Median(programPath), seen.all, seen.windows, seen.processes.size(), bench::Median(enumeration),
                 bench::Median(imagePath), bench::Median(longForm));
 }

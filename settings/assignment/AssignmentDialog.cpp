@@ -46,7 +46,6 @@ const int kApplicationControls[] = {IDC_ASSIGNMENT_ENTRIES_LABEL, IDC_ENTRY_LIST
 using assignmentlayout::kGestureRowHeight;
 using assignmentlayout::kGestureRowTop;
 using assignmentlayout::kRunningRowHeight;
-using assignmentlayout::kRunningRowTop;
 
 // The labels that name the keyboard-event list and the entry views, in dialog units. The keyboard-event list gives up the left part of its width to its
 // label, in the row of the keyboard-event mode; the entry views give up their top to theirs, below the
@@ -78,21 +77,6 @@ const RunTimeControl kGestureRow[] = {
 // The choice's entries, in the order of the gestures.
 const wchar_t* const kGestureKeys[kGestureCount] = {textkey::kGesturePress, textkey::kGestureLong,
                                                     textkey::kGestureDouble};
-
-// The row of a program that already runs: its label in the column of the command line's, the choice after it.
-const RunTimeControl kRunningRow[] = {
-    {IDC_IFRUNNING_LABEL, L"Static", SS_LEFT | SS_CENTERIMAGE, 18, kRunningRowTop, 120, 12, textkey::kIfRunningLabel},
-    {IDC_IFRUNNING_CHOICE, L"ComboBox", CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP | WS_TABSTOP, 142, kRunningRowTop, 150,
-     60, nullptr},
-};
-// The choice's entries: entry i is the stored number i.
-const wchar_t* const kRunningKeys[] = {textkey::kIfRunningStartAgain, textkey::kIfRunningShow,
-                                       textkey::kIfRunningShowOrMinimise};
-static_assert(StoredNumber(WhenRunning::StartAgain) == 0 && StoredNumber(WhenRunning::Show) == 1 &&
-                  StoredNumber(WhenRunning::ShowOrMinimise) == 2,
-              "the entries are in the order of the stored numbers");
-
-bool SameProgram(const std::wstring& a, const std::wstring& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
 // The controls of an action, greyed together while a held or double gesture is not set.
 const int kActionControls[] = {
@@ -152,14 +136,8 @@ BOOL CAssignmentDialog::OnInitDialog() {
     for (Gesture gesture : {Gesture::Long, Gesture::Double}) {
         m_blankAtOpening[static_cast<int>(gesture)] = IsBlankGesture(GestureOf(m_record, gesture));
     }
-    for (Gesture gesture : {Gesture::Press, Gesture::Long, Gesture::Double}) {
-        const GestureConfig& config = GestureOf(m_record, gesture);
-        ProgramChoice& choice = m_programChoice[static_cast<int>(gesture)];
-        choice.opening = config.Program;
-        choice.openingChoice = StoredNumber(WhenRunningOf(config.IfRunning));
-        choice.current = config.Program;
-    }
-    CreateRunningRow();
+    m_running.Open(m_record);
+    m_running.Create(GetWindow(), GetModule(), m_program, m_record);
     if (m_labels) {
         CreateLabels();
     }
@@ -260,41 +238,6 @@ void CAssignmentDialog::PlaceGestureRow() {
     }
 }
 
-void CAssignmentDialog::CreateRunningRow() {
-    HWND dialog = GetWindow();
-    for (const RunTimeControl& control : kRunningRow) {
-        CreateRunTimeControl(dialog, GetModule(), m_program, control, true);
-    }
-    HWND choice = GetItem(IDC_IFRUNNING_CHOICE);
-    for (const wchar_t* key : kRunningKeys) {
-        const std::wstring text = m_program.Text(key);
-        SendMessageW(choice, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-    // What the press holds, usable as its kind of action says until the loading sets the modes (a press of a
-    // disabled button keeps the template's state).
-    ShowRunningChoice(m_record.IfRunning);
-    const BOOL program = IsAction(m_record.EnableAction, ActionKind::StartProgram) ? TRUE : FALSE;
-    EnableWindow(GetItem(IDC_IFRUNNING_LABEL), program);
-    EnableWindow(choice, program);
-}
-
-void CAssignmentDialog::PlaceRunningRow() {
-    for (const RunTimeControl& control : kRunningRow) {
-        PlaceRunTimeControl(GetWindow(), control);
-    }
-}
-
-int CAssignmentDialog::RunningChoiceShown() const {
-    const LRESULT shown = SendMessageW(GetItem(IDC_IFRUNNING_CHOICE), CB_GETCURSEL, 0, 0);
-    return StoredNumber(WhenRunningOf(shown >= 0 ? static_cast<int>(shown) : 0));
-}
-
-void CAssignmentDialog::ShowRunningChoice(int storedIfRunning) {
-    // Any number but the two choices is "start it again", as the agent reads it.
-    SendMessageW(GetItem(IDC_IFRUNNING_CHOICE), CB_SETCURSEL,
-                 static_cast<WPARAM>(StoredNumber(WhenRunningOf(storedIfRunning))), 0);
-}
-
 void CAssignmentDialog::FollowProgramChoice() {
     if (m_filling > 0 || !HasButton()) {
         return;
@@ -306,16 +249,7 @@ void CAssignmentDialog::FollowProgramChoice() {
         return;
     }
     program.resize(wcslen(program.c_str()));
-    ProgramChoice& choice = m_programChoice[static_cast<int>(m_gesture)];
-    if (program.empty() || SameProgram(program, choice.current)) {
-        return;  // arguments edited, the same entry chosen again, or a field emptied on the way to another
-    }
-    if (SameProgram(choice.current, choice.opening)) {
-        // Leaving the gesture's own program: its choice, as the user may have changed it, is kept for it.
-        choice.openingChoice = RunningChoiceShown();
-    }
-    ShowRunningChoice(SameProgram(program, choice.opening) ? choice.openingChoice : StoredNumber(WhenRunning::Show));
-    choice.current = program;
+    m_running.FollowProgram(GetWindow(), m_gesture, program);
 }
 
 void CAssignmentDialog::ShowCombinationControlsIfChosen() {
@@ -345,7 +279,7 @@ void CAssignmentDialog::OnDpiChangeSettled(UINT) {
         PlaceLabels();
     }
     PlaceGestureRow();
-    PlaceRunningRow();
+    m_running.Place(GetWindow());
     KeepLabelOffField(GetWindow());
     m_combination.Place();
     for (int view : {IDC_ENTRY_LIST, IDC_ENTRY_TREE}) {
@@ -451,8 +385,7 @@ void CAssignmentDialog::ShowAction(const ButtonConfig& record) {
     CopyField(m_state.SelectedPath, record.Program);
     SetDlgItemTextW(dialog, IDC_ASSIGNMENT_EXPLANATION, record.Explanation);
     // The gesture's choice, for the program shown.
-    ShowRunningChoice(record.IfRunning);
-    m_programChoice[static_cast<int>(m_gesture)].current = record.Program;
+    m_running.ShowGesture(dialog, m_gesture, record);
 }
 
 bool CAssignmentDialog::ShowGesture(Gesture gesture) {
@@ -675,7 +608,7 @@ int CAssignmentDialog::StoreChoice() {
         CopyField(record.Program, program.c_str());
         record.EnableAction = StoredNumber(ActionKind::StartProgram);
         // Only a program action has it: a keyboard event leaves the number as it was, with the program.
-        record.IfRunning = RunningChoiceShown();
+        record.IfRunning = m_running.Shown(GetWindow());
     }
 
     // The selected keyboard event, in both modes: a combination (the entry's or the controls'), or a

@@ -15,6 +15,7 @@
 #include "Dialog.h"
 #include "KeyCombinationControls.h"
 #include "KeyboardEvents.h"
+#include "RunningChoice.h"
 #include "SettingsProgram.h"
 #include "StartMenu.h"
 
@@ -147,12 +148,6 @@ protected:
 
 private:
     bool HasButton() const { return m_button >= 1 && m_button <= kButtonCount; }
-    // The row of "If it is already running:", below the command line.
-    void CreateRunningRow();
-    void PlaceRunningRow();
-    // The choice as the drop-down list shows it: the stored number of a WhenRunning.
-    int RunningChoiceShown() const;
-    void ShowRunningChoice(int storedIfRunning);
     // Follows the program that the command-line field names now: a program new to the gesture shown sets
     // the choice to "Show it" (see the class's comment). Nothing while the dialog itself fills the fields.
     void FollowProgramChoice();
@@ -250,14 +245,8 @@ private:
     bool m_setClicked = false;
     // While a gesture that is not set keeps its controls' values, no choice is refused aloud.
     bool m_quiet = false;
-    // Per gesture: the program it held when the dialog opened, what its running choice was for that program
-    // (kept while another program is chosen), and the program its choice shown now belongs to.
-    struct ProgramChoice {
-        std::wstring opening;
-        int openingChoice = 0;
-        std::wstring current;
-    };
-    ProgramChoice m_programChoice[kGestureCount];
+    // "If it is already running:", each gesture's choice.
+    CRunningChoice m_running;
     // How many FillingFields live.
     int m_filling = 0;
     AssignmentDialogState m_state;
