@@ -28,14 +28,11 @@ LRESULT CALLBACK SetterProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    const CcScopedHandle mapping(OpenFileMappingW(FILE_MAP_WRITE, FALSE, shownwindow::kStateName));
-    const CcScopedHandle changed(OpenEventW(EVENT_MODIFY_STATE, FALSE, shownwindow::kChangedEventName));
-    const CcMappedView view(mapping ? MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(shownwindow::State))
-                                    : nullptr);
-    if (!view || !changed) {
+    const shownwindow::OpenedState shared;
+    if (!shared.Get()) {
         return 1;
     }
-    auto* state = static_cast<shownwindow::State*>(view.Get());
+    shownwindow::State* state = shared.Get();
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = SetterProc;
     windowClass.hInstance = instance;
@@ -47,7 +44,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         return 2;
     }
     InterlockedExchange64(&state->setterWindow, shownwindow::ValueOf(window));
-    SetEvent(changed.Get());
+    SetEvent(shared.Changed());
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         DispatchMessageW(&message);

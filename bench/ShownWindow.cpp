@@ -51,15 +51,12 @@ LRESULT CALLBACK ShownWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    const CcScopedHandle mapping(OpenFileMappingW(FILE_MAP_WRITE, FALSE, shownwindow::kStateName));
-    const CcScopedHandle changed(OpenEventW(EVENT_MODIFY_STATE, FALSE, shownwindow::kChangedEventName));
-    const CcMappedView view(mapping ? MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(shownwindow::State))
-                                    : nullptr);
-    if (!view || !changed) {
+    const shownwindow::OpenedState shared;
+    if (!shared.Get()) {
         return 1;
     }
-    g_state = static_cast<shownwindow::State*>(view.Get());
-    g_changed = changed.Get();
+    g_state = shared.Get();
+    g_changed = shared.Changed();
     // The first instance owns the mutex until it ends; a later start only says that it came.
     const CcScopedHandle first(CreateMutexW(nullptr, FALSE, L"Local\\SentrelBench.ShownWindow.First"));
     if (!first || GetLastError() == ERROR_ALREADY_EXISTS) {

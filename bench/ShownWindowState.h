@@ -11,6 +11,8 @@
 // program again instead of showing it is seen as doing so. Each change sets the event.
 #include <windows.h>
 
+#include "CcHandles.h"
+
 namespace shownwindow {
 
 inline constexpr wchar_t kStateName[] = L"Local\\SentrelBench.ShownWindow.State";
@@ -27,6 +29,27 @@ struct State {
     volatile LONG fronts;            // times the window came to the front (frontAt is written first)
     volatile LONG inFront;           // 1 while it is active and not minimised
     volatile LONG laterStarts;       // starts of the program while its first instance ran
+};
+
+// The state as the two programs open it: the bench's mapping and event. Get() is null when either is
+// missing (the program was not started by the bench).
+class OpenedState {
+public:
+    OpenedState()
+        : m_mapping(OpenFileMappingW(FILE_MAP_WRITE, FALSE, kStateName)),
+          m_changed(OpenEventW(EVENT_MODIFY_STATE, FALSE, kChangedEventName)),
+          m_view(m_mapping ? MapViewOfFile(m_mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(State)) : nullptr) {}
+    OpenedState(const OpenedState&) = delete;
+    OpenedState& operator=(const OpenedState&) = delete;
+
+    State* Get() const { return m_view.Get() && m_changed ? static_cast<State*>(m_view.Get()) : nullptr; }
+    // The event that each change sets.
+    HANDLE Changed() const { return m_changed.Get(); }
+
+private:
+    CcScopedHandle m_mapping;
+    CcScopedHandle m_changed;
+    CcMappedView m_view;
 };
 
 inline HWND WindowOf(LONGLONG value) { return reinterpret_cast<HWND>(static_cast<LONG_PTR>(value)); }
