@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "BrightnessSettings.h"
 #include "ButtonRecords.h"
 #include "TextKeys.h"
 
@@ -170,6 +171,22 @@ inline constexpr SettingInfo kDoublePressTimeRow = {
     kDoublePressTimeValue, nullptr, SettingKind::Number, kMinGestureTimeMs, kMaxGestureTimeMs, false, false,
     Seeding::Never,        Defaults::Kept, true, false, nullptr, nullptr, nullptr, nullptr, false, nullptr,
     nullptr,               true};
+
+// The brightness settings (BrightnessSettings.h): global numbers, compared whole, never seeded (a missing
+// one reads as its default), never in a program's key; Restore Defaults leaves them, as it leaves the
+// timings.
+inline constexpr SettingInfo kBrightnessScreensRow = {
+    kBrightnessScreensValue, nullptr, SettingKind::Number, 0, kMaxBrightnessScreens, false, false,
+    Seeding::Never,          Defaults::Kept, true, false, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+    nullptr,                 true};
+inline constexpr SettingInfo kBrightnessStepRow = {
+    kBrightnessStepValue, nullptr, SettingKind::Number, kMinBrightnessStep, kMaxBrightnessStep, false, false,
+    Seeding::Never,       Defaults::Kept, true, false, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+    nullptr,              true};
+inline constexpr SettingInfo kShowBrightnessLevelRow = {
+    kShowBrightnessLevelValue, nullptr, SettingKind::Number, 0, 1, false, false,
+    Seeding::Never,            Defaults::Kept, true, false, nullptr, nullptr, nullptr, nullptr, false, nullptr,
+    nullptr,                   true};
 
 constexpr const SettingInfo& RowOf(ButtonValue value) { return schemadetail::kButtonRows[static_cast<int>(value)]; }
 // The row of a gesture's value; only meaningful where GestureHasValue (a gesture that is none gives the
