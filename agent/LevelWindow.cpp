@@ -24,11 +24,26 @@ constexpr int kBottomMargin = 56;
 
 int Scaled(int pixels, UINT dpi) { return MulDiv(pixels, static_cast<int>(dpi), kBaseDpi); }
 
-ULONGLONG NowMs() {
-    LARGE_INTEGER frequency, now;
-    QueryPerformanceFrequency(&frequency);
+LONGLONG CounterNow() {
+    LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    return static_cast<ULONGLONG>(now.QuadPart / (frequency.QuadPart / 1000));
+    return now.QuadPart;
+}
+
+// The whole milliseconds still to go until `durationMs` have passed since `from` (a performance-counter
+// reading), rounded up; 0 once they have. Counted in the counter's own ticks: whole milliseconds
+// rounded down on both sides could end the time almost a millisecond early.
+UINT MsUntil(LONGLONG from, DWORD durationMs) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const long double passedMs = static_cast<long double>(CounterNow() - from) * 1000.0L /
+                                 static_cast<long double>(frequency.QuadPart);
+    if (passedMs >= durationMs) {
+        return 0;
+    }
+    const long double left = static_cast<long double>(durationMs) - passedMs;
+    const UINT whole = static_cast<UINT>(left);
+    return whole + (static_cast<long double>(whole) < left ? 1 : 0);
 }
 
 UINT SystemDpi() {
@@ -92,8 +107,8 @@ struct CLevelWindows::Screen {
     LevelLayout layout = LevelLayoutAt(kBaseDpi);
     LevelColours colours = ChooseLevelColours(false);
     CcGdiObject<HFONT> font;
-    // When the last change was shown, in milliseconds of the performance counter.
-    ULONGLONG changedAt = 0;
+    // When the last change was shown, a performance-counter reading.
+    LONGLONG changedAt = 0;
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Paint(HDC dc) const;
@@ -212,7 +227,7 @@ bool CLevelWindows::Show(HMONITOR monitor, DWORD percent) {
     swprintf(text, sizeof text / sizeof text[0], L"%lu%%", static_cast<unsigned long>(percent));
     SetWindowTextW(screen->window, text);
     const RECT place = PlaceLevelWindow(info.rcWork, screen->layout);
-    screen->changedAt = NowMs();
+    screen->changedAt = CounterNow();
     SetTimer(screen->window, kHideTimerId, kLevelShownMs, nullptr);
     // Topmost again at each show: a full-screen window that came to the front since would cover it.
     SetWindowPos(screen->window, HWND_TOPMOST, place.left, place.top, place.right - place.left,
@@ -322,9 +337,8 @@ LRESULT CALLBACK CLevelWindows::Screen::WindowProc(HWND window, UINT message, WP
 
 void CLevelWindows::Screen::OnHideTimer() {
     // A timer may fire a tick early; the window never goes before its time.
-    const ULONGLONG shown = NowMs() - changedAt;
-    if (shown < kLevelShownMs) {
-        SetTimer(window, kHideTimerId, static_cast<UINT>(kLevelShownMs - shown), nullptr);
+    if (const UINT left = MsUntil(changedAt, kLevelShownMs)) {
+        SetTimer(window, kHideTimerId, left, nullptr);
         return;
     }
     KillTimer(window, kHideTimerId);
