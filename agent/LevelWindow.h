@@ -5,14 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "AgentFacts.h"
 #include "CcHandles.h"
 
 // The brightness level shown on screen: one small window per screen, at the bottom centre of its work
 // area, showing a bar and the percentage for a moment after each change. The agent owns them.
 namespace agent {
 
-// The windows' class; their window text is the percentage shown ("37%"), for tests and screen readers.
-inline constexpr wchar_t kLevelWindowClassName[] = L"SentrelBtnCtrlBrightnessLevel";
+// The windows' class (AgentFacts.h); their window text is the percentage shown ("37%"), for tests and
+// screen readers.
+using agentfacts::kLevelWindowClassName;
 // How long a window stays after the last change it showed.
 inline constexpr DWORD kLevelShownMs = 1500;
 
