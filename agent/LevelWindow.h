@@ -18,12 +18,14 @@ using agentfacts::kLevelWindowClassName;
 // How long a window stays after the last change it showed.
 inline constexpr DWORD kLevelShownMs = 1500;
 
-// The colours of a window: its panel, its text, the bar's filled part and the bar's empty part.
+// The colours of a window: its panel, its text, the bar's filled part, the bar's empty part and the
+// panel's frame.
 struct LevelColours {
     COLORREF panel;
     COLORREF text;
     COLORREF bar;
     COLORREF track;
+    COLORREF frame;
 };
 // High contrast takes the user's system colours (window, window text, highlight); else a dark panel with
 // light text and bar.
