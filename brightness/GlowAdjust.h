@@ -6,7 +6,9 @@
 
 class CTextMgr;
 
-// GlowAdjust steps the panel brightness by the one command word on its command line, then ends. With
+// GlowAdjust steps the panel brightness by the one command word on its command line, and the external
+// monitors of the screens that "BrightnessScreens" names (ScreenSteps.h), tells the running agent the new
+// levels, then ends. With
 // "NOA_FLAG" set to "1" in the language file it changes nothing and only checks the platform's hotkey
 // utility, telling the user when it cannot handle brightness.
 namespace glow {
@@ -33,7 +35,7 @@ bool ParseCommandWord(const wchar_t* commandLine, BrightnessAction& action);
 // the reasons that have a message.
 int CheckHotkeyUtility(CTextMgr& texts);
 
-// The whole tool: single-instance check, language file, mode, action. Returns the exit code.
+// The whole tool: single-instance check, language file, mode, action, settings. Returns the exit code.
 int Run(const wchar_t* arguments);
 
 }  // namespace glow
