@@ -14,6 +14,9 @@
 #define IDD_ADD_PROGRAM 134
 // The timing dialog of the held and double gestures, opened by the main dialog's Timing... button.
 #define IDD_TIMING 2650
+// The brightness dialog (which screens the brightness buttons change), opened by the main dialog's
+// Brightness... button.
+#define IDD_BRIGHTNESS 2680
 
 // Main dialog (IDD_DIALOG1)
 #define IDC_DEVICE_PICTURE 999
@@ -65,6 +68,9 @@
 #define IDC_OWN5 1068
 // Also made at run time, on the sound box's line: the button that opens the timing dialog.
 #define IDC_TIMING 2670
+// Also made at run time, on the sound box's line left of Timing...: the button that opens the brightness
+// dialog.
+#define IDC_BRIGHTNESS 2695
 
 // Add program dialog (IDD_ADD_PROGRAM)
 #define IDC_ADD_PROGRAM_LIST_LABEL 1070
@@ -83,6 +89,19 @@
 #define IDC_TIMING_TRY_LABEL 2659
 #define IDC_TIMING_TRY 2660
 #define IDC_TIMING_HINT 2661
+
+// Brightness dialog (IDD_BRIGHTNESS)
+#define IDC_BRIGHTNESS_EXPLANATION 2681
+#define IDC_BRIGHTNESS_SCREENS_LABEL 2682
+#define IDC_BRIGHTNESS_PANEL 2683
+#define IDC_BRIGHTNESS_MONITORS 2684
+#define IDC_BRIGHTNESS_POINTER 2685
+#define IDC_BRIGHTNESS_STEP_LABEL 2686
+#define IDC_BRIGHTNESS_STEP 2687
+#define IDC_BRIGHTNESS_STEP_UPDOWN 2688
+#define IDC_BRIGHTNESS_STEP_UNIT 2689
+#define IDC_BRIGHTNESS_SHOW_LEVEL 2690
+#define IDC_BRIGHTNESS_HINT 2691
 
 // Assignment dialog (IDD_ASSIGNMENT)
 #define IDC_ASSIGNMENT_HEADING 1028

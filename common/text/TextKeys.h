@@ -37,9 +37,10 @@ enum class Format {
     Gestures,                    // held and double gestures: the assignment dialog's choice, the main
                                  // dialog's rows, the timing dialog
     RunningPrograms,             // what a program action does when its program already runs
+    Brightness,                  // the brightness dialog: which screens the brightness buttons change
 };
 // The format of the language files the suite ships.
-inline constexpr Format kShippedFormat = Format::RunningPrograms;
+inline constexpr Format kShippedFormat = Format::Brightness;
 
 // Keys of section "NVWSGUI" read as text or as integers. X(constant name, key, format that brought it)
 #define SUITE_INTERFACE_TEXT_KEYS(X)                                                                 \
@@ -206,6 +207,19 @@ inline constexpr Format kShippedFormat = Format::RunningPrograms;
     X(kIfRunningStartAgain, L"IDS_IFRUNNING_START_AGAIN", RunningPrograms)                           \
     X(kIfRunningShow, L"IDS_IFRUNNING_SHOW", RunningPrograms)                                        \
     X(kIfRunningShowOrMinimise, L"IDS_IFRUNNING_SHOW_OR_MINIMISE", RunningPrograms)                  \
+    /* brightness on every screen: the main dialog's Brightness... button, the brightness dialog */  \
+    X(kBrightnessOpenButton, L"IDS_BRIGHTNESS_OPEN", Brightness)                                     \
+    X(kBrightnessCaption, L"IDD_BRIGHTNESS", Brightness)                                             \
+    X(kBrightnessExplanation, L"IDS_BRIGHTNESS_EXPLANATION", Brightness)                             \
+    X(kBrightnessScreensLabel, L"IDS_BRIGHTNESS_SCREENS", Brightness)                                \
+    X(kBrightnessPanel, L"IDS_BRIGHTNESS_PANEL", Brightness)                                         \
+    X(kBrightnessMonitors, L"IDS_BRIGHTNESS_MONITORS", Brightness)                                   \
+    X(kBrightnessPointer, L"IDS_BRIGHTNESS_POINTER", Brightness)                                     \
+    X(kBrightnessStepLabel, L"IDS_BRIGHTNESS_STEP", Brightness)                                      \
+    X(kBrightnessPercent, L"IDS_BRIGHTNESS_PERCENT", Brightness)                                     \
+    X(kBrightnessShowLevel, L"IDS_BRIGHTNESS_SHOW", Brightness)                                      \
+    X(kBrightnessHint, L"IDS_BRIGHTNESS_HINT", Brightness)                                           \
+    X(kBrightnessRange, L"IDS_BRIGHTNESS_RANGE", Brightness)                                         \
     /* flags and numbers */                                                                          \
     X(kSoundModeSet, L"SoundModeSet", First)                                                         \
     X(kSecondDisplayFlag, L"SECOND_DISP_FLAG", First)                                                \

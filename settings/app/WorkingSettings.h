@@ -41,6 +41,17 @@ public:
     // The timings OK writes (transfer::kLongPressTimeBit, kDoublePressTimeBit).
     unsigned TimingsSet() const { return m_timingsSet; }
 
+    // Which screens the brightness buttons change, an external monitor's step and whether the level is
+    // shown, as read (each its default where the stored one is unusable), or as the brightness dialog
+    // last set them. As with the timings, only those set here (or imported) are written by OK.
+    const BrightnessSettings& Brightness() const { return m_brightness; }
+    void SetBrightness(const BrightnessSettings& brightness) {
+        m_brightness = brightness;
+        m_brightnessSet = transfer::kAllBrightnessBits;
+    }
+    // The brightness settings OK writes (transfer::kBrightnessScreensBit, ...).
+    unsigned BrightnessSet() const { return m_brightnessSet; }
+
     // Button `index` (0..4) got a working folder for `gesture` here: OK writes that gesture's CurrentDir.
     // The others keep the stored one, which only the first run's seeding ever writes.
     void MarkFolderChanged(int index, Gesture gesture = Gesture::Press) { m_folderChanged |= GestureBit(index + 1, gesture); }
@@ -58,17 +69,18 @@ public:
     void LoadDefaults(CButtonStore& store, int button) { store.LoadButtonDefaults(m_records, button); }
 
     // These settings with `snapshot` (a file's) laid over them, as the import takes it: its values of
-    // every gesture replace the records', its sound switch the switch, its timings the timings (which
-    // then count as set), its programs are merged, and each gesture whose folder it sets counts as
-    // changed.
+    // every gesture replace the records', its sound switch the switch, its timings and brightness
+    // settings the working ones (which then count as set), its programs are merged, and each gesture
+    // whose folder it sets counts as changed.
     CWorkingSettings WithImport(const transfer::Snapshot& snapshot) const;
-    // The records, the sound switch and the timings as a file's snapshot (no programs): the timings the
-    // key held as usable values when loaded and those set here, as they are now; a held or double
+    // The records, the sound switch, the timings and the brightness settings as a file's snapshot (no
+    // programs): the timings and brightness settings the key held as usable values when loaded and
+    // those set here, as they are now; a held or double
     // gesture's empty working folder left out (no value, as OK stores it).
     void ToSnapshot(transfer::Snapshot& out) const;
 
     // What OK writes: the records of every gesture as the store saves them, the folders set here, the
-    // sound switch, the timings set here and the programs' copies, all in one write through `store` (all
+    // sound switch, the timings and brightness settings set here and the programs' copies, all in one write through `store` (all
     // of it or none).
     transfer::Result Save(CButtonStore& store, const wchar_t* programsKey);
 
@@ -80,6 +92,10 @@ private:
     // The timings set here or imported, and those the key held as usable values at Load (bits as above).
     unsigned m_timingsSet = 0;
     unsigned m_timingsStored = 0;
+    BrightnessSettings m_brightness;
+    // The brightness settings set here or imported, and those the key held as usable values at Load.
+    unsigned m_brightnessSet = 0;
+    unsigned m_brightnessStored = 0;
     CProgramCopies m_programs;
     bool m_programsRead = false;
 };

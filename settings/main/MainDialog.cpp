@@ -14,6 +14,7 @@
 #include "MainLayout.h"
 #include "StartMenu.h"
 #include "TextKeys.h"
+#include "BrightnessDialog.h"
 #include "TimingDialog.h"
 #include "UnelevatedStart.h"
 #include "resource.h"
@@ -64,6 +65,7 @@ CMainDialog::CMainDialog(CSettingsProgram& program, const AgentFiles* agentFiles
               m_programChoice.Fill(m_rows.ShownProgram());
           }),
       m_timing(program, [this] { RunTimingDialog(); }),
+      m_brightness(program, [this] { RunBrightnessDialog(); }),
       m_statusLine(program, agentFiles ? *agentFiles : AgentFiles(),
                    AgentStartSystem{[this] { return RunsElevated(); },
                                     [this](const wchar_t* file, const wchar_t* folder) {
@@ -144,11 +146,13 @@ void CMainDialog::CreateRunTimeControls() {
     HWND dialog = GetWindow();
     MakeRoomForRunTimeControls();
     // The tab order: the explanations, the choice of program with its buttons, the picture's buttons, ...;
-    // each row's check box, then its own-setting box; the sound box, Timing...; Default, Export, Import,
+    // each row's check box, then its own-setting box; the sound box, Brightness..., Timing...; Default,
+    // Export, Import,
     // OK, Cancel, ..., start.
     m_programChoice.Create(dialog);
     m_rows.CreateRunTimeControls();
     m_timing.Create(dialog);
+    m_brightness.Create(dialog);
     m_transfer.Create(dialog);
     m_statusLine.Create(dialog);
 }
@@ -185,6 +189,7 @@ void CMainDialog::OnDpiChangeSettled(UINT) {
     m_programChoice.Place();
     m_rows.PlaceRunTimeControls();
     m_timing.Place();
+    m_brightness.Place();
     m_transfer.Place();
     m_statusLine.Place();
 }
@@ -264,6 +269,16 @@ INT_PTR CMainDialog::RunTimingDialog() {
     return result;
 }
 
+INT_PTR CMainDialog::RunBrightnessDialog() {
+    CBrightnessDialog dialog(m_program, m_working.Brightness());
+    const INT_PTR result = dialog.RunModal(m_program.GetModule(), IDD_BRIGHTNESS, GetWindow());
+    // Only OK gives the chosen settings back; the main dialog's OK saves them with the rest.
+    if (result == IDOK) {
+        m_working.SetBrightness(dialog.GetBrightness());
+    }
+    return result;
+}
+
 void CMainDialog::ShowSound() {
     CheckDlgButton(GetWindow(), IDC_CHECK_SOUND_MODE_SET, m_working.SoundOn() ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -322,6 +337,7 @@ BOOL CMainDialog::OnCommand(int id, int code, HWND control) {
         break;
     }
     return m_programChoice.OnCommand(id, code) || m_transfer.OnCommand(id) || m_timing.OnCommand(id, code) ||
+           m_brightness.OnCommand(id, code) ||
            m_statusLine.OnCommand(id) ||
            CDialog::OnCommand(id, code, control);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AgentStatusLine.h"
+#include "BrightnessButton.h"
 #include "ButtonRows.h"
 #include "DevicePicture.h"
 #include "Dialog.h"
@@ -84,6 +85,9 @@ protected:
     virtual INT_PTR RunAddProgramDialog(std::wstring& path, std::wstring& name);
     // Runs the timing dialog modally over the working timings, which its OK replaces. Its result.
     virtual INT_PTR RunTimingDialog();
+    // Runs the brightness dialog modally over the working brightness settings, which its OK replaces.
+    // Its result.
+    virtual INT_PTR RunBrightnessDialog();
     // The system's file dialog for the export (`save`) or the import; false when the user cancels, or
     // (after a message) when the dialog fails.
     virtual bool ChooseTransferFile(bool save, wchar_t (&path)[MAX_PATH]);
@@ -118,6 +122,7 @@ private:
     CProgramChoiceLine m_programChoice;
     CTransferButtons m_transfer;
     CTimingButton m_timing;
+    CBrightnessButton m_brightness;
     CAgentStatusLine m_statusLine;
     CcIcon m_smallIcon;
     CcIcon m_largeIcon;

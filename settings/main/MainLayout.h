@@ -5,7 +5,7 @@
 // line for its own-setting check box, and the dialog grows by kStatusRowHeight for the status line below
 // OK and Cancel, which takes two text lines (the longer translations wrap) beside the agent's start
 // button. Export and Import sit between Default and OK; Timing... at the right end of the sound box's
-// line, which the sound box (the template's, as wide as the dialog) gives up.
+// line and Brightness... left of it, which the sound box (the template's, as wide as the dialog) gives up.
 
 namespace settings {
 namespace mainlayout {
@@ -25,6 +25,8 @@ constexpr int kTimingLeft = 292;  // above the status line's button, as wide
 constexpr int kTimingWidth = 92;
 constexpr int kTimingTop = kSoundTop - 2;  // a push button of 14 centred on the box's line
 constexpr int kSoundWidth = kTimingLeft - 4 - 7;  // the box from its left at 7 to 4 short of the button
+constexpr int kBrightnessLeft = kTimingLeft - 4 - kTimingWidth;  // left of Timing..., as wide
+constexpr int kSoundBesideBrightnessWidth = kBrightnessLeft - 4 - 7;  // and the box short of it
 
 }  // namespace mainlayout
 }  // namespace settings

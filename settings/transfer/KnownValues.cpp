@@ -31,7 +31,8 @@ bool ProgramValues::RemovesMissing(int index) const {
 namespace {
 
 // The global values after the buttons' blocks, in their indexes' order.
-const SettingInfo* const kGlobalRows[] = {&kSoundModeRow, &kLongPressTimeRow, &kDoublePressTimeRow};
+const SettingInfo* const kGlobalRows[] = {&kSoundModeRow,          &kLongPressTimeRow,  &kDoublePressTimeRow,
+                                          &kBrightnessScreensRow,  &kBrightnessStepRow, &kShowBrightnessLevelRow};
 static_assert(sizeof kGlobalRows / sizeof kGlobalRows[0] == kValueCount - kSoundModeIndex, "one row per global value");
 
 }  // namespace

@@ -64,7 +64,8 @@ inline constexpr wchar_t kHiveName[] = L"HKEY_CURRENT_USER";
 // The known values, each button's in a block of its own: "Btn<n>EnableButton" ... "Btn<n>Keys" (the
 // press's, in the order of the rows, ButtonSchema.h), then the held gesture's "Btn<n>LongEnableButton" ...
 // and the double gesture's "Btn<n>DoubleEnableButton" ... (each gesture's rows in the same order), for
-// buttons 1 to 5; then the global ones: "SoundModeSet", "LongPressTime" and "DoublePressTime".
+// buttons 1 to 5; then the global ones: "SoundModeSet", "LongPressTime", "DoublePressTime",
+// "BrightnessScreens", "BrightnessStep" and "ShowBrightnessLevel".
 namespace indexdetail {
 
 // One place in a button's block: which gesture's value it is.
@@ -105,7 +106,10 @@ inline constexpr int kValuesPerButton = indexdetail::kSlotCount;
 inline constexpr int kSoundModeIndex = kButtonCount * kValuesPerButton;
 inline constexpr int kLongPressTimeIndex = kSoundModeIndex + 1;
 inline constexpr int kDoublePressTimeIndex = kSoundModeIndex + 2;
-inline constexpr int kValueCount = kSoundModeIndex + 3;
+inline constexpr int kBrightnessScreensIndex = kSoundModeIndex + 3;
+inline constexpr int kBrightnessStepIndex = kSoundModeIndex + 4;
+inline constexpr int kShowBrightnessLevelIndex = kSoundModeIndex + 5;
+inline constexpr int kValueCount = kSoundModeIndex + 6;
 // Whether `index` is one of a button's values (any gesture's) rather than a global one.
 constexpr bool IsButtonIndex(int index) { return index >= 0 && index < kSoundModeIndex; }
 
@@ -244,6 +248,16 @@ inline constexpr unsigned kDoublePressTimeBit = 2u;
 void PutTimings(const GestureTimings& timings, unsigned which, Values& out);
 // The timings `values` holds into `timings` (the others stay); the bits of those it held.
 unsigned TakeTimings(const Values& values, GestureTimings& timings);
+
+// The brightness settings in a snapshot, by these bits.
+inline constexpr unsigned kBrightnessScreensBit = 1u;
+inline constexpr unsigned kBrightnessStepBit = 2u;
+inline constexpr unsigned kShowBrightnessLevelBit = 4u;
+inline constexpr unsigned kAllBrightnessBits = kBrightnessScreensBit | kBrightnessStepBit | kShowBrightnessLevelBit;
+// Puts the brightness settings of `which` into `out`, each only when it is in its range.
+void PutBrightness(const BrightnessSettings& brightness, unsigned which, Values& out);
+// The brightness settings `values` holds into `brightness` (the others stay); the bits of those it held.
+unsigned TakeBrightness(const Values& values, BrightnessSettings& brightness);
 
 // The known values as the key holds them, read without marking or seeding anything, and with
 // `programsKey` the programs' keys below it (ListProgramKeys), each value as the agent reads it

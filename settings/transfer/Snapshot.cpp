@@ -145,6 +145,37 @@ unsigned TakeTimings(const Values& values, GestureTimings& timings) {
     return taken;
 }
 
+void PutBrightness(const BrightnessSettings& brightness, unsigned which, Values& out) {
+    const auto put = [&](int index, unsigned bit, DWORD number, bool usable) {
+        if ((which & bit) != 0 && usable) {
+            out.present[index] = true;
+            out.number[index] = number;
+        }
+    };
+    const DWORD screens = static_cast<DWORD>(brightness.screens);
+    put(kBrightnessScreensIndex, kBrightnessScreensBit, screens, IsBrightnessScreens(screens));
+    put(kBrightnessStepIndex, kBrightnessStepBit, brightness.stepPercent, IsBrightnessStep(brightness.stepPercent));
+    put(kShowBrightnessLevelIndex, kShowBrightnessLevelBit, brightness.showLevel ? 1u : 0u, true);
+}
+
+unsigned TakeBrightness(const Values& values, BrightnessSettings& brightness) {
+    // Only what passed CheckValue is present: each number is in its range.
+    unsigned taken = 0;
+    if (values.present[kBrightnessScreensIndex] && IsBrightnessScreens(values.number[kBrightnessScreensIndex])) {
+        brightness.screens = static_cast<BrightnessScreens>(values.number[kBrightnessScreensIndex]);
+        taken |= kBrightnessScreensBit;
+    }
+    if (values.present[kBrightnessStepIndex] && IsBrightnessStep(values.number[kBrightnessStepIndex])) {
+        brightness.stepPercent = values.number[kBrightnessStepIndex];
+        taken |= kBrightnessStepBit;
+    }
+    if (values.present[kShowBrightnessLevelIndex] && IsShowBrightnessLevel(values.number[kShowBrightnessLevelIndex])) {
+        brightness.showLevel = values.number[kShowBrightnessLevelIndex] == 1;
+        taken |= kShowBrightnessLevelBit;
+    }
+    return taken;
+}
+
 namespace {
 
 // One key's known values (`programOnly`: those of a program's key) as the agent would act on them, each

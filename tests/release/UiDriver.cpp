@@ -11,6 +11,8 @@
 //                                             waits for the advanced dialog; prints its X window
 //   ui_driver open-timing PROGRAM.exe MS      clicks the main dialog's Timing... button and waits for the
 //                                             timing dialog; prints its X window
+//   ui_driver open-brightness PROGRAM.exe MS  clicks the main dialog's Brightness... button and waits for
+//                                             the brightness dialog; prints its X window
 //   ui_driver choose-program PROGRAM.exe N MS chooses entry N of the main dialog's "Buttons for:" drop-down
 //                                             (0: all programs) as a user does and waits until the rows
 //                                             show it; prints the main dialog's X window
@@ -57,6 +59,7 @@ constexpr int kRemoveProgramId = 1063;    // and its Remove button, enabled whil
 constexpr int kGestureChoiceId = 2601;    // the assignment dialog's "When:" choice
 constexpr int kGestureSetId = 2602;       // and the box of a held or double gesture
 constexpr int kTimingButtonId = 2670;     // the main dialog's Timing... button
+constexpr int kBrightnessButtonId = 2695; // the main dialog's Brightness... button
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) {
@@ -314,13 +317,25 @@ int OpenAdvanced(const std::wstring& program, DWORD timeoutMs) {
     return ClickForDialog(program, push, assignment, timeoutMs, L"the advanced dialog did not open");
 }
 
-int OpenTiming(const std::wstring& program, DWORD timeoutMs) {
+// Clicks the main dialog's push button `id`, which opens a dialog of its own.
+int OpenFromMain(const std::wstring& program, int id, DWORD timeoutMs, const wchar_t* noButton,
+                 const wchar_t* noDialog) {
     HWND main = FindMainDialog(program);
-    HWND push = main ? GetDlgItem(main, kTimingButtonId) : nullptr;
+    HWND push = main ? GetDlgItem(main, id) : nullptr;
     if (!push || !IsWindowVisible(push) || !IsWindowEnabled(push)) {
-        return Fail(L"no main dialog offering its Timing button");
+        return Fail(noButton);
     }
-    return ClickForDialog(program, push, main, timeoutMs, L"the timing dialog did not open");
+    return ClickForDialog(program, push, main, timeoutMs, noDialog);
+}
+
+int OpenTiming(const std::wstring& program, DWORD timeoutMs) {
+    return OpenFromMain(program, kTimingButtonId, timeoutMs, L"no main dialog offering its Timing button",
+                        L"the timing dialog did not open");
+}
+
+int OpenBrightness(const std::wstring& program, DWORD timeoutMs) {
+    return OpenFromMain(program, kBrightnessButtonId, timeoutMs, L"no main dialog offering its Brightness button",
+                        L"the brightness dialog did not open");
 }
 
 int ChooseProgram(const std::wstring& program, int entry, DWORD timeoutMs) {
@@ -458,6 +473,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"open-timing" && argc == 4) {
         return OpenTiming(subject, ParseNumber(argv[3]));
+    }
+    if (command == L"open-brightness" && argc == 4) {
+        return OpenBrightness(subject, ParseNumber(argv[3]));
     }
     if (command == L"choose-program" && argc == 5) {
         return ChooseProgram(subject, static_cast<int>(ParseNumber(argv[3])), ParseNumber(argv[4]));

@@ -22,6 +22,7 @@ constexpr int kRemoveProgramId = 1063;
 constexpr int kGestureChoiceId = 2601;
 constexpr int kGestureSetId = 2602;
 constexpr int kTimingButtonId = 2670;
+constexpr int kBrightnessButtonId = 2695;
 
 std::wstring UiDriverPath() { return testsupport::ModuleDirectory() + L"release\\ui_driver.exe"; }
 
@@ -39,6 +40,7 @@ struct FakeSettings {
     int clickedButton = 0;     // 1 to 5: the push button clicked last
     int viewClicks = 0;
     int timingClicks = 0;
+    int brightnessClicks = 0;
     bool opensDialog = true;   // a push button opens the owned dialog
     bool cyclesCaption = true;  // the view-style button names the next style
     bool followsChoice = true;  // a program chosen enables Remove
@@ -118,8 +120,8 @@ INT_PTR CALLBACK MainDialogProc(HWND, UINT message, WPARAM wParam, LPARAM) {
         }
         return TRUE;
     }
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && id == kTimingButtonId) {
-        ++g_fake->timingClicks;
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && (id == kTimingButtonId || id == kBrightnessButtonId)) {
+        ++(id == kTimingButtonId ? g_fake->timingClicks : g_fake->brightnessClicks);
         if (g_fake->opensDialog) {
             OpenOwnedDialog();
         }
@@ -177,6 +179,7 @@ protected:
         SendMessageW(programs, CB_SETCURSEL, 0, 0);
         AddPushButton(m_fake.main, kRemoveProgramId, L"Remove", 5);
         AddPushButton(m_fake.main, kTimingButtonId, L"Timing...", 6);
+        AddPushButton(m_fake.main, kBrightnessButtonId, L"Brightness...", 7);
         EnableWindow(GetDlgItem(m_fake.main, kRemoveProgramId), FALSE);
         testsupport::PumpUntilSignalled(nullptr, 50);
     }
@@ -243,26 +246,44 @@ TEST_F(UiDriver, OpenButtonFailsWhenNoDialogOpens) {
     EXPECT_EQ(m_fake.clickedButton, 2);
 }
 
-// open-timing: one click on Timing..., the dialog it opens printed; a failure when none opens, or when
-// the button is greyed (nothing clicked then).
-TEST_F(UiDriver, OpenTimingClicksTheTimingButtonAndPrintsTheDialogItOpened) {
-    testsupport::ProgramRun run = Run(L"open-timing " + OwnFileName() + L" 10000");
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_EQ(m_fake.timingClicks, 1);
-    ASSERT_NE(m_fake.owned, nullptr);
-    EXPECT_EQ(Trimmed(run.output), XWindowLine(m_fake.owned));
-    DestroyWindow(m_fake.owned);
-    m_fake.owned = nullptr;
+// open-timing and open-brightness: one click on their button, the dialog it opens printed; a failure
+// when none opens, or when the button is greyed (nothing clicked then). The other button is never
+// clicked.
+TEST_F(UiDriver, OpenTimingAndOpenBrightnessClickTheirButtonAndPrintTheDialogItOpened) {
+    const struct {
+        const wchar_t* command;
+        int button;
+        int FakeSettings::*clicks;
+        int FakeSettings::*otherClicks;
+    } cases[] = {
+        {L"open-timing", kTimingButtonId, &FakeSettings::timingClicks, &FakeSettings::brightnessClicks},
+        {L"open-brightness", kBrightnessButtonId, &FakeSettings::brightnessClicks, &FakeSettings::timingClicks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.command)));
+        m_fake.timingClicks = 0;
+        m_fake.brightnessClicks = 0;
+        m_fake.opensDialog = true;
+        EnableWindow(GetDlgItem(m_fake.main, c.button), TRUE);
+        testsupport::ProgramRun run = Run(std::wstring(c.command) + L" " + OwnFileName() + L" 10000");
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_EQ(m_fake.*c.clicks, 1);
+        ASSERT_NE(m_fake.owned, nullptr);
+        EXPECT_EQ(Trimmed(run.output), XWindowLine(m_fake.owned));
+        DestroyWindow(m_fake.owned);
+        m_fake.owned = nullptr;
 
-    m_fake.opensDialog = false;
-    run = Run(L"open-timing " + OwnFileName() + L" 1000");
-    EXPECT_EQ(run.exitCode, 1u) << run.output;
-    EXPECT_EQ(m_fake.timingClicks, 2);
+        m_fake.opensDialog = false;
+        run = Run(std::wstring(c.command) + L" " + OwnFileName() + L" 1000");
+        EXPECT_EQ(run.exitCode, 1u) << run.output;
+        EXPECT_EQ(m_fake.*c.clicks, 2);
 
-    EnableWindow(GetDlgItem(m_fake.main, kTimingButtonId), FALSE);
-    run = Run(L"open-timing " + OwnFileName() + L" 1000");
-    EXPECT_EQ(run.exitCode, 1u) << run.output;
-    EXPECT_EQ(m_fake.timingClicks, 2) << "a greyed button is not clicked";
+        EnableWindow(GetDlgItem(m_fake.main, c.button), FALSE);
+        run = Run(std::wstring(c.command) + L" " + OwnFileName() + L" 1000");
+        EXPECT_EQ(run.exitCode, 1u) << run.output;
+        EXPECT_EQ(m_fake.*c.clicks, 2) << "a greyed button is not clicked";
+        EXPECT_EQ(m_fake.*c.otherClicks, 0);
+    }
 }
 
 TEST_F(UiDriver, CycleViewClicksOnceAndWaitsForTheNextCaption) {

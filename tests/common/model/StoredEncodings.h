@@ -171,6 +171,9 @@ inline std::vector<NamedRow> EveryRow() {
     rows.push_back({&kSoundModeRow, kSoundModeValue, -1});
     rows.push_back({&kLongPressTimeRow, kLongPressTimeValue, -1});
     rows.push_back({&kDoublePressTimeRow, kDoublePressTimeValue, -1});
+    rows.push_back({&kBrightnessScreensRow, kBrightnessScreensValue, -1});
+    rows.push_back({&kBrightnessStepRow, kBrightnessStepValue, -1});
+    rows.push_back({&kShowBrightnessLevelRow, kShowBrightnessLevelValue, -1});
     return rows;
 }
 

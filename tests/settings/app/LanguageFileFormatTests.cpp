@@ -11,6 +11,7 @@
 
 #include "AdvancedDialog.h"
 #include "AssignmentDialog.h"
+#include "BrightnessDialog.h"
 #include "MainDialog.h"
 #include "SettingsProgram.h"
 #include "StartMenuFixture.h"
@@ -153,6 +154,8 @@ public:
         note("advanced dialog", advanced.Create(GetModuleHandleW(nullptr), IDD_ADVANCED, nullptr));
         NoAgentTimingDialog timing(program_);
         note("timing dialog", timing.Create(GetModuleHandleW(nullptr), IDD_TIMING, nullptr));
+        settings::CBrightnessDialog brightness(program_, BrightnessSettings());
+        note("brightness dialog", brightness.Create(GetModuleHandleW(nullptr), IDD_BRIGHTNESS, nullptr));
         return empty;
     }
 
@@ -188,6 +191,21 @@ TEST(LanguageFileOfTheFirstFormat, EveryControlOfEveryDialogShowsAText) {
         // The check itself sees the fault: without a file to fall back on, the other formats' texts are
         // missing.
         EXPECT_FALSE(LanguageProgram(path, nullptr).EmptyControlsOfEveryDialog().empty());
+        // A file of the format before the brightness dialog's: that dialog and the main dialog's
+        // Brightness... alone lack their texts, and take them from the default language's file.
+        const std::wstring beforeBrightness = WithoutKeysAfter(shipped, textkey::Format::RunningPrograms);
+        ASSERT_LT(beforeBrightness.size(), shipped.size());
+        const std::wstring olderPath = folder.File(std::wstring(language) + L"-before-brightness.ini");
+        testsupport::WriteUtf16File(olderPath, beforeBrightness);
+        EXPECT_EQ(LanguageProgram(olderPath, english.c_str()).EmptyControlsOfEveryDialog(), std::vector<std::string>())
+            << "the file of the format before the brightness dialog's";
+        const std::vector<std::string> withoutFallback = LanguageProgram(olderPath, nullptr).EmptyControlsOfEveryDialog();
+        ASSERT_FALSE(withoutFallback.empty());
+        for (const std::string& control : withoutFallback) {
+            EXPECT_TRUE(control.rfind("brightness dialog", 0) == 0 ||
+                        control == "main dialog: " + std::to_string(IDC_BRIGHTNESS) + " button")
+                << control;
+        }
         // The messages too, which no dialog shows until something fails.
         CTextMgr texts(path.c_str(), english.c_str());
         for (const textkey::InterfaceKey& row : textkey::kInterfaceKeyFormats) {

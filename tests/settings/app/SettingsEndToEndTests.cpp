@@ -462,6 +462,83 @@ TEST(SettingsEndToEnd, APersonWithOnlyTheKeyboardAssignsTwoButtonsSwitchesOneOff
     DeleteSettingsKey();
 }
 
+// The brightness settings with the keyboard alone, as a person sets them: Brightness... by its mnemonic,
+// every external monitor by its choice's, the step typed after its label's, the level switched off by its
+// box's; Enter ends the dialog and Enter in the main window saves the three as REG_DWORDs, and nothing
+// else of the key changes but what every OK writes.
+TEST(SettingsEndToEnd, APersonSetsTheBrightnessOfEveryScreenWithTheKeyboardAndOkWritesIt) {
+    DeleteSettingsKey();
+    SuiteTexts texts;
+    std::map<std::wstring, testsupport::TestRegistryKey::Value> before;
+    {
+        Started settings(testsupport::SuiteBinPath(L"SentrelBtnCtrlGuiDlg.exe"));
+        const HWND main = WaitForMainDialog(texts, settings);
+        ASSERT_NE(main, nullptr) << "the settings program shows no main dialog";
+        before = testsupport::ReadAllValues(kButtonSettingsKey);
+        ASSERT_FALSE(before.empty());
+        for (const wchar_t* name : {kBrightnessScreensValue, kBrightnessStepValue, kShowBrightnessLevelValue}) {
+            ASSERT_EQ(before.count(name), 0u) << "opening the program wrote " << testing::PrintToString(std::wstring(name));
+        }
+
+        TypeKeys(main, MnemonicKey(GetDlgItem(main, IDC_BRIGHTNESS)));
+        HWND brightness = WaitForDialog(texts, textkey::kBrightnessCaption, settings);
+        ASSERT_NE(brightness, nullptr) << "no brightness dialog";
+        ASSERT_TRUE(WaitUntilNoModifierHeld());
+        HWND monitors = GetDlgItem(brightness, IDC_BRIGHTNESS_MONITORS);
+        TypeKeys(brightness, MnemonicKey(monitors));
+        ASSERT_TRUE(WaitUntil([&] { return SendMessageW(monitors, BM_GETCHECK, 0, 0) == BST_CHECKED; }))
+            << "every external monitor is not chosen";
+        ASSERT_TRUE(WaitUntilNoModifierHeld());
+        HWND step = GetDlgItem(brightness, IDC_BRIGHTNESS_STEP);
+        ASSERT_EQ(ControlText(step), L"10");
+        TypeKeys(brightness, MnemonicKey(GetDlgItem(brightness, IDC_BRIGHTNESS_STEP_LABEL)));
+        ASSERT_TRUE(WaitUntil([&] { return FocusOf(brightness) == step; })) << "the step has no focus";
+        ASSERT_TRUE(WaitUntilNoModifierHeld());
+        // The dialog manager selects the field's text as the label's mnemonic moves there: typing replaces it.
+        TypeKeys(brightness, L"2 5");
+        ASSERT_TRUE(WaitUntil([&] { return ControlText(step) == L"25"; }))
+            << "the step shows " << testing::PrintToString(ControlText(step));
+        HWND show = GetDlgItem(brightness, IDC_BRIGHTNESS_SHOW_LEVEL);
+        ASSERT_EQ(SendMessageW(show, BM_GETCHECK, 0, 0), BST_CHECKED);
+        TypeKeys(brightness, MnemonicKey(show));
+        ASSERT_TRUE(WaitUntil([&] { return SendMessageW(show, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }))
+            << "the level is still to be shown";
+        ASSERT_TRUE(WaitUntilNoModifierHeld());
+        TypeKeys(brightness, L"Return");
+        ASSERT_TRUE(WaitUntil([&] { return !IsWindow(brightness); })) << "the brightness dialog stays";
+        // Nothing is written before the main window's OK.
+        const auto meanwhile = testsupport::ReadAllValues(kButtonSettingsKey);
+        EXPECT_EQ(meanwhile.count(kBrightnessScreensValue), 0u);
+        TypeKeys(main, L"Return");
+        ASSERT_EQ(WaitForSingleObject(settings.Handle(), kWait), WAIT_OBJECT_0) << "the settings program stays";
+    }
+    const auto after = testsupport::ReadAllValues(kButtonSettingsKey);
+    const struct {
+        const wchar_t* name;
+        DWORD value;
+    } written[] = {{kBrightnessScreensValue, 1}, {kBrightnessStepValue, 25}, {kShowBrightnessLevelValue, 0}};
+    for (const auto& w : written) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(w.name)));
+        ASSERT_EQ(after.count(w.name), 1u);
+        EXPECT_EQ(after.at(w.name).type, static_cast<DWORD>(REG_DWORD));
+        EXPECT_EQ(after.at(w.name).AsDword(), w.value);
+    }
+    // Every value the program found stays; besides the three only what every OK writes (IfRunning) came.
+    for (const auto& [name, value] : before) {
+        SCOPED_TRACE(testing::PrintToString(name));
+        ASSERT_EQ(after.count(name), 1u) << "a value went";
+        EXPECT_EQ(after.at(name).type, value.type);
+        EXPECT_EQ(after.at(name).data, value.data);
+    }
+    for (const auto& [name, value] : after) {
+        const bool brightness = name == kBrightnessScreensValue || name == kBrightnessStepValue ||
+                                name == kShowBrightnessLevelValue;
+        const bool ifRunning = name.size() > 9 && name.compare(name.size() - 9, 9, L"IfRunning") == 0;
+        EXPECT_TRUE(before.count(name) == 1 || brightness || ifRunning) << testing::PrintToString(name);
+    }
+    DeleteSettingsKey();
+}
+
 // The text on the clipboard, or empty.
 std::wstring ClipboardText(HWND owner) {
     std::wstring text;

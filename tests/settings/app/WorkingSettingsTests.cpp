@@ -254,4 +254,119 @@ TEST_F(WorkingSettings, GesturesAndTimingsGoThroughOkAFileAndAnImportUnchanged) 
     EXPECT_EQ(testsupport::ReadAllValues(other.SubKey()), testsupport::ReadAllValues(key_.SubKey()));
 }
 
+// The brightness settings, as the timings: read with each unusable one as its default, written only
+// when set here (the brightness dialog) or imported, each imported one on its own; exported when the key
+// held it usable or it was set here.
+TEST_F(WorkingSettings, TheBrightnessSettingsAreWrittenOnlyWhenSetHereAndExportedWhenStoredOrSet) {
+    const wchar_t* const names[] = {kBrightnessScreensValue, kBrightnessStepValue, kShowBrightnessLevelValue};
+    const int indexes[] = {transfer::kBrightnessScreensIndex, transfer::kBrightnessStepIndex,
+                           transfer::kShowBrightnessLevelIndex};
+    constexpr DWORD kNone = 0xFFFFFFFFu;  // no value (stored, imported, saved or exported)
+    const struct {
+        const char* what;
+        DWORD stored[3];    // what the key holds before, kNone: nothing
+        bool set;           // SetBrightness({PointerScreen, 35, false})
+        DWORD imported[3];  // what the file holds, kNone: nothing
+        DWORD read[3];      // the working settings after Load
+        DWORD saved[3];     // the key after OK
+        DWORD exported[3];  // the export after it all
+    } cases[] = {
+        {"never set", {kNone, kNone, kNone}, false, {kNone, kNone, kNone}, {0, 10, 1}, {kNone, kNone, kNone},
+         {kNone, kNone, kNone}},
+        {"stored and kept", {1, 20, 0}, false, {kNone, kNone, kNone}, {1, 20, 0}, {1, 20, 0}, {1, 20, 0}},
+        {"stored out of range: kept as stored, read as the defaults, not exported", {3, 51, 2}, false,
+         {kNone, kNone, kNone}, {0, 10, 1}, {3, 51, 2}, {kNone, kNone, kNone}},
+        {"stored above 16 bits", {0x10001, 0x1000A, 0x10000}, false, {kNone, kNone, kNone}, {0, 10, 1},
+         {0x10001, 0x1000A, 0x10000}, {kNone, kNone, kNone}},
+        {"set here", {kNone, kNone, kNone}, true, {kNone, kNone, kNone}, {0, 10, 1}, {2, 35, 0}, {2, 35, 0}},
+        {"set over stored ones", {1, 20, 1}, true, {kNone, kNone, kNone}, {1, 20, 1}, {2, 35, 0}, {2, 35, 0}},
+        {"one imported alone", {kNone, kNone, kNone}, false, {kNone, 45, kNone}, {0, 10, 1}, {kNone, 45, kNone},
+         {kNone, 45, kNone}},
+        {"imported over set ones", {kNone, kNone, kNone}, true, {1, kNone, 1}, {0, 10, 1}, {1, 35, 1}, {1, 35, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int value = 0; value < 3; ++value) {
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, key_.SubKey().c_str(), names[value]);
+            if (c.stored[value] != kNone) {
+                key_.SetDword(names[value], c.stored[value]);
+            }
+        }
+        CWorkingSettings working;
+        ASSERT_TRUE(working.Load(*store_, programsKey_.c_str()));
+        EXPECT_EQ(static_cast<DWORD>(working.Brightness().screens), c.read[0]);
+        EXPECT_EQ(working.Brightness().stepPercent, c.read[1]);
+        EXPECT_EQ(working.Brightness().showLevel ? 1u : 0u, c.read[2]);
+        if (c.set) {
+            BrightnessSettings chosen;
+            chosen.screens = BrightnessScreens::PointerScreen;
+            chosen.stepPercent = 35;
+            chosen.showLevel = false;
+            working.SetBrightness(chosen);
+        }
+        transfer::Snapshot file;
+        for (int value = 0; value < 3; ++value) {
+            if (c.imported[value] != kNone) {
+                file.present[indexes[value]] = true;
+                file.number[indexes[value]] = c.imported[value];
+            }
+        }
+        working = working.WithImport(file);
+        transfer::Snapshot exported;
+        working.ToSnapshot(exported);
+        ASSERT_EQ(working.Save(*store_, programsKey_.c_str()), transfer::Result::Done);
+        for (int value = 0; value < 3; ++value) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(names[value])));
+            const auto saved = key_.Get(names[value]);
+            EXPECT_EQ(saved.exists, c.saved[value] != kNone);
+            if (saved.exists && c.saved[value] != kNone) {
+                EXPECT_EQ(saved.type, static_cast<DWORD>(REG_DWORD));
+                EXPECT_EQ(saved.AsDword(), c.saved[value]);
+            }
+            EXPECT_EQ(exported.present[indexes[value]], c.exported[value] != kNone);
+            if (exported.present[indexes[value]] && c.exported[value] != kNone) {
+                EXPECT_EQ(exported.number[indexes[value]], c.exported[value]);
+            }
+        }
+    }
+}
+
+// The brightness settings set here go through OK, a file and an import into another user's key, and
+// read back as they were set.
+TEST_F(WorkingSettings, TheBrightnessSettingsGoThroughOkAFileAndAnImportUnchanged) {
+    CWorkingSettings working;
+    ASSERT_TRUE(working.Load(*store_, programsKey_.c_str()));
+    BrightnessSettings chosen;
+    chosen.screens = BrightnessScreens::PanelAndMonitors;
+    chosen.stepPercent = 1;
+    chosen.showLevel = false;
+    working.SetBrightness(chosen);
+    ASSERT_EQ(working.Save(*store_, programsKey_.c_str()), transfer::Result::Done);
+
+    CWorkingSettings reopened;
+    ASSERT_TRUE(reopened.Load(*store_, programsKey_.c_str()));
+    EXPECT_EQ(reopened.Brightness().screens, BrightnessScreens::PanelAndMonitors);
+    EXPECT_EQ(reopened.Brightness().stepPercent, 1u);
+    EXPECT_FALSE(reopened.Brightness().showLevel);
+
+    transfer::Snapshot exported;
+    reopened.ToSnapshot(exported);
+    const std::wstring path = folder_.File(L"brightness.reg");
+    ASSERT_EQ(transfer::WriteScript(path.c_str(), exported), transfer::Result::Done);
+    transfer::Snapshot read;
+    ASSERT_EQ(transfer::ReadScript(path.c_str(), read), transfer::Result::Done);
+
+    testsupport::TestRegistryKey other;
+    CButtonStore otherStore(*texts_, other.SubKey().c_str());
+    const std::wstring otherPrograms = other.SubKey() + L"\\Programs";
+    CWorkingSettings there;
+    ASSERT_TRUE(there.Load(otherStore, otherPrograms.c_str()));
+    there = there.WithImport(read);
+    EXPECT_EQ(there.Brightness().screens, BrightnessScreens::PanelAndMonitors);
+    EXPECT_EQ(there.Brightness().stepPercent, 1u);
+    EXPECT_FALSE(there.Brightness().showLevel);
+    ASSERT_EQ(there.Save(otherStore, otherPrograms.c_str()), transfer::Result::Done);
+    EXPECT_EQ(testsupport::ReadAllValues(other.SubKey()), testsupport::ReadAllValues(key_.SubKey()));
+}
+
 }  // namespace

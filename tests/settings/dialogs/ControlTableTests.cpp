@@ -1,6 +1,9 @@
 // The dialogs' templates against their control tables, and the created main dialog against its template.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +19,7 @@ namespace {
 
 using settingstest::TextFor;
 
-enum class Kind { Static, PushButton, DefaultPushButton, AutoCheckBox, AutoRadioButton, Edit, ComboBox };
+enum class Kind { Static, PushButton, DefaultPushButton, AutoCheckBox, AutoRadioButton, Edit, ComboBox, UpDown };
 
 struct ControlSpec {
     int id;
@@ -109,6 +112,25 @@ const ControlSpec kTimingDialogControls[] = {
     {2, Kind::PushButton, WS_TABSTOP, L"IDCANCEL", 193, 173, 50, 14, nullptr},
 };
 
+// The brightness dialog (template 2680), in template order.
+const ControlSpec kBrightnessDialogControls[] = {
+    {2681, Kind::Static, 0, L"IDS_BRIGHTNESS_EXPLANATION", 7, 7, 256, 18, nullptr},
+    {2682, Kind::Static, 0, L"IDS_BRIGHTNESS_SCREENS", 7, 30, 256, 8, nullptr},
+    {2683, Kind::AutoRadioButton, kGroupTab, L"IDS_BRIGHTNESS_PANEL", 14, 42, 249, 10, nullptr},
+    {2684, Kind::AutoRadioButton, 0, L"IDS_BRIGHTNESS_MONITORS", 14, 54, 249, 10, nullptr},
+    {2685, Kind::AutoRadioButton, 0, L"IDS_BRIGHTNESS_POINTER", 14, 66, 249, 10, nullptr},
+    {2686, Kind::Static, 0, L"IDS_BRIGHTNESS_STEP", 7, 86, 146, 8, nullptr},
+    {2687, Kind::Edit, ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | kGroupTab, L"", 156, 84, 34, 12, nullptr},
+    // Beside the field rather than over its edge (UDS_ALIGNRIGHT would lay it over the field's border).
+    {2688, Kind::UpDown, UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS | UDS_NOTHOUSANDS, L"", 190, 84, 10, 12,
+     nullptr},
+    {2689, Kind::Static, SS_NOPREFIX, L"IDS_BRIGHTNESS_PERCENT", 204, 86, 59, 8, nullptr},
+    {2690, Kind::AutoCheckBox, kGroupTab, L"IDS_BRIGHTNESS_SHOW", 7, 104, 256, 10, nullptr},
+    {2691, Kind::Static, 0, L"IDS_BRIGHTNESS_HINT", 7, 120, 256, 34, nullptr},
+    {1, Kind::DefaultPushButton, kGroupTab, L"IDOK", 159, 158, 50, 14, nullptr},
+    {2, Kind::PushButton, WS_TABSTOP, L"IDCANCEL", 213, 158, 50, 14, nullptr},
+};
+
 DWORD KindStyle(Kind kind) {
     switch (kind) {
     case Kind::PushButton:
@@ -122,6 +144,7 @@ DWORD KindStyle(Kind kind) {
     case Kind::Edit:
         return ES_LEFT;
     case Kind::ComboBox:
+    case Kind::UpDown:
         return 0;
     default:
         return SS_LEFT;
@@ -136,6 +159,8 @@ const wchar_t* KindClass(Kind kind) {
         return L"Edit";
     case Kind::ComboBox:
         return L"ComboBox";
+    case Kind::UpDown:
+        return L"msctls_updown32";
     default:
         return L"Button";
     }
@@ -148,6 +173,8 @@ WORD KindAtom(Kind kind) {
         return 0x0081;
     case Kind::ComboBox:
         return 0x0085;
+    case Kind::UpDown:
+        return 0xFFFF;  // no atom a template can hold: the class is checked by its name
     default:
         return 0x0080;
     }
@@ -297,6 +324,10 @@ TEST(AdvancedDialogTemplate, MatchesTheControlTable) {
 
 TEST(TimingDialogTemplate, MatchesTheControlTable) {
     ExpectTemplate(IDD_TIMING, 0x80C800C8u, 250, 194, L"IDD_TIMING", kTimingDialogControls);
+}
+
+TEST(BrightnessDialogTemplate, MatchesTheControlTable) {
+    ExpectTemplate(IDD_BRIGHTNESS, 0x80C800C8u, 270, 179, L"IDD_BRIGHTNESS", kBrightnessDialogControls);
 }
 
 TEST(MainDialogTemplate, TheCreatedDialogHasEveryControlWithTheTextOfItsKey) {

@@ -28,6 +28,7 @@
 #include "SettingsProgram.h"
 #include "TestSupport.h"
 #include "TextKeys.h"
+#include "BrightnessDialog.h"
 #include "TimingDialog.h"
 #include "resource.h"
 
@@ -226,13 +227,13 @@ TEST_F(DpiLayoutAtThisScale, TheMainDialogShowsItsTextsWholeAndItsButtonsBesideT
                      IDC_BUTTON5, IDC_SETTING_STATUS, IDC_SETTING_EXPLANATION, IDC_CHECK1, IDC_CHECK5, IDC_ITEM1_ACTION,
                      IDC_ITEM5_EXPLANATION, IDC_CHECK_SOUND_MODE_SET, IDC_DEFAULT, IDOK, IDCANCEL, IDC_EXPORT,
                      IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT, IDC_PROGRAMS_LABEL, IDC_ADD_PROGRAM,
-                     IDC_REMOVE_PROGRAM, IDC_GESTURES1, IDC_GESTURES5, IDC_TIMING});
+                     IDC_REMOVE_PROGRAM, IDC_GESTURES1, IDC_GESTURES5, IDC_TIMING, IDC_BRIGHTNESS});
         if (!window) {
             continue;
         }
-        // The status line, its start button, Export, Import and Timing... are made at run time: they are
-        // measured too.
-        for (int id : {IDC_AGENT_STATUS, IDC_START_AGENT, IDC_EXPORT, IDC_IMPORT, IDC_TIMING}) {
+        // The status line, its start button, Export, Import, Timing... and Brightness... are made at run
+        // time: they are measured too.
+        for (int id : {IDC_AGENT_STATUS, IDC_START_AGENT, IDC_EXPORT, IDC_IMPORT, IDC_TIMING, IDC_BRIGHTNESS}) {
             EXPECT_NE(GetDlgItem(window, id), nullptr) << id;
         }
         const std::vector<std::wstring> astray = dpilayout::ButtonsAwayFromTheirSquares(window);
@@ -369,6 +370,23 @@ TEST_F(DpiLayoutAtThisScale, TheTimingDialogShowsItsTextsWhole) {
         CheckDialog(window, "timing dialog",
                     {IDC_TIMING_EXPLANATION, IDC_TIMING_LONG_LABEL, IDC_TIMING_LONG_UNIT, IDC_TIMING_DOUBLE_LABEL,
                      IDC_TIMING_DOUBLE_UNIT, IDC_TIMING_DEFAULT, IDC_TIMING_TRY_LABEL, IDC_TIMING_HINT, IDOK, IDCANCEL});
+        if (window) {
+            DestroyWindow(window);
+        }
+    }
+}
+
+TEST_F(DpiLayoutAtThisScale, TheBrightnessDialogShowsItsTextsWhole) {
+    for (const wchar_t* language : LanguagesToCheck()) {
+        SCOPED_TRACE(dpilayout::Utf8(language));
+        LanguageProgram program(language);
+        ASSERT_TRUE(program.HasFile());
+        settings::CBrightnessDialog dialog(program.Get(), BrightnessSettings());
+        HWND window = dialog.Create(GetModuleHandleW(nullptr), IDD_BRIGHTNESS, nullptr);
+        CheckDialog(window, "brightness dialog",
+                    {IDC_BRIGHTNESS_EXPLANATION, IDC_BRIGHTNESS_SCREENS_LABEL, IDC_BRIGHTNESS_PANEL,
+                     IDC_BRIGHTNESS_MONITORS, IDC_BRIGHTNESS_POINTER, IDC_BRIGHTNESS_STEP_LABEL, IDC_BRIGHTNESS_STEP_UNIT,
+                     IDC_BRIGHTNESS_SHOW_LEVEL, IDC_BRIGHTNESS_HINT, IDOK, IDCANCEL});
         if (window) {
             DestroyWindow(window);
         }

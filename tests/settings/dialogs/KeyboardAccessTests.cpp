@@ -30,6 +30,7 @@
 #include "TestSupport.h"
 #include "TextKeys.h"
 #include "TextMgr.h"
+#include "BrightnessDialog.h"
 #include "TimingDialog.h"
 #include "resource.h"
 
@@ -135,6 +136,7 @@ public:
     using CMainDialog::CMainDialog;
     std::vector<int> opened;
     int timingOpened = 0;
+    int brightnessOpened = 0;
 
 protected:
     INT_PTR RunAssignmentDialog(int button) override {
@@ -143,6 +145,10 @@ protected:
     }
     INT_PTR RunTimingDialog() override {
         ++timingOpened;
+        return 0;
+    }
+    INT_PTR RunBrightnessDialog() override {
+        ++brightnessOpened;
         return 0;
     }
 };
@@ -224,6 +230,11 @@ public:
         return Shown(timing_->Create(GetModuleHandleW(nullptr), IDD_TIMING, nullptr));
     }
 
+    HWND OpenBrightness() {
+        brightness_ = std::make_unique<settings::CBrightnessDialog>(program_, BrightnessSettings());
+        return Shown(brightness_->Create(GetModuleHandleW(nullptr), IDD_BRIGHTNESS, nullptr));
+    }
+
     CountingMainDialog* Main() { return main_.get(); }
     settings::CAssignmentDialog* Assignment() { return assignment_.get(); }
     settings::CAdvancedDialog* Advanced() { return advanced_.get(); }
@@ -254,6 +265,7 @@ private:
     std::unique_ptr<settings::CAdvancedDialog> advanced_;
     std::unique_ptr<settings::CAddProgramDialog> addProgram_;
     std::unique_ptr<NoAgentTimingDialog> timing_;
+    std::unique_ptr<settings::CBrightnessDialog> brightness_;
 };
 
 // The Start Menu of these tests: one program in a folder of the common Start Menu.
@@ -343,6 +355,7 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
         {"advanced", [](LanguageProgram& p, std::vector<MarkedText>&) { return p.OpenAdvanced(); }},
         {"add program", [](LanguageProgram& p, std::vector<MarkedText>&) { return p.OpenAddProgram(); }},
         {"timing", [](LanguageProgram& p, std::vector<MarkedText>&) { return p.OpenTiming(); }},
+        {"brightness", [](LanguageProgram& p, std::vector<MarkedText>&) { return p.OpenBrightness(); }},
     };
     for (const std::wstring& language : languages) {
         for (const auto& d : dialogs) {
@@ -391,7 +404,8 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
             // Each dialog's input controls have their labels: 9 in the assignment dialog (the gesture choice,
             // the explanation, the keyboard-event list, the visible view, the command line, the choice for a
             // program that already runs; the combination's key list, its field for a pressed key and its
-            // stored text), 2 in the advanced one, 3 in the timing one (the two times and the try field).
+            // stored text), 2 in the advanced one, 3 in the timing one (the two times and the try field),
+            // 1 in the brightness one (the step).
             if (std::string(d.name) == "assignment") {
                 EXPECT_EQ(labels, 9);
             } else if (std::string(d.name) == "advanced") {
@@ -400,6 +414,8 @@ TEST_F(KeyboardAccess, EachDialogMarksOneMnemonicPerLabelAndButtonAndNoneTwice) 
                 EXPECT_EQ(labels, 1);
             } else if (std::string(d.name) == "timing") {
                 EXPECT_EQ(labels, 3);
+            } else if (std::string(d.name) == "brightness") {
+                EXPECT_EQ(labels, 1);
             }
         }
     }
@@ -484,6 +500,8 @@ TEST_F(KeyboardAccess, EachInputControlFollowsItsLabelAndIsNamedByIt) {
             {"assignment, other key combination", [&] { return program.OpenAssignment(true, L"", L"Ctrl+F13"); },
              {std::begin(assignment), std::end(assignment)}},
             {"timing", [&] { return program.OpenTiming(); }, {std::begin(timing), std::end(timing)}},
+            {"brightness", [&] { return program.OpenBrightness(); },
+             {{IDC_BRIGHTNESS_STEP, textkey::kBrightnessStepLabel, true}}},
         };
         for (const auto& dialog : dialogs) {
             SCOPED_TRACE(testing::Message() << testing::PrintToString(language) << ", " << dialog.name << " dialog");
@@ -576,6 +594,7 @@ TEST_F(KeyboardAccess, EnterIsOkEscapeIsCancelAndTheCuesShowFromTheStart) {
         {"assignment", [](LanguageProgram& p) { return p.OpenAssignment(true); }, IDC_ASSIGNMENT_KBEVENT_LIST},
         {"advanced", [](LanguageProgram& p) { return p.OpenAdvanced(); }, IDOK},
         {"timing", [](LanguageProgram& p) { return p.OpenTiming(); }, IDC_TIMING_LONG},
+        {"brightness", [](LanguageProgram& p) { return p.OpenBrightness(); }, IDC_BRIGHTNESS_STEP},
     };
     const struct {
         UINT key;
@@ -617,13 +636,15 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
         {"main",
          [](LanguageProgram& p) { return p.OpenMain(); },
          {IDC_PROGRAMS, IDC_ADD_PROGRAM, IDC_BUTTON1, IDC_BUTTON2, IDC_BUTTON3, IDC_BUTTON4, IDC_BUTTON5, IDC_CHECK1,
-          IDC_CHECK2, IDC_CHECK3, IDC_CHECK4, IDC_CHECK5, IDC_CHECK_SOUND_MODE_SET, IDC_TIMING, IDC_DEFAULT, IDC_EXPORT,
+          IDC_CHECK2, IDC_CHECK3, IDC_CHECK4, IDC_CHECK5, IDC_CHECK_SOUND_MODE_SET, IDC_BRIGHTNESS, IDC_TIMING, IDC_DEFAULT,
+          IDC_EXPORT,
           IDC_IMPORT, IDOK, IDCANCEL}},
         // The rows that follow all programs are greyed but for their own-setting boxes.
         {"main, a program's buttons",
          [](LanguageProgram& p) { return p.OpenMainShowingAProgram(); },
          {IDC_PROGRAMS, IDC_ADD_PROGRAM, IDC_REMOVE_PROGRAM, IDC_BUTTON2, IDC_OWN1, IDC_CHECK2, IDC_OWN2, IDC_OWN3,
-          IDC_OWN4, IDC_OWN5, IDC_CHECK_SOUND_MODE_SET, IDC_TIMING, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT, IDOK,
+          IDC_OWN4, IDC_OWN5, IDC_CHECK_SOUND_MODE_SET, IDC_BRIGHTNESS, IDC_TIMING, IDC_DEFAULT, IDC_EXPORT, IDC_IMPORT,
+          IDOK,
           IDCANCEL}},
         {"assignment, a program",
          [](LanguageProgram& p) { return p.OpenAssignment(false); },
@@ -667,6 +688,10 @@ TEST_F(KeyboardAccess, TabGoesDownAndToTheRightThroughTheControls) {
         {"timing",
          [](LanguageProgram& p) { return p.OpenTiming(); },
          {IDC_TIMING_LONG, IDC_TIMING_DOUBLE, IDC_TIMING_DEFAULT, IDC_TIMING_TRY, IDOK, IDCANCEL}},
+        // The radio buttons are one stop, at the chosen one (the built-in screen, the default).
+        {"brightness",
+         [](LanguageProgram& p) { return p.OpenBrightness(); },
+         {IDC_BRIGHTNESS_PANEL, IDC_BRIGHTNESS_STEP, IDC_BRIGHTNESS_SHOW_LEVEL, IDOK, IDCANCEL}},
     };
     for (const auto& d : dialogs) {
         SCOPED_TRACE(d.name);
@@ -806,6 +831,9 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     EXPECT_EQ(program.Main()->opened, std::vector<int>{2});
     EXPECT_TRUE(PressAlt(main, mnemonic(main, IDC_TIMING)));
     EXPECT_EQ(program.Main()->timingOpened, 1);
+    EXPECT_TRUE(PressAlt(main, mnemonic(main, IDC_BRIGHTNESS)));
+    EXPECT_EQ(program.Main()->brightnessOpened, 1);
+    EXPECT_EQ(program.Main()->timingOpened, 1);
     // A row's explanation is the user's text: an "&" in it is shown, never a mnemonic.
     for (const settings::ButtonRow& row : settings::kButtonRows) {
         EXPECT_NE(GetWindowLongW(GetDlgItem(main, row.ExplanationLabelId), GWL_STYLE) & SS_NOPREFIX, 0) << row.ButtonId;
@@ -827,6 +855,22 @@ TEST_F(KeyboardAccess, TheMnemonicsAndTheViewKeysWorkTheDialogs) {
     EXPECT_EQ(testsupport::WindowTextOf(GetDlgItem(timing, IDC_TIMING_LONG)), L"600");
     EXPECT_EQ(testsupport::WindowTextOf(GetDlgItem(timing, IDC_TIMING_DOUBLE)), L"300");
     DestroyWindow(timing);
+
+    // The brightness dialog: a choice's mnemonic chooses it, the step label's leads to the field, the
+    // check box's switches it.
+    HWND brightness = program.OpenBrightness();
+    ASSERT_NE(brightness, nullptr);
+    for (int choice : {IDC_BRIGHTNESS_POINTER, IDC_BRIGHTNESS_MONITORS, IDC_BRIGHTNESS_PANEL}) {
+        EXPECT_TRUE(PressAlt(brightness, mnemonic(brightness, choice)));
+        EXPECT_EQ(IsDlgButtonChecked(brightness, choice), BST_CHECKED) << choice;
+        EXPECT_EQ(GetFocus(), GetDlgItem(brightness, choice)) << choice;
+    }
+    EXPECT_TRUE(PressAlt(brightness, mnemonic(brightness, IDC_BRIGHTNESS_STEP_LABEL)));
+    EXPECT_EQ(GetFocus(), GetDlgItem(brightness, IDC_BRIGHTNESS_STEP));
+    ASSERT_EQ(IsDlgButtonChecked(brightness, IDC_BRIGHTNESS_SHOW_LEVEL), BST_CHECKED);
+    EXPECT_TRUE(PressAlt(brightness, mnemonic(brightness, IDC_BRIGHTNESS_SHOW_LEVEL)));
+    EXPECT_EQ(IsDlgButtonChecked(brightness, IDC_BRIGHTNESS_SHOW_LEVEL), BST_UNCHECKED);
+    DestroyWindow(brightness);
 
     HWND dialog = program.OpenAssignment(true);
     ASSERT_NE(dialog, nullptr);

@@ -134,7 +134,7 @@ TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhich
     HWND plainWindow = plain.Create(GetModuleHandleW(nullptr), IDD_DIALOG1, nullptr);
     ASSERT_NE(plainWindow, nullptr);
     Open();
-    for (int id : {IDC_EXPORT, IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT, IDC_TIMING}) {
+    for (int id : {IDC_EXPORT, IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT, IDC_TIMING, IDC_BRIGHTNESS}) {
         EXPECT_EQ(GetDlgItem(plainWindow, id), nullptr) << id;
         EXPECT_NE(GetDlgItem(window_, id), nullptr) << id;
     }
@@ -171,9 +171,9 @@ TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhich
         MapDialogRect(window_, &down);
         OffsetRect(&a, 0, down.bottom);
         if (move.id == IDC_CHECK_SOUND_MODE_SET) {
-            // The sound box gives up the right of its line to Timing...: it ends 4 dialog units short of
-            // the button, which starts at 292.
-            RECT end = {0, 0, 292 - 4, 0};
+            // The sound box gives up the right of its line to Brightness... and Timing...: it ends 4
+            // dialog units short of Brightness..., which starts at 196 (Timing... at 292, as wide).
+            RECT end = {0, 0, 196 - 4, 0};
             MapDialogRect(window_, &end);
             a.right = end.right;
         }
@@ -186,7 +186,7 @@ TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhich
     EXPECT_GT(client.bottom, plainClient.bottom);
     const int added[] = {IDC_PROGRAMS_LABEL, IDC_PROGRAMS, IDC_ADD_PROGRAM, IDC_REMOVE_PROGRAM, IDC_OWN1, IDC_OWN2,
                          IDC_OWN3, IDC_OWN4, IDC_OWN5, IDC_EXPORT, IDC_IMPORT, IDC_AGENT_STATUS, IDC_START_AGENT,
-                         IDC_TIMING};
+                         IDC_TIMING, IDC_BRIGHTNESS};
     for (int id : added) {
         HWND control = GetDlgItem(window_, id);
         ASSERT_NE(control, nullptr) << id;
@@ -210,9 +210,10 @@ TEST_F(MainDialogRunTimeControls, AddsItsControlsBelowAndBesideTheTemplatesWhich
             EXPECT_FALSE(IntersectRect(&overlap, &place, &other)) << id << " over " << GetDlgCtrlID(child);
         }
     }
-    // Tab order: the sound box, Timing..., Default, Export, Import, OK.
+    // Tab order: the sound box, Brightness..., Timing..., Default, Export, Import, OK.
     EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_CHECK_SOUND_MODE_SET), FALSE),
-              GetDlgItem(window_, IDC_TIMING));
+              GetDlgItem(window_, IDC_BRIGHTNESS));
+    EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_BRIGHTNESS), FALSE), GetDlgItem(window_, IDC_TIMING));
     EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_TIMING), FALSE), GetDlgItem(window_, IDC_DEFAULT));
     EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_DEFAULT), FALSE), GetDlgItem(window_, IDC_EXPORT));
     EXPECT_EQ(GetNextDlgTabItem(window_, GetDlgItem(window_, IDC_EXPORT), FALSE), GetDlgItem(window_, IDC_IMPORT));

@@ -75,8 +75,11 @@ TEST(GestureTransfer, EveryValueOfEveryGestureHasOneIndexNamedAsTheStoreNamesIt)
         {transfer::kSoundModeIndex, L"SoundModeSet", &kSoundModeRow},
         {transfer::kLongPressTimeIndex, L"LongPressTime", &kLongPressTimeRow},
         {transfer::kDoublePressTimeIndex, L"DoublePressTime", &kDoublePressTimeRow},
+        {transfer::kBrightnessScreensIndex, L"BrightnessScreens", &kBrightnessScreensRow},
+        {transfer::kBrightnessStepIndex, L"BrightnessStep", &kBrightnessStepRow},
+        {transfer::kShowBrightnessLevelIndex, L"ShowBrightnessLevel", &kShowBrightnessLevelRow},
     };
-    EXPECT_EQ(transfer::kValueCount, transfer::kSoundModeIndex + 3);
+    EXPECT_EQ(transfer::kValueCount, transfer::kSoundModeIndex + 6);
     for (const auto& global : globals) {
         SCOPED_TRACE(Narrow(global.name));
         EXPECT_EQ(NameOf(global.index), global.name);

@@ -78,6 +78,9 @@ TEST_F(TransferStore, EachHostileFileLeavesTheKeyAsItWas) {
     m_key.SetDword(L"Btn1LongEnableButton", 1);
     m_key.SetString(L"Btn1LongProgram", L"C:\\Held.exe");
     m_key.SetDword(L"LongPressTime", 800);
+    // And brightness settings.
+    m_key.SetDword(L"BrightnessScreens", 1);
+    m_key.SetDword(L"BrightnessStep", 20);
     const auto before = testsupport::ReadAllValues(m_key.SubKey());
     testsupport::TempDir folder;
     CButtonStore store(m_texts, m_key.SubKey().c_str());
@@ -295,6 +298,79 @@ TEST_F(TransferStore, OksValuesWriteWhatTheStoresSaveWrites) {
     transfer::Snapshot snapshot;
     transfer::FromSavedRecords(records, 0, 0, snapshot);
     EXPECT_EQ(snapshot.text[transfer::ValueIndex(3, ButtonValue::Program)], std::wstring(kTextChars - 1, L'x'));
+}
+
+// The brightness settings are global values of the settings key: exported when the key holds them in
+// their ranges (each on its own, all 32 bits compared), written by an import as REG_DWORDs, and a file
+// written before them (none of them in it) imports and leaves those of the key as they were.
+TEST_F(TransferStore, TheBrightnessSettingsAreExportedImportedAndLeftByAFileWithoutThem) {
+    const struct {
+        const char* what;
+        DWORD screens, step, level;  // stored; 0xFFFFFFFF: none
+        bool screensOut, stepOut, levelOut;  // in the export
+    } stored[] = {
+        {"all three", 2, 50, 0, true, true, true},
+        {"the lowest", 0, 1, 1, true, true, true},
+        {"only the step", 0xFFFFFFFFu, 15, 0xFFFFFFFFu, false, true, false},
+        {"out of range: left out", 3, 51, 2, false, false, false},
+        {"above 16 bits: left out", 0x10001, 0x1000A, 0x10001, false, false, false},
+    };
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.what);
+        testsupport::TestRegistryKey key;
+        key.SetDword(L"Btn1EnableButton", 1);
+        const wchar_t* const names[] = {L"BrightnessScreens", L"BrightnessStep", L"ShowBrightnessLevel"};
+        const DWORD values[] = {c.screens, c.step, c.level};
+        const bool out[] = {c.screensOut, c.stepOut, c.levelOut};
+        const int indexes[] = {transfer::kBrightnessScreensIndex, transfer::kBrightnessStepIndex,
+                               transfer::kShowBrightnessLevelIndex};
+        for (int v = 0; v < 3; ++v) {
+            if (values[v] != 0xFFFFFFFFu) {
+                key.SetDword(names[v], values[v]);
+            }
+        }
+        CButtonStore store(m_texts, key.SubKey().c_str());
+        transfer::Snapshot exported;
+        ASSERT_EQ(transfer::FromStore(store, exported), Result::Done);
+        for (int v = 0; v < 3; ++v) {
+            EXPECT_EQ(exported.present[indexes[v]], out[v]) << v;
+            if (out[v]) {
+                EXPECT_EQ(exported.number[indexes[v]], values[v]) << v;
+            }
+        }
+        // Through a file into an empty key: the same values, as REG_DWORDs.
+        testsupport::TempDir folder;
+        const std::wstring path = folder.File(L"brightness.reg");
+        ASSERT_EQ(transfer::WriteScript(path.c_str(), exported), Result::Done);
+        transfer::Snapshot read;
+        ASSERT_EQ(transfer::ReadScript(path.c_str(), read), Result::Done);
+        testsupport::TestRegistryKey target;
+        CButtonStore targetStore(m_texts, target.SubKey().c_str());
+        ASSERT_EQ(transfer::WriteToStore(targetStore, read), Result::Done);
+        for (int v = 0; v < 3; ++v) {
+            const auto written = target.Get(names[v]);
+            EXPECT_EQ(written.exists, out[v]) << v;
+            if (out[v]) {
+                EXPECT_EQ(written.type, static_cast<DWORD>(REG_DWORD)) << v;
+                EXPECT_EQ(written.AsDword(), values[v]) << v;
+            }
+        }
+    }
+
+    // A file of the buttons alone, as written before the brightness settings, over a key that has them.
+    m_key.SetDword(L"BrightnessScreens", 2);
+    m_key.SetDword(L"BrightnessStep", 30);
+    m_key.SetDword(L"ShowBrightnessLevel", 0);
+    CButtonStore store(m_texts, m_key.SubKey().c_str());
+    const std::vector<BYTE> file = Utf16(kHead + L"\"Btn1EnableButton\"=dword:00000001\r\n"
+                                                 L"\"SoundModeSet\"=dword:00000000\r\n\"LongPressTime\"=dword:00000320\r\n");
+    transfer::Snapshot older;
+    ASSERT_EQ(transfer::Parse(file.data(), file.size(), older), Result::Done);
+    ASSERT_EQ(transfer::WriteToStore(store, older), Result::Done);
+    EXPECT_EQ(m_key.Get(L"SoundModeSet").AsDword(), 0u) << "the file was imported";
+    EXPECT_EQ(m_key.Get(L"BrightnessScreens").AsDword(), 2u);
+    EXPECT_EQ(m_key.Get(L"BrightnessStep").AsDword(), 30u);
+    EXPECT_EQ(m_key.Get(L"ShowBrightnessLevel").AsDword(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // One reading of a stored value everywhere: for every row of the schema (every gesture's, and the
-// timings) and every shape of the one table (StoredEncodings.h), the agent's read, a program's own key,
+// timings and the brightness settings) and every shape of the one table (StoredEncodings.h), the agent's read, a program's own key,
 // the store's single reads, the export and the import see the value as the agent acts on it. A value the agent would act on otherwise than an
 // export says (a number's high bits, a text longer than a record) shows here.
 #include <gtest/gtest.h>
@@ -134,6 +134,24 @@ TEST_F(StoredValueAgreement, TheStoreTheAgentTheProgramsKeysTheExportAndTheImpor
                     const DWORD waited = isLong ? timings.longPressMs : timings.doublePressMs;
                     const DWORD fallback = isLong ? kDefaultLongPressMs : kDefaultDoublePressMs;
                     EXPECT_EQ(waited, encoding.state == StoredState::Set ? static_cast<DWORD>(encoding.number) : fallback);
+                } else if (&row == &kBrightnessScreensRow || &row == &kBrightnessStepRow ||
+                           &row == &kShowBrightnessLevelRow) {
+                    // What GlowAdjust and the settings program read: the value when Set, else its default.
+                    HKEY key = nullptr;
+                    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, settings.SubKey().c_str(), 0, KEY_QUERY_VALUE, &key),
+                              ERROR_SUCCESS);
+                    const BrightnessSettings read = ReadBrightnessSettings(key);
+                    RegCloseKey(key);
+                    const BrightnessSettings defaults;
+                    const bool set = encoding.state == StoredState::Set;
+                    const DWORD number = static_cast<DWORD>(encoding.number);
+                    if (&row == &kBrightnessScreensRow) {
+                        EXPECT_EQ(static_cast<DWORD>(read.screens), set ? number : static_cast<DWORD>(defaults.screens));
+                    } else if (&row == &kBrightnessStepRow) {
+                        EXPECT_EQ(read.stepPercent, set ? number : defaults.stepPercent);
+                    } else {
+                        EXPECT_EQ(read.showLevel, set ? number == 1 : defaults.showLevel);
+                    }
                 }
             };
             // Of the settings key, and of a program's own key.

@@ -39,7 +39,8 @@ const std::wstring kProgramsLine =
     L"[HKEY_CURRENT_USER\\Software\\Norvane\\SentrelBtnCtrl\\Component\\ShortcutButton\\Programs";
 inline std::wstring ProgramLine(const std::wstring& name) { return kProgramsLine + L"\\" + name + L"]\r\n"; }
 
-// A snapshot with every value, every gesture's of every button and the timings, the texts holding what
+// A snapshot with every value, every gesture's of every button, the timings and the brightness
+// settings (each other than its default), the texts holding what
 // needs escaping; each gesture's texts and numbers differ from the others'.
 inline transfer::Snapshot FullSnapshot() {
     transfer::Snapshot snapshot;
@@ -74,6 +75,12 @@ inline transfer::Snapshot FullSnapshot() {
     snapshot.number[transfer::kLongPressTimeIndex] = 150;
     snapshot.present[transfer::kDoublePressTimeIndex] = true;
     snapshot.number[transfer::kDoublePressTimeIndex] = 3000;
+    snapshot.present[transfer::kBrightnessScreensIndex] = true;
+    snapshot.number[transfer::kBrightnessScreensIndex] = 2;
+    snapshot.present[transfer::kBrightnessStepIndex] = true;
+    snapshot.number[transfer::kBrightnessStepIndex] = 50;
+    snapshot.present[transfer::kShowBrightnessLevelIndex] = true;
+    snapshot.number[transfer::kShowBrightnessLevelIndex] = 0;
     return snapshot;
 }
 
@@ -281,6 +288,21 @@ inline std::vector<Hostile> HostileFiles() {
         {"a held time in a program's key", Utf16(kHead + ProgramLine(L"a.exe") + L"\"LongPressTime\"=dword:00000258\r\n"),
          Result::UnknownValue},
         {"a held gesture's value twice", Utf16(kHead + L"\"Btn1LongProgram\"=\"a\"\r\n\"BTN1LONGPROGRAM\"=\"b\"\r\n"),
+         Result::DuplicateValue},
+        // The brightness settings: their whole 32 bits in their ranges, as the settings read them.
+        {"screens 3", Utf16(kHead + L"\"BrightnessScreens\"=dword:00000003\r\n"), Result::BadValue},
+        {"screens with high bits over 1", Utf16(kHead + L"\"BrightnessScreens\"=dword:00010001\r\n"), Result::BadValue},
+        {"a step of 0", Utf16(kHead + L"\"BrightnessStep\"=dword:00000000\r\n"), Result::BadValue},
+        {"a step of 51", Utf16(kHead + L"\"BrightnessStep\"=dword:00000033\r\n"), Result::BadValue},
+        {"a step of every bit", Utf16(kHead + L"\"BrightnessStep\"=dword:ffffffff\r\n"), Result::BadValue},
+        {"a step with high bits over 10", Utf16(kHead + L"\"BrightnessStep\"=dword:0001000a\r\n"), Result::BadValue},
+        {"the level shown 2", Utf16(kHead + L"\"ShowBrightnessLevel\"=dword:00000002\r\n"), Result::BadValue},
+        {"a step as text", Utf16(kHead + L"\"BrightnessStep\"=\"10\"\r\n"), Result::WrongType},
+        {"screens as hex(1)", Utf16(kHead + L"\"BrightnessScreens\"=hex(1):31,00,00,00\r\n"), Result::WrongType},
+        {"the level shown as bytes", Utf16(kHead + L"\"ShowBrightnessLevel\"=hex:01,00,00,00\r\n"), Result::WrongType},
+        {"a step in a program's key", Utf16(kHead + ProgramLine(L"a.exe") + L"\"BrightnessStep\"=dword:0000000a\r\n"),
+         Result::UnknownValue},
+        {"screens twice", Utf16(kHead + L"\"BrightnessScreens\"=dword:00000001\r\n\"brightnessscreens\"=dword:00000002\r\n"),
          Result::DuplicateValue},
     };
     files.insert(files.end(), gestures.begin(), gestures.end());
