@@ -1,24 +1,52 @@
-// Start-to-exit time of "GlowAdjust.exe BRIGHTNESS_UP" against the simulated panel, next to a do-nothing
-// program built the same way, all started from here under the same Wine. The panel is put back to the
-// same level before every run (outside the timing), so each run takes the whole road: language file,
-// panel device, three requests. The agent's auto-repeat starts the tool every "TimeUntilThirdMessage"
-// milliseconds; a start that overlaps a running one is dropped. Runs alternate so that drift in the
-// machine hits all alike.
+// GlowAdjust.exe's figures, all started from here under the same Wine; nothing is asserted.
 //
-//   glow_bench [rounds [most rounds]]
-// Each ratio is the median of the rounds' own ratios (see bench::PairedRatio).
+//   glow_bench [rounds [most rounds]] [another GlowAdjust.exe]
+//
+// 1. the panel: start-to-exit time of "GlowAdjust.exe BRIGHTNESS_UP" against the simulated panel, nothing
+//    of the brightness settings stored, next to a do-nothing program built the same way. The panel is
+//    put back to the same level before every run (outside the timing), so each run takes the whole
+//    road: language file, panel device, three requests. The agent's auto-repeat starts the tool every
+//    "TimeUntilThirdMessage" milliseconds; a start that overlaps a running one is dropped.
+// 2. every screen: "BrightnessScreens" 1 with three simulated external monitors on the screen (0-100 and
+//    20-80, 40 ms per DDC/CI call, and one that refuses), against MonitorCalls.exe making the slowest
+//    monitor's own Get and Set calls directly (the floor: GlowAdjust steps the monitors side by side, so
+//    it should take little more than the slowest one alone), and against MonitorCalls.exe making every
+//    monitor's calls one after another (what stepping them in turn would take).
+// 3. this build's GlowAdjust against another one (given on the command line: the build before the
+//    monitors and the level on screen), nothing stored, without an agent running and with one (which
+//    then is told the level: GlowAdjust then needs user32), both copied beside the same language files.
+// 4. with the real agent running, "BrightnessScreens" 0 and "ShowBrightnessLevel" 1: from just before
+//    CreateProcess to the moment the agent's level window is visible. Wine 8 sends no EVENT_OBJECT_SHOW
+//    to a WinEvent hook, so the bench polls IsWindowVisible on the windows of the level class about every
+//    millisecond; between rounds it waits until the window has hidden itself again (1.5 s after the
+//    change), so that every round shows it afresh rather than updating it in place.
+//
+// Each ratio is the median of the rounds' own ratios (see bench::PairedRatio); a figure whose parts this
+// build or the prefix lacks says "not measured" and why.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AgentNames.h"
+#include "BrightnessSettings.h"
+#include "ButtonRecords.h"
+#include "CcHandles.h"
 #include "PanelSim.h"
+#include "TpadApiMonitor.h"
 #include "BenchSupport.h"
+#include "InstalledAgent.h"
+#include "SimMonitorState.h"
 
 namespace {
+
+// The agent's level window, one per screen.
+constexpr wchar_t kLevelWindowClass[] = L"SentrelBtnCtrlBrightnessLevel";
 
 // Eleven levels, the panel at 50: BRIGHTNESS_UP has a step to take.
 bool ResetPanel(HANDLE panel) {
@@ -41,18 +69,123 @@ bool PanelStepped(HANDLE panel) {
            state.acLevel == 60;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int minRounds = argc > 1 ? std::max(4, atoi(argv[1])) : 40;
-    const int maxRounds = argc > 2 ? std::max(minRounds, atoi(argv[2])) : 5 * minRounds;
-    HANDLE panel = CreateFileW(SIM_PANEL_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-    if (panel == INVALID_HANDLE_VALUE) {
-        std::fprintf(stderr, "glow_bench: the simulated panel driver is not running\n");
-        return 1;
+// The three brightness values of the settings key as they were before the bench, put back when it goes:
+// the figures write and delete them.
+class StoredBrightnessValues {
+public:
+    StoredBrightnessValues() {
+        for (Saved& saved : m_saved) {
+            CcRegKey key;
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) {
+                continue;
+            }
+            DWORD bytes = sizeof saved.data;
+            saved.exists = RegQueryValueExW(key.Get(), saved.name, nullptr, &saved.type, saved.data, &bytes) ==
+                           ERROR_SUCCESS;
+            saved.bytes = bytes;
+        }
     }
-    const std::wstring folder = bench::OwnFolder();
+    ~StoredBrightnessValues() {
+        Clear();
+        CcRegKey key;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(),
+                            nullptr) != ERROR_SUCCESS) {
+            return;
+        }
+        for (const Saved& saved : m_saved) {
+            if (saved.exists) {
+                RegSetValueExW(key.Get(), saved.name, 0, saved.type, saved.data, saved.bytes);
+            }
+        }
+    }
+    StoredBrightnessValues(const StoredBrightnessValues&) = delete;
+    StoredBrightnessValues& operator=(const StoredBrightnessValues&) = delete;
+
+    void Set(const wchar_t* name, DWORD value) const {
+        CcRegKey key;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(),
+                            nullptr) == ERROR_SUCCESS) {
+            RegSetValueExW(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        }
+    }
+    // None of the three stored: GlowAdjust as it has always been.
+    void Clear() const {
+        CcRegKey key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_SET_VALUE, key.Receive()) == ERROR_SUCCESS) {
+            for (const Saved& saved : m_saved) {
+                RegDeleteValueW(key.Get(), saved.name);
+            }
+        }
+    }
+
+private:
+    struct Saved {
+        const wchar_t* name;
+        bool exists = false;
+        DWORD type = REG_NONE;
+        BYTE data[64] = {};
+        DWORD bytes = 0;
+    };
+    Saved m_saved[3] = {{kBrightnessScreensValue}, {kBrightnessStepValue}, {kShowBrightnessLevelValue}};
+};
+
+// The GDI device name of the primary screen, which the simulated monitors are put on.
+std::wstring PrimaryDisplay() {
+    MONITORINFOEXW info = {};
+    info.cbSize = sizeof info;
+    const POINT origin = {0, 0};
+    if (!GetMonitorInfoW(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info)) {
+        return L"\\\\.\\DISPLAY1";
+    }
+    return info.szDevice;
+}
+
+// How a timed run went, for the figure's line.
+struct RunFailures {
+    int notStarted = 0;
+    int exitCode = 0;
+    int notStepped = 0;
+    std::string Describe() const {
+        char text[200] = "";
+        if (notStarted || exitCode || notStepped) {
+            std::snprintf(text, sizeof text, " (left out: %d not started, %d with an unexpected exit code, %d without the step)",
+                          notStarted, exitCode, notStepped);
+        }
+        return text;
+    }
+};
+
+// The start-to-exit time of `subject`, or -1 when it did not start, its exit code was not `expected`, or
+// `stepped()` says its work is missing; the failure is counted.
+template <typename Stepped>
+double TimeChecked(const bench::StartSubject& subject, DWORD expected, Stepped stepped, RunFailures& failures) {
+    DWORD exitCode = 0;
+    const double time = bench::TimeOneRun(subject.program, subject.arguments, &exitCode);
+    if (time < 0) {
+        ++failures.notStarted;
+        return -1.0;
+    }
+    if (exitCode != expected) {
+        ++failures.exitCode;
+        return -1.0;
+    }
+    if (!stepped()) {
+        ++failures.notStepped;
+        return -1.0;
+    }
+    return time;
+}
+
+void PrintMedian(const bench::StartSubject& subject) {
+    std::printf("    %-58s start to exit: median %6.1f ms\n", subject.label, bench::Median(subject.times));
+}
+
+// --- 1. the panel -------------------------------------------------------------------------------------
+
+// The panel's figure; the median of GlowAdjust's own start to exit (no agent beside it, nothing stored),
+// or negative when it could not run.
+double PanelFigure(HANDLE panel, const std::wstring& folder, int minRounds, int maxRounds) {
+    std::printf("-- the panel alone, nothing stored, no agent running\n");
     bench::StartSubject subjects[] = {
         {"do-nothing program", folder + L"IdleProgram.exe", L"", {}},
         {"do-nothing program loading user32", folder + L"IdleUser32Program.exe", L"", {}},
@@ -61,22 +194,444 @@ int main(int argc, char** argv) {
     // One unmeasured start of each warms the file cache and Wine's loader.
     for (const bench::StartSubject& subject : subjects) {
         if (!ResetPanel(panel) || bench::TimeOneRun(subject.program, subject.arguments) < 0) {
-            std::fprintf(stderr, "glow_bench: cannot start %s\n", subject.label);
-            return 1;
+            std::printf("not measured: cannot start %s\n", subject.label);
+            return -1.0;
         }
         // Only the tool itself steps the panel.
         if (&subject == &subjects[2] && !PanelStepped(panel)) {
-            std::fprintf(stderr, "glow_bench: %s did not step the panel\n", subject.label);
-            return 1;
+            std::printf("not measured: %s did not step the panel\n", subject.label);
+            return -1.0;
         }
     }
     bench::PairedRatio overIdle;
     bench::PairedRatio overUser32;
     bench::RunStartRounds(subjects, minRounds, maxRounds, overIdle, overUser32, [&] { ResetPanel(panel); });
-    CloseHandle(panel);
     std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program: %s (goal: at most 1.15)\n",
                 overIdle.Describe().c_str());
     std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program loading user32: %s\n",
                 overUser32.Describe().c_str());
+    return bench::Median(subjects[2].times);
+}
+
+// --- 2. every screen ----------------------------------------------------------------------------------
+
+constexpr DWORD kMonitorCallMs = 40;
+
+std::vector<simstate::Monitor> ExternalMonitors() {
+    const std::wstring display = PrimaryDisplay();
+    return {
+        {display, 0, 100, 50, kMonitorCallMs, true},
+        {display, 20, 80, 50, kMonitorCallMs, true},
+        {display, 0, 100, 50, kMonitorCallMs, false},
+    };
+}
+
+// The monitor whose calls take longest: of those that answer, the one of the largest call time (the last
+// of equals), numbered from 1 as the stand-in numbers them.
+int SlowestMonitor(const std::vector<simstate::Monitor>& monitors) {
+    int slowest = 0;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        if (monitors[i].answers && (!slowest || monitors[i].callMs >= monitors[slowest - 1].callMs)) {
+            slowest = static_cast<int>(i) + 1;
+        }
+    }
+    return slowest;
+}
+
+// Every answering monitor has taken one Set and moved off its starting level.
+bool MonitorsStepped(const std::vector<simstate::Monitor>& monitors) {
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        if (monitors[i].answers && (simstate::Sets(number) != 1 || simstate::Level(number) == monitors[i].level)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void MonitorsFigure(HANDLE panel, const std::wstring& folder, const StoredBrightnessValues& values, int minRounds,
+                    int maxRounds) {
+    std::printf("-- every screen: BrightnessScreens 1, three simulated monitors of %lu ms per call (0-100, 20-80 and "
+                "one that refuses), no agent running\n",
+                kMonitorCallMs);
+    const std::vector<simstate::Monitor> monitors = ExternalMonitors();
+    const simstate::MonitorsScope scope;
+    const auto reset = [&] {
+        ResetPanel(panel);
+        simstate::Configure(monitors);
+    };
+    const int slowest = SlowestMonitor(monitors);
+    const std::wstring slowestArgument = std::to_wstring(slowest);
+    std::wstring allArgument;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        allArgument += (i ? L" " : L"") + std::to_wstring(i + 1);
+    }
+    int answering = 0;
+    for (const simstate::Monitor& monitor : monitors) {
+        answering += monitor.answers ? 1 : 0;
+    }
+    const DWORD refusing = static_cast<DWORD>(monitors.size()) - static_cast<DWORD>(answering);
+    values.Clear();
+    values.Set(kBrightnessScreensValue, static_cast<DWORD>(BrightnessScreens::PanelAndMonitors));
+    bench::StartSubject subjects[] = {
+        {"the slowest monitor's Get and Set, directly (MonitorCalls.exe)", folder + L"MonitorCalls.exe",
+         slowestArgument.c_str(), {}},
+        {"every monitor's calls one after another (MonitorCalls.exe)", folder + L"MonitorCalls.exe",
+         allArgument.c_str(), {}},
+        {"GlowAdjust.exe BRIGHTNESS_UP, BrightnessScreens 1", folder + L"..\\bin\\GlowAdjust.exe", L"BRIGHTNESS_UP",
+         {}},
+    };
+    const DWORD expected[] = {0, refusing, 0};
+    const auto always = [] { return true; };
+    const auto stepped = [&] { return MonitorsStepped(monitors) && PanelStepped(panel); };
+    // The unmeasured first start of each tells whether the stand-in and this build's GlowAdjust are there.
+    reset();
+    DWORD exitCode = 0;
+    if (bench::TimeOneRun(subjects[0].program, subjects[0].arguments, &exitCode) < 0) {
+        std::printf("not measured: MonitorCalls.exe does not start\n");
+        return;
+    }
+    if (exitCode != 0) {
+        std::printf("not measured: the system folder's dxva2.dll is not the simulated monitors' stand-in (no "
+                    "\"Simulated monitor %d\" answering; MonitorCalls.exe exit code %lu)\n",
+                    slowest, exitCode);
+        return;
+    }
+    reset();
+    if (bench::TimeOneRun(subjects[2].program, subjects[2].arguments, &exitCode) < 0 || exitCode != 0) {
+        std::printf("not measured: GlowAdjust.exe did not run (exit code %lu)\n", exitCode);
+        return;
+    }
+    if (!MonitorsStepped(monitors)) {
+        std::printf("not measured: this build's GlowAdjust does not step the external monitors (BrightnessScreens 1: "
+                    "the simulated monitors took no Set)\n");
+        return;
+    }
+    bench::PairedRatio overSlowest;
+    bench::PairedRatio overInTurn;
+    RunFailures failures[3];
+    const int rounds = bench::RunPairedRounds(minRounds, maxRounds, {&overSlowest, &overInTurn}, [&](int round) {
+        double times[3];
+        for (int i = 0; i < 3; ++i) {
+            const int which = round % 2 ? 2 - i : i;
+            reset();
+            times[which] = which == 2 ? TimeChecked(subjects[which], expected[which], stepped, failures[which])
+                                      : TimeChecked(subjects[which], expected[which], always, failures[which]);
+            if (times[which] > 0) {
+                subjects[which].times.push_back(times[which]);
+            }
+        }
+        overSlowest.Add(times[2], times[0]);
+        overInTurn.Add(times[2], times[1]);
+    });
+    std::printf("rounds: %d (at least %d, at most %d)\n", rounds, minRounds, maxRounds);
+    for (int i = 0; i < 3; ++i) {
+        PrintMedian(subjects[i]);
+        if (!failures[i].Describe().empty()) {
+            std::printf("      %s\n", failures[i].Describe().c_str());
+        }
+    }
+    std::printf("ratio GlowAdjust BRIGHTNESS_UP (BrightnessScreens 1) / the slowest monitor's calls: %s "
+                "(goal: at most 1.15: the monitors side by side)\n",
+                overSlowest.Describe().c_str());
+    std::printf("ratio GlowAdjust BRIGHTNESS_UP (BrightnessScreens 1) / every monitor's calls in turn: %s (for "
+                "orientation: their sequential sum, %d monitors of %lu ms per call, the refusing one's Get included)\n",
+                overInTurn.Describe().c_str(), static_cast<int>(monitors.size()), kMonitorCallMs);
+}
+
+// --- 3. this build against another --------------------------------------------------------------------
+
+// This build's GlowAdjust and another one, each copied into a folder of its own beside the same language
+// files, so that only the programs differ.
+class TwoBuilds {
+public:
+    TwoBuilds(const std::wstring& bin, const std::wstring& other)
+        : m_this(Install(bin + L"GlowAdjust.exe", bin, L"This build")),
+          m_other(Install(other, bin, L"Other build")) {}
+    const std::wstring& This() const { return m_this; }
+    const std::wstring& Other() const { return m_other; }
+
+private:
+    std::wstring Install(const std::wstring& program, const std::wstring& bin, const wchar_t* name) const {
+        const std::wstring folder = m_temp.MakeDir(name);
+        testsupport::CopyFileOrFail(program, folder + L"\\GlowAdjust.exe");
+        testsupport::CopyFileOrFail(bin + L"Language.ini", folder + L"\\Language.ini");
+        for (const wchar_t* language : {L"English", L"German", L"Japanese"}) {
+            m_temp.MakeDir(std::wstring(name) + L"\\" + language);
+            testsupport::CopyFileOrFail(bin + language + L"\\ShortcutButton.ini",
+                                        folder + L"\\" + language + L"\\ShortcutButton.ini");
+        }
+        return folder + L"\\GlowAdjust.exe";
+    }
+
+    testsupport::TempDir m_temp;
+    std::wstring m_this;
+    std::wstring m_other;
+};
+
+// This build's GlowAdjust against the other, nothing stored, in paired rounds; `agentNote` names whether
+// an agent runs beside them.
+void BuildsFigure(HANDLE panel, const TwoBuilds* builds, const StoredBrightnessValues& values, const char* agentNote,
+                  const char* goal, int minRounds, int maxRounds) {
+    std::printf("-- this build's GlowAdjust against the other build's, nothing stored, %s\n", agentNote);
+    if (!builds) {
+        std::printf("not measured: no other GlowAdjust.exe given (GLOW_BENCH_OTHER='Z:\\...\\GlowAdjust.exe')\n");
+        return;
+    }
+    values.Clear();
+    bench::StartSubject subjects[] = {
+        {"other build's GlowAdjust.exe BRIGHTNESS_UP", builds->Other(), L"BRIGHTNESS_UP", {}},
+        {"this build's GlowAdjust.exe BRIGHTNESS_UP", builds->This(), L"BRIGHTNESS_UP", {}},
+    };
+    const auto stepped = [&] { return PanelStepped(panel); };
+    RunFailures failures[2];
+    for (int i = 0; i < 2; ++i) {
+        ResetPanel(panel);
+        if (TimeChecked(subjects[i], 0, stepped, failures[i]) < 0) {
+            std::printf("not measured: %s did not step the panel\n", subjects[i].label);
+            return;
+        }
+    }
+    bench::PairedRatio ratio;
+    const int rounds = bench::RunPairedRounds(minRounds, maxRounds, {&ratio}, [&](int round) {
+        double times[2];
+        for (int i = 0; i < 2; ++i) {
+            const int which = round % 2 ? 1 - i : i;
+            ResetPanel(panel);
+            times[which] = TimeChecked(subjects[which], 0, stepped, failures[which]);
+            if (times[which] > 0) {
+                subjects[which].times.push_back(times[which]);
+            }
+        }
+        ratio.Add(times[1], times[0]);
+    });
+    std::printf("rounds: %d (at least %d, at most %d)\n", rounds, minRounds, maxRounds);
+    for (int i = 0; i < 2; ++i) {
+        PrintMedian(subjects[i]);
+        if (!failures[i].Describe().empty()) {
+            std::printf("      %s\n", failures[i].Describe().c_str());
+        }
+    }
+    std::printf("ratio this build's GlowAdjust / the other build's, nothing stored, %s: %s%s\n", agentNote,
+                ratio.Describe().c_str(), goal);
+}
+
+// --- 4. the level on screen ---------------------------------------------------------------------------
+
+// The visible window of the level class, or null.
+HWND VisibleLevelWindow() {
+    for (HWND window = FindWindowExW(nullptr, nullptr, kLevelWindowClass, nullptr); window;
+         window = FindWindowExW(nullptr, window, kLevelWindowClass, nullptr)) {
+        if (IsWindowVisible(window)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// Waits, polling, until no level window is visible; false after `timeoutMs`.
+bool WaitLevelHidden(DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (VisibleLevelWindow()) {
+        if (GetTickCount64() >= deadline) {
+            return false;
+        }
+        Sleep(10);
+    }
+    return true;
+}
+
+struct LevelRun {
+    double shown = -1.0;   // CreateProcess to the level window visible
+    double exited = -1.0;  // CreateProcess to GlowAdjust's end
+    std::wstring text;     // the level window's text when it was seen
+};
+
+// One start of GlowAdjust, timed to its level window's showing and to its own end. The poll waits on
+// the process for a millisecond at a time, so that its end is stamped as closely as the window's
+// showing.
+LevelRun TimeToLevelShown(const std::wstring& program) {
+    LevelRun run;
+    std::wstring commandLine = L"\"" + program + L"\" BRIGHTNESS_UP";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    CcProcessInformation process;
+    const LONGLONG begin = bench::CounterNow();
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        process.Receive())) {
+        return run;
+    }
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    HWND shown = nullptr;
+    while (!(shown = VisibleLevelWindow()) && GetTickCount64() < deadline) {
+        if (run.exited < 0) {
+            if (WaitForSingleObject(process.Process(), 1) == WAIT_OBJECT_0) {
+                run.exited = bench::Milliseconds(begin, bench::CounterNow());
+            }
+        } else {
+            Sleep(1);
+        }
+    }
+    if (shown) {
+        run.shown = bench::Milliseconds(begin, bench::CounterNow());
+        run.text = testsupport::WindowTextOf(shown);
+    }
+    if (run.exited < 0 && WaitForSingleObject(process.Process(), agentbench::kWait) == WAIT_OBJECT_0) {
+        run.exited = bench::Milliseconds(begin, bench::CounterNow());
+    }
+    return run;
+}
+
+// The level window shows the panel's new level: 60 after BRIGHTNESS_UP from 50.
+bool ShowsSixty(const std::wstring& text) {
+    size_t at = 0;
+    while (at < text.size() && !iswdigit(text[at])) {
+        ++at;
+    }
+    return text.compare(at, 2, L"60") == 0 && (at + 2 == text.size() || !iswdigit(text[at + 2]));
+}
+
+std::string TimesText(const std::vector<double>& times) {
+    char text[120];
+    std::snprintf(text, sizeof text, "median %6.1f ms (IQR %.1f-%.1f, %zu rounds)", bench::Median(times),
+                  bench::Quantile(times, 0.25), bench::Quantile(times, 0.75), times.size());
+    return text;
+}
+
+void LevelFigure(HANDLE panel, const std::wstring& folder, const StoredBrightnessValues& values, int rounds,
+                 double withoutAgent) {
+    std::printf("-- the level on screen: the agent running, BrightnessScreens 0, ShowBrightnessLevel 1; CreateProcess "
+                "to the level window visible (IsWindowVisible polled every millisecond)\n");
+    values.Clear();
+    values.Set(kBrightnessScreensValue, static_cast<DWORD>(BrightnessScreens::Panel));
+    values.Set(kShowBrightnessLevelValue, 1);
+    const std::wstring program = folder + L"..\\bin\\GlowAdjust.exe";
+    if (!WaitLevelHidden(5000)) {
+        std::printf("not measured: a level window stays visible before the first start\n");
+        return;
+    }
+    // The first start, unmeasured, tells whether this build's agent and GlowAdjust show the level.
+    ResetPanel(panel);
+    const LevelRun first = TimeToLevelShown(program);
+    if (first.shown < 0) {
+        std::printf("not measured: no window of the class \"%ls\" became visible within 5 s (this build's agent or "
+                    "GlowAdjust shows no level)\n",
+                    kLevelWindowClass);
+        return;
+    }
+    std::vector<double> shown, exited, afterExit;
+    int notShown = 0, wrongText = 0, stayed = 0;
+    std::wstring seenText = first.text;
+    for (int round = 0; round < rounds; ++round) {
+        if (!WaitLevelHidden(5000)) {
+            ++stayed;
+            continue;
+        }
+        ResetPanel(panel);
+        const LevelRun run = TimeToLevelShown(program);
+        if (run.shown < 0 || run.exited < 0) {
+            ++notShown;
+            continue;
+        }
+        if (!ShowsSixty(run.text)) {
+            ++wrongText;
+            seenText = run.text;
+            continue;
+        }
+        shown.push_back(run.shown);
+        exited.push_back(run.exited);
+        afterExit.push_back(run.shown - run.exited);
+    }
+    if (notShown || wrongText || stayed) {
+        std::printf("    left out: %d rounds without the window or GlowAdjust's end in time, %d showing another "
+                    "text than 60 (\"%ls\"), %d where the window did not hide within 5 s\n",
+                    notShown, wrongText, seenText.c_str(), stayed);
+    }
+    if (shown.empty()) {
+        std::printf("not measured: no round showed the level\n");
+        return;
+    }
+    const double median = bench::Median(shown);
+    std::printf("GlowAdjust start to the level window visible: %s (goal: at most 50 ms%s)\n", TimesText(shown).c_str(),
+                median > 50.0 ? "; missed" : "");
+    std::printf("    where the time goes: GlowAdjust start to exit, the agent told: %s\n", TimesText(exited).c_str());
+    if (withoutAgent > 0) {
+        std::printf("    GlowAdjust start to exit without an agent (the panel figure): median %6.1f ms; the "
+                    "post's share: %+.1f ms\n",
+                    withoutAgent, bench::Median(exited) - withoutAgent);
+    }
+    std::printf("    the window visible after GlowAdjust's end (the agent's share; negative: before it): median "
+                "%+.1f ms (IQR %+.1f-%+.1f)\n",
+                bench::Median(afterExit), bench::Quantile(afterExit, 0.25), bench::Quantile(afterExit, 0.75));
+}
+
+bool IsNumber(const char* text) {
+    if (!*text) {
+        return false;
+    }
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<const char*> numbers;
+    std::wstring other;
+    for (int i = 1; i < argc; ++i) {
+        if (IsNumber(argv[i])) {
+            numbers.push_back(argv[i]);
+        } else {
+            // A path in the prefix's code page, as Wine hands the command line on.
+            wchar_t path[MAX_PATH] = L"";
+            MultiByteToWideChar(CP_ACP, 0, argv[i], -1, path, MAX_PATH);
+            other = path;
+        }
+    }
+    const int minRounds = numbers.size() > 0 ? std::max(4, atoi(numbers[0])) : 40;
+    const int maxRounds = numbers.size() > 1 ? std::max(minRounds, atoi(numbers[1])) : 5 * minRounds;
+    CcScopedHandle panel(CreateFileW(SIM_PANEL_DEVICE_PATH, GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!panel) {
+        std::fprintf(stderr, "glow_bench: the simulated panel driver is not running\n");
+        return 1;
+    }
+    if (FindWindowW(agent::kWindowClassName, nullptr)) {
+        std::fprintf(stderr, "glow_bench: an agent runs already; its figures would change\n");
+        return 1;
+    }
+    const std::wstring folder = bench::OwnFolder();
+    const std::wstring bin = folder + L"..\\bin\\";
+    const StoredBrightnessValues values;
+    values.Clear();
+    const double withoutAgent = PanelFigure(panel.Get(), folder, minRounds, maxRounds);
+    if (withoutAgent < 0) {
+        return 1;
+    }
+    MonitorsFigure(panel.Get(), folder, values, minRounds, maxRounds);
+
+    std::unique_ptr<TwoBuilds> builds;
+    if (!other.empty()) {
+        if (!testsupport::FileExists(other)) {
+            std::printf("-- the other build: not measured: %ls does not exist\n", other.c_str());
+        } else {
+            builds = std::make_unique<TwoBuilds>(bin, other);
+        }
+    }
+    BuildsFigure(panel.Get(), builds.get(), values, "no agent running", " (goal: at most 1.05)", minRounds, maxRounds);
+
+    // The agent runs only with the touch-panel library in its place; it goes after the agent has ended.
+    const testsupport::TpadApiInstall library(testsupport::TpadVariant::Complete, testsupport::TpadFolder::USBTab);
+    agentbench::InstalledAgent agent;
+    if (!agent.Start(bin + L"SentrelBtnCtrlHideWindow.exe")) {
+        std::printf("-- with the agent running: not measured: the agent did not start\n");
+        return 0;
+    }
+    LevelFigure(panel.Get(), folder, values, std::max(8, minRounds / 2), withoutAgent);
+    BuildsFigure(panel.Get(), builds.get(), values, "the agent running (told the level)", "", minRounds, maxRounds);
     return 0;
 }
