@@ -70,7 +70,10 @@ bool ChooseDisplayBrightness(const BYTE* levels, DWORD count, BrightnessAction a
     return true;
 }
 
-int SetDisplayBrightness(BrightnessAction action) {
+int SetDisplayBrightness(BrightnessAction action, PanelLevel* left) {
+    PanelLevel unknown;
+    PanelLevel& level = left ? *left : unknown;
+    level = PanelLevel();
     CcScopedHandle device(CreateFileW(kPanelDevicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, 0, nullptr));
     if (!device) {
@@ -95,9 +98,14 @@ int SetDisplayBrightness(BrightnessAction action) {
         return 0;
     }
     if (!ChooseDisplayBrightness(levels, count, action, brightness)) {
+        level = {true, brightness.acLevel, brightness.dcLevel};
         return 1;
     }
-    return Send(device.Get(), kSetDisplayBrightness, &brightness, sizeof brightness, nullptr, 0, returned) ? 1 : 0;
+    if (!Send(device.Get(), kSetDisplayBrightness, &brightness, sizeof brightness, nullptr, 0, returned)) {
+        return 0;
+    }
+    level = {true, brightness.acLevel, brightness.dcLevel};
+    return 1;
 }
 
 }  // namespace glow

@@ -35,10 +35,18 @@ static_assert(sizeof(DisplayBrightness) == 3, "the driver exchanges exactly thre
 // lowest entries). `count` is at least 1.
 bool ChooseDisplayBrightness(const BYTE* levels, DWORD count, BrightnessAction action, DisplayBrightness& brightness);
 
+// What the panel's road left: the levels it set, or found when nothing was to be done. `known` is false
+// when it failed, and on the platform's backlight road, which has no levels in percent.
+struct PanelLevel {
+    bool known = false;
+    BYTE acLevel = 0;  // on mains power
+    BYTE dcLevel = 0;  // on battery power
+};
+
 // Carries out one action through the display driver; on a system of major version 5 whose driver knows
 // no levels, through the platform's backlight driver instead. 1 when done or nothing was to be done,
-// 0 on failure. Failures are silent.
-int SetDisplayBrightness(BrightnessAction action);
+// 0 on failure. Failures are silent. `left`, when given, gets the levels the panel was left at.
+int SetDisplayBrightness(BrightnessAction action, PanelLevel* left = nullptr);
 
 // The running system's major version as this program sees it.
 DWORD GetSystemMajorVersion();

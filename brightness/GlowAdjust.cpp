@@ -2,9 +2,12 @@
 
 #include <cwchar>
 
+#include "ButtonRecords.h"
 #include "CcHandles.h"
-#include "DisplayBrightness.h"
+#include "GlowSettings.h"
+#include "GlowSystem.h"
 #include "PlatformDriver.h"
+#include "ScreenSteps.h"
 #include "TextKeys.h"
 #include "TextMgr.h"
 
@@ -102,7 +105,7 @@ int Run(const wchar_t* arguments) {
     }
     BrightnessAction action;
     if (ParseCommandWord(commandLine, action)) {
-        SetDisplayBrightness(action);
+        StepScreens(Win32GlowSystem(), action, ReadGlowSettings(kButtonSettingsKey));
     }
     return 0;
 }
