@@ -7,6 +7,7 @@
 #include <new>
 
 #include "AgentNames.h"
+#include "BrightnessLevel.h"
 #include "ButtonRules.h"
 #include "SoundPlayer.h"
 #include "TextKeys.h"
@@ -16,6 +17,7 @@ namespace agent {
 const UINT ButtonMessage = RegisterWindowMessageW(kButtonMessageName);
 const UINT GestureWatchMessage = RegisterWindowMessageW(kGestureWatchMessage);
 const UINT GestureSeenMessage = RegisterWindowMessageW(kGestureSeenMessage);
+const UINT BrightnessLevelMessage = RegisterWindowMessageW(kBrightnessLevelMessage);
 
 namespace {
 
@@ -37,6 +39,7 @@ CAgent::CAgent(const wchar_t* settingsPath, const wchar_t* programFolder, const 
       m_launcher(m_store, programFolder, platform),
       m_events(*this, settingsPath),
       m_programsKey(programsKey ? programsKey : L""),
+      m_levelWindows(platform.levelWindows),
       m_workers(*this) {
     m_programFolder[0] = L'\0';
     if (programFolder && wcslen(programFolder) < static_cast<size_t>(kTextChars)) {
@@ -65,6 +68,7 @@ HWND CAgent::CreateHiddenWindow(HINSTANCE instance) {
     windowClass.lpszClassName = kWindowClassName;
     // Fails harmlessly when the class is registered already.
     RegisterClassExW(&windowClass);
+    m_levelWindows.SetInstance(instance);
     // The worker that stays is ready (COM included) before the first press, and before the window:
     // another process can find the window while WM_CREATE is still being handled.
     m_workers.Start();
@@ -96,6 +100,9 @@ LRESULT CALLBACK CAgent::HiddenWindowProc(HWND window, UINT message, WPARAM wPar
     if (message == GestureWatchMessage && GestureWatchMessage != 0) {
         return agent->OnGestureWatch(wParam, lParam);
     }
+    if (message == BrightnessLevelMessage && BrightnessLevelMessage != 0) {
+        return agent->OnBrightnessLevel(wParam, lParam);
+    }
     switch (message) {
     case WM_CREATE:
         agent->OnCreate(window);
@@ -112,6 +119,15 @@ LRESULT CALLBACK CAgent::HiddenWindowProc(HWND window, UINT message, WPARAM wPar
         return agent->OnPowerBroadcast(wParam);
     case WM_WTSSESSION_CHANGE:
         return agent->OnSessionChange(wParam);
+    case WM_DISPLAYCHANGE:
+        agent->m_levelWindows.PlaceAgain();
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_SETTINGCHANGE:
+        // The taskbar moved or changed its size: the work areas changed.
+        if (wParam == SPI_SETWORKAREA) {
+            agent->m_levelWindows.PlaceAgain();
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -130,6 +146,7 @@ void CAgent::OnDestroy() {
     WTSUnRegisterSessionNotification(m_window);
     m_driver.ReleaseTouchPanelDriver();
     m_events.StopRepeatTimers();
+    m_levelWindows.DestroyAll();
     // Presses still queued to the window, and actions not started, are dropped: the agent is ending.
     m_ending = true;
     m_workers.Close();
@@ -243,6 +260,21 @@ LRESULT CAgent::OnGestureWatch(WPARAM wParam, LPARAM start) {
     }
     m_gestureWatcher = window;
     return 1;
+}
+
+LRESULT CAgent::OnBrightnessLevel(WPARAM level, LPARAM point) {
+    // Numbers only, each checked: any process of the session can post this message. The agent runs
+    // unelevated (an elevated start hands itself to the desktop shell) and GlowAdjust is started by it, at
+    // its level, so the message filter of an elevated window never has to let it through.
+    BrightnessLevelNote note;
+    if (m_ending || !ReadBrightnessLevelNote(level, point, note)) {
+        return 0;
+    }
+    HMONITOR monitor = MonitorFromPoint(note.point, MONITOR_DEFAULTTONULL);
+    if (!monitor) {
+        return 0;
+    }
+    return m_levelWindows.Show(monitor, note.percent) ? 1 : 0;
 }
 
 void CAgent::PostGestureSeen(int button, Gesture gesture) {

@@ -11,6 +11,7 @@
 #include "ButtonStore.h"
 #include "CcHandles.h"
 #include "ForegroundProgram.h"
+#include "LevelWindow.h"
 #include "ProgramSettings.h"
 #include "TextMgr.h"
 #include "TouchPanelDriver.h"
@@ -24,6 +25,8 @@ extern const UINT ButtonMessage;
 // to the watching window at each gesture it recognises.
 extern const UINT GestureWatchMessage;
 extern const UINT GestureSeenMessage;
+// GlowAdjust's note of the level it has just set (common/model/BrightnessLevel.h).
+extern const UINT BrightnessLevelMessage;
 
 // What the agent asks of the system, replaceable so that tests can watch it: what its launcher asks
 // (the start, the foreground grant before each start and show, a running program's window), and more.
@@ -39,6 +42,8 @@ struct AgentPlatform : LauncherPlatform {
     bool (*desktopShellElevationType)(TOKEN_ELEVATION_TYPE* type) = elevation::DesktopShellElevationType;
     bool (*startThroughDesktopShell)(const wchar_t* program, const wchar_t* folder,
                                      const wchar_t* arguments) = elevation::StartThroughDesktopShell;
+    // What the level windows ask: high contrast and a screen's DPI.
+    LevelWindowPlatform levelWindows;
 
     // Hands the file to the process's sound player (PlaySoundW, asynchronously, on a thread of its
     // own); never waits for it.
@@ -71,6 +76,10 @@ public:
     // forgets it when it is the one remembered. 1 when the message was taken, else 0.
     LRESULT OnGestureWatch(WPARAM window, LPARAM start);
     HWND GetGestureWatcher() const { return m_gestureWatcher; }
+    // kBrightnessLevelMessage: shows the level on the screen that holds the point. 1 when it was shown,
+    // 0 for a level above 100, a point on no screen, or an agent that is ending.
+    LRESULT OnBrightnessLevel(WPARAM level, LPARAM point);
+    const CLevelWindows& GetLevelWindows() const { return m_levelWindows; }
 
     // Waits until no action is queued or running any more; false when the time ran out first.
     bool WaitForActions(DWORD timeoutMs);
@@ -121,6 +130,8 @@ private:
     // The timing dialog's window while it watches the gestures; the window's thread alone uses it.
     HWND m_gestureWatcher = nullptr;
     std::wstring m_programsKey;
+    // The level windows, one per screen; the window's thread alone uses them.
+    CLevelWindows m_levelWindows;
     // Last, so that it goes first: its workers use everything above.
     CActionWorkers m_workers;
 };

@@ -246,6 +246,7 @@ protected:
         platform.isConsoleSession = ConsoleSession;
         platform.resumeNeedsNoPassword = NoPassword;
         platform.foregroundProgram = Foreground;
+        platform.levelWindows = m_levelPlatform;
         const std::wstring folder = m_temp.Path() + L"\\";
         return std::make_unique<CAgent>(m_settingsPath.c_str(), folder.c_str(), platform, m_key.SubKey().c_str(),
                                         m_programs.SubKey().c_str());
@@ -340,6 +341,8 @@ protected:
     Recorder m_recorder;
     std::unique_ptr<CAgent> m_agent;
     HWND m_window = nullptr;
+    // What the agent's level windows ask of the system (the system's own unless a test chooses).
+    agent::LevelWindowPlatform m_levelPlatform;
 };
 
 }  // namespace agenttest

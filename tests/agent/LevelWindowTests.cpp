@@ -1,0 +1,354 @@
+// The brightness level on screen: GlowAdjust's registered message to the agent's window, the level
+// window it shows (class, text, place, styles, never active), repeats, its time on screen, hostile
+// notes, high contrast and the screen's DPI. The agent and its windows live on the test's thread.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AgentTestFixture.h"
+#include "BrightnessLevel.h"
+#include "LevelWindow.h"
+
+using namespace agenttest;
+
+namespace {
+
+double NowMs() {
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+RECT WorkAreaOf(HMONITOR monitor) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(monitor, &info);
+    return info.rcWork;
+}
+
+HMONITOR PrimaryMonitor() { return MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY); }
+
+// The note GlowAdjust posts for `percent` on the screen `monitor`: the centre of its rectangle.
+LPARAM PointOn(HMONITOR monitor) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(monitor, &info);
+    BrightnessLevelNote note;
+    note.point = {(info.rcMonitor.left + info.rcMonitor.right) / 2, (info.rcMonitor.top + info.rcMonitor.bottom) / 2};
+    return BrightnessLevelLParam(note);
+}
+
+// Every window of the level class that this process has, shown or not.
+std::vector<HWND> LevelWindows() {
+    std::vector<HWND> windows;
+    for (HWND window = FindWindowExW(nullptr, nullptr, agent::kLevelWindowClassName, nullptr); window;
+         window = FindWindowExW(nullptr, window, agent::kLevelWindowClassName, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == GetCurrentProcessId()) {
+            windows.push_back(window);
+        }
+    }
+    return windows;
+}
+
+std::vector<HWND> VisibleLevelWindows() {
+    std::vector<HWND> visible;
+    for (HWND window : LevelWindows()) {
+        if (IsWindowVisible(window)) {
+            visible.push_back(window);
+        }
+    }
+    return visible;
+}
+
+// The window's client area as it paints it, read back pixel by pixel.
+class PaintedWindow {
+public:
+    explicit PaintedWindow(HWND window) {
+        RECT client = {};
+        GetClientRect(window, &client);
+        m_width = client.right;
+        m_height = client.bottom;
+        CcWindowDC screen(nullptr);
+        m_dc = CcMemoryDC(screen.Get());
+        m_bitmap.Reset(CreateCompatibleBitmap(screen.Get(), m_width, m_height));
+        m_select.emplace(m_dc.Get(), m_bitmap.Get());
+        SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_dc.Get()), PRF_CLIENT);
+    }
+    COLORREF At(int x, int y) const { return GetPixel(m_dc.Get(), x, y); }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    CcMemoryDC m_dc;
+    CcBitmapHandle m_bitmap;
+    std::optional<CcSelectObject> m_select;
+};
+
+inline bool g_highContrast = false;
+inline UINT g_dpi = 96;
+bool ChosenHighContrast() { return g_highContrast; }
+UINT ChosenDpi(HMONITOR) { return g_dpi; }
+
+class LevelWindowTest : public AgentTest {
+protected:
+    LevelWindowTest() {
+        g_highContrast = false;
+        g_dpi = 96;
+    }
+    ~LevelWindowTest() override {
+        if (m_front) {
+            DestroyWindow(m_front);
+        }
+    }
+
+    // The agent, its level windows asking this fixture for high contrast and the DPI.
+    void StartWithChosenScreen() {
+        m_levelPlatform.highContrastOn = ChosenHighContrast;
+        m_levelPlatform.monitorDpi = ChosenDpi;
+        StartAgent();
+    }
+
+    // Posts the note and handles it, as the agent's loop would: the window lives on this thread.
+    void PostLevel(WPARAM level, LPARAM point) {
+        ASSERT_TRUE(PostMessageW(m_window, agent::BrightnessLevelMessage, level, point));
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    // Pumps this thread's messages (the level window's timer among them) until `window` is hidden;
+    // the moment it was seen hidden, or a negative number when it stayed past the bound.
+    static double WaitUntilHidden(HWND window, DWORD boundMs) {
+        const double deadline = NowMs() + boundMs;
+        while (IsWindowVisible(window)) {
+            if (NowMs() >= deadline) {
+                return -1;
+            }
+            testsupport::PumpUntilSignalled(nullptr, 5);
+        }
+        return NowMs();
+    }
+
+    // A window of the test's own in the front, with the keyboard focus.
+    void MakeFrontWindow() {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"SentrelTestLevelFront";
+        RegisterClassW(&windowClass);
+        m_front = CreateWindowExW(0, windowClass.lpszClassName, L"Front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
+                                  400, 300, nullptr, nullptr, windowClass.hInstance, nullptr);
+        ASSERT_NE(m_front, nullptr);
+        const ULONGLONG deadline = GetTickCount64() + 15000;
+        while (GetForegroundWindow() != m_front && GetTickCount64() < deadline) {
+            SetForegroundWindow(m_front);
+            testsupport::PumpUntilSignalled(nullptr, 20);
+        }
+        ASSERT_EQ(GetForegroundWindow(), m_front);
+        SetFocus(m_front);
+        ASSERT_EQ(GetFocus(), m_front);
+    }
+
+    HWND m_front = nullptr;
+};
+
+TEST_F(LevelWindowTest, ALevelShowsAtTheBottomCentreOfItsScreenAndNeverTakesTheFrontOrTheFocus) {
+    StartAgent();
+    MakeFrontWindow();
+    const HMONITOR monitor = PrimaryMonitor();
+    PostLevel(37, PointOn(monitor));
+
+    const std::vector<HWND> shown = VisibleLevelWindows();
+    ASSERT_EQ(shown.size(), 1u);
+    const HWND level = shown[0];
+    EXPECT_EQ(m_agent->GetLevelWindows().WindowOf(monitor), level);
+    EXPECT_EQ(testsupport::WindowTextOf(level), L"37%");
+
+    const RECT work = WorkAreaOf(monitor);
+    RECT place = {};
+    GetWindowRect(level, &place);
+    const agent::LevelLayout layout = agent::LevelLayoutAt(agent::LevelWindowPlatform::MonitorDpi(monitor));
+    EXPECT_EQ(place.right - place.left, layout.size.cx);
+    EXPECT_EQ(place.bottom - place.top, layout.size.cy);
+    EXPECT_LE(std::abs((place.left - work.left) - (work.right - place.right)), 1) << "not centred";
+    EXPECT_EQ(work.bottom - place.bottom, layout.bottomMargin);
+    EXPECT_GE(place.top, work.top);
+
+    const LONG_PTR extended = GetWindowLongPtrW(level, GWL_EXSTYLE);
+    for (const LONG_PTR style : std::initializer_list<LONG_PTR>{WS_EX_NOACTIVATE, WS_EX_TOPMOST, WS_EX_TOOLWINDOW,
+                                                                WS_EX_TRANSPARENT, WS_EX_LAYERED}) {
+        EXPECT_EQ(extended & style, style) << std::hex << "extended style " << style;
+    }
+    EXPECT_EQ(GetWindowLongPtrW(level, GWL_STYLE) & (WS_POPUP | WS_CHILD), static_cast<LONG_PTR>(WS_POPUP));
+    EXPECT_EQ(GetAncestor(level, GA_PARENT), GetDesktopWindow());
+    // Mouse-transparent: the pointer over it reaches what lies below.
+    EXPECT_EQ(SendMessageW(level, WM_NCHITTEST, 0, MAKELPARAM(place.left + 2, place.top + 2)), HTTRANSPARENT);
+    EXPECT_EQ(SendMessageW(level, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(level), 0), MA_NOACTIVATE);
+
+    testsupport::PumpUntilSignalled(nullptr, 50);
+    EXPECT_EQ(GetForegroundWindow(), m_front);
+    EXPECT_EQ(GetActiveWindow(), m_front);
+    EXPECT_EQ(GetFocus(), m_front);
+
+    // A display change with the same screens keeps the window where it is.
+    SendMessageW(m_window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1, 1));
+    ASSERT_EQ(LevelWindows(), shown);
+    RECT after = {};
+    GetWindowRect(level, &after);
+    EXPECT_TRUE(EqualRect(&after, &place));
+    EXPECT_EQ(GetForegroundWindow(), m_front);
+}
+
+TEST_F(LevelWindowTest, ABurstOfLevelsUpdatesOneWindowInPlace) {
+    StartAgent();
+    const LPARAM point = PointOn(PrimaryMonitor());
+    PostLevel(1, point);
+    const std::vector<HWND> first = VisibleLevelWindows();
+    ASSERT_EQ(first.size(), 1u);
+    for (WPARAM level = 2; level <= 20; ++level) {
+        PostLevel(level, point);
+    }
+    EXPECT_EQ(LevelWindows(), first) << "a repeat made another window";
+    EXPECT_TRUE(IsWindowVisible(first[0]));
+    EXPECT_EQ(testsupport::WindowTextOf(first[0]), L"20%");
+}
+
+TEST_F(LevelWindowTest, TheWindowGoesNoEarlierThanItsTimeAfterTheLastChange) {
+    StartAgent();
+    const LPARAM point = PointOn(PrimaryMonitor());
+    PostLevel(10, point);
+    const std::vector<HWND> shown = VisibleLevelWindows();
+    ASSERT_EQ(shown.size(), 1u);
+    // About two thirds of the time on screen go by; then a change restarts it.
+    const double firstPost = NowMs();
+    while (NowMs() - firstPost < 1000) {
+        testsupport::PumpUntilSignalled(nullptr, 10);
+    }
+    const double lastPost = NowMs();
+    PostLevel(11, point);
+    const bool visible = IsWindowVisible(shown[0]) != FALSE;
+    const double checked = NowMs();
+    // Only a check made within the time proves anything: a late test thread proves nothing.
+    if (checked - lastPost < agent::kLevelShownMs) {
+        EXPECT_TRUE(visible) << "gone " << checked - lastPost << " ms after the last change";
+    }
+    const double hidden = WaitUntilHidden(shown[0], 10000);
+    ASSERT_GE(hidden, 0) << "the window stayed";
+    EXPECT_GE(hidden - lastPost, static_cast<double>(agent::kLevelShownMs)) << "the change did not restart its time";
+    // Hidden, not destroyed: the next change shows the same window again.
+    PostLevel(12, point);
+    EXPECT_EQ(VisibleLevelWindows(), shown);
+    EXPECT_EQ(testsupport::WindowTextOf(shown[0]), L"12%");
+}
+
+TEST_F(LevelWindowTest, HostileNotesShowNothing) {
+    StartAgent();
+    const LPARAM onScreen = PointOn(PrimaryMonitor());
+    BrightnessLevelNote offScreen;
+    offScreen.point = {30000, 30000};
+    BrightnessLevelNote farLeft;
+    farLeft.point = {-30000, -30000};
+    const struct {
+        const char* what;
+        WPARAM level;
+        LPARAM point;
+    } cases[] = {
+        {"a level of 101", 101, onScreen},
+        {"a level of 0xffffffff", 0xffffffffu, onScreen},
+        {"a level whose low 32 bits say 50", static_cast<WPARAM>(~static_cast<WPARAM>(0xffffffffu)) | 50, onScreen},
+        {"a point on no screen (30000, 30000)", 50, BrightnessLevelLParam(offScreen)},
+        {"a point on no screen (-30000, -30000)", 50, BrightnessLevelLParam(farLeft)},
+    };
+    for (const auto& hostile : cases) {
+        SCOPED_TRACE(hostile.what);
+        EXPECT_EQ(SendMessageW(m_window, agent::BrightnessLevelMessage, hostile.level, hostile.point), 0);
+        PostLevel(hostile.level, hostile.point);
+        EXPECT_TRUE(VisibleLevelWindows().empty());
+    }
+    // The same agent shows the edges of the range.
+    for (const WPARAM level : {static_cast<WPARAM>(0), static_cast<WPARAM>(100)}) {
+        EXPECT_EQ(SendMessageW(m_window, agent::BrightnessLevelMessage, level, onScreen), 1);
+        const std::vector<HWND> shown = VisibleLevelWindows();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(testsupport::WindowTextOf(shown[0]), std::to_wstring(level) + L"%");
+    }
+}
+
+TEST_F(LevelWindowTest, HighContrastPaintsInTheSystemColours) {
+    const struct {
+        bool highContrast;
+        COLORREF panel;
+        COLORREF bar;
+    } cases[] = {
+        {true, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_HIGHLIGHT)},
+        {false, agent::ChooseLevelColours(false).panel, agent::ChooseLevelColours(false).bar},
+    };
+    // The dark panel is not the system's window colour, so each case tells the two apart.
+    ASSERT_NE(agent::ChooseLevelColours(false).panel, GetSysColor(COLOR_WINDOW));
+    StartWithChosenScreen();
+    const LPARAM point = PointOn(PrimaryMonitor());
+    for (const auto& colours : cases) {
+        SCOPED_TRACE(colours.highContrast ? "high contrast" : "normal");
+        g_highContrast = colours.highContrast;
+        PostLevel(100, point);
+        const std::vector<HWND> shown = VisibleLevelWindows();
+        ASSERT_EQ(shown.size(), 1u);
+        const agent::LevelLayout layout = agent::LevelLayoutAt(g_dpi);
+        const PaintedWindow painted(shown[0]);
+        EXPECT_EQ(painted.At(layout.bar.left / 2, layout.size.cy / 2), colours.panel) << "panel";
+        EXPECT_EQ(painted.At((layout.bar.left + layout.bar.right) / 2, (layout.bar.top + layout.bar.bottom) / 2),
+                  colours.bar)
+            << "bar";
+    }
+    // At 0 % the bar's middle is its empty part: no longer the bar's colour.
+    g_highContrast = false;
+    PostLevel(0, point);
+    const agent::LevelLayout layout = agent::LevelLayoutAt(g_dpi);
+    const PaintedWindow empty(VisibleLevelWindows().at(0));
+    EXPECT_EQ(empty.At((layout.bar.left + layout.bar.right) / 2, (layout.bar.top + layout.bar.bottom) / 2),
+              agent::ChooseLevelColours(false).track);
+}
+
+TEST_F(LevelWindowTest, TheWindowIsSizedAtItsScreensDpi) {
+    StartWithChosenScreen();
+    const HMONITOR monitor = PrimaryMonitor();
+    const RECT work = WorkAreaOf(monitor);
+    RECT base = {};
+    for (const UINT dpi : {96u, 144u, 192u}) {
+        SCOPED_TRACE(testing::Message() << dpi << " DPI");
+        g_dpi = dpi;
+        PostLevel(60, PointOn(monitor));
+        const std::vector<HWND> shown = VisibleLevelWindows();
+        ASSERT_EQ(shown.size(), 1u);
+        RECT place = {};
+        GetWindowRect(shown[0], &place);
+        if (dpi == 96) {
+            base = place;
+            continue;
+        }
+        EXPECT_EQ(place.right - place.left, MulDiv(base.right - base.left, static_cast<int>(dpi), 96));
+        EXPECT_EQ(place.bottom - place.top, MulDiv(base.bottom - base.top, static_cast<int>(dpi), 96));
+        EXPECT_EQ(work.bottom - place.bottom, MulDiv(work.bottom - base.bottom, static_cast<int>(dpi), 96));
+        EXPECT_LE(std::abs((place.left - work.left) - (work.right - place.right)), 1) << "not centred";
+    }
+}
+
+TEST_F(LevelWindowTest, TheAgentsEndDestroysItsLevelWindows) {
+    StartAgent();
+    PostLevel(80, PointOn(PrimaryMonitor()));
+    ASSERT_EQ(VisibleLevelWindows().size(), 1u);
+    EndAgent();
+    EXPECT_TRUE(LevelWindows().empty());
+}
+
+}  // namespace
