@@ -41,12 +41,11 @@
 #include "TpadApiMonitor.h"
 #include "BenchSupport.h"
 #include "InstalledAgent.h"
-#include "SimMonitorState.h"
+#include "LevelPostStamps.h"
+#include "LevelWindow.h"
+#include "SimMonitors.h"
 
 namespace {
-
-// The agent's level window, one per screen.
-constexpr wchar_t kLevelWindowClass[] = L"SentrelBtnCtrlBrightnessLevel";
 
 // Eleven levels, the panel at 50: BRIGHTNESS_UP has a step to take.
 bool ResetPanel(HANDLE panel) {
@@ -182,9 +181,15 @@ void PrintMedian(const bench::StartSubject& subject) {
 
 // --- 1. the panel -------------------------------------------------------------------------------------
 
-// The panel's figure; the median of GlowAdjust's own start to exit (no agent beside it, nothing stored),
-// or negative when it could not run.
-double PanelFigure(HANDLE panel, const std::wstring& folder, int minRounds, int maxRounds) {
+// The medians of the panel's figure, for the lines of the level on screen; all negative when it could not
+// run.
+struct PanelMedians {
+    double idle = -1.0;
+    double idleUser32 = -1.0;
+    double glow = -1.0;  // GlowAdjust's own start to exit, no agent beside it, nothing stored
+};
+
+PanelMedians PanelFigure(HANDLE panel, const std::wstring& folder, int minRounds, int maxRounds) {
     std::printf("-- the panel alone, nothing stored, no agent running\n");
     bench::StartSubject subjects[] = {
         {"do-nothing program", folder + L"IdleProgram.exe", L"", {}},
@@ -195,12 +200,12 @@ double PanelFigure(HANDLE panel, const std::wstring& folder, int minRounds, int 
     for (const bench::StartSubject& subject : subjects) {
         if (!ResetPanel(panel) || bench::TimeOneRun(subject.program, subject.arguments) < 0) {
             std::printf("not measured: cannot start %s\n", subject.label);
-            return -1.0;
+            return {};
         }
         // Only the tool itself steps the panel.
         if (&subject == &subjects[2] && !PanelStepped(panel)) {
             std::printf("not measured: %s did not step the panel\n", subject.label);
-            return -1.0;
+            return {};
         }
     }
     bench::PairedRatio overIdle;
@@ -210,25 +215,29 @@ double PanelFigure(HANDLE panel, const std::wstring& folder, int minRounds, int 
                 overIdle.Describe().c_str());
     std::printf("ratio GlowAdjust BRIGHTNESS_UP / do-nothing program loading user32: %s\n",
                 overUser32.Describe().c_str());
-    return bench::Median(subjects[2].times);
+    PanelMedians medians;
+    medians.idle = bench::Median(subjects[0].times);
+    medians.idleUser32 = bench::Median(subjects[1].times);
+    medians.glow = bench::Median(subjects[2].times);
+    return medians;
 }
 
 // --- 2. every screen ----------------------------------------------------------------------------------
 
 constexpr DWORD kMonitorCallMs = 40;
 
-std::vector<simstate::Monitor> ExternalMonitors() {
+std::vector<simmonitors::SimMonitor> ExternalMonitors() {
     const std::wstring display = PrimaryDisplay();
     return {
-        {display, 0, 100, 50, kMonitorCallMs, true},
-        {display, 20, 80, 50, kMonitorCallMs, true},
-        {display, 0, 100, 50, kMonitorCallMs, false},
+        {display, 0, 100, 50, kMonitorCallMs, 1},
+        {display, 20, 80, 50, kMonitorCallMs, 1},
+        {display, 0, 100, 50, kMonitorCallMs, 0},
     };
 }
 
 // The monitor whose calls take longest: of those that answer, the one of the largest call time (the last
 // of equals), numbered from 1 as the stand-in numbers them.
-int SlowestMonitor(const std::vector<simstate::Monitor>& monitors) {
+int SlowestMonitor(const std::vector<simmonitors::SimMonitor>& monitors) {
     int slowest = 0;
     for (size_t i = 0; i < monitors.size(); ++i) {
         if (monitors[i].answers && (!slowest || monitors[i].callMs >= monitors[slowest - 1].callMs)) {
@@ -239,10 +248,10 @@ int SlowestMonitor(const std::vector<simstate::Monitor>& monitors) {
 }
 
 // Every answering monitor has taken one Set and moved off its starting level.
-bool MonitorsStepped(const std::vector<simstate::Monitor>& monitors) {
+bool MonitorsStepped(const std::vector<simmonitors::SimMonitor>& monitors) {
     for (size_t i = 0; i < monitors.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
-        if (monitors[i].answers && (simstate::Sets(number) != 1 || simstate::Level(number) == monitors[i].level)) {
+        if (monitors[i].answers && (simmonitors::Sets(number) != 1 || simmonitors::Level(number) == monitors[i].level)) {
             return false;
         }
     }
@@ -254,11 +263,11 @@ void MonitorsFigure(HANDLE panel, const std::wstring& folder, const StoredBright
     std::printf("-- every screen: BrightnessScreens 1, three simulated monitors of %lu ms per call (0-100, 20-80 and "
                 "one that refuses), no agent running\n",
                 kMonitorCallMs);
-    const std::vector<simstate::Monitor> monitors = ExternalMonitors();
-    const simstate::MonitorsScope scope;
+    const std::vector<simmonitors::SimMonitor> monitors = ExternalMonitors();
+    const simmonitors::SimMonitorsScope scope;
     const auto reset = [&] {
         ResetPanel(panel);
-        simstate::Configure(monitors);
+        simmonitors::Configure(monitors);
     };
     const int slowest = SlowestMonitor(monitors);
     const std::wstring slowestArgument = std::to_wstring(slowest);
@@ -267,7 +276,7 @@ void MonitorsFigure(HANDLE panel, const std::wstring& folder, const StoredBright
         allArgument += (i ? L" " : L"") + std::to_wstring(i + 1);
     }
     int answering = 0;
-    for (const simstate::Monitor& monitor : monitors) {
+    for (const simmonitors::SimMonitor& monitor : monitors) {
         answering += monitor.answers ? 1 : 0;
     }
     const DWORD refusing = static_cast<DWORD>(monitors.size()) - static_cast<DWORD>(answering);
@@ -420,8 +429,8 @@ void BuildsFigure(HANDLE panel, const TwoBuilds* builds, const StoredBrightnessV
 
 // The visible window of the level class, or null.
 HWND VisibleLevelWindow() {
-    for (HWND window = FindWindowExW(nullptr, nullptr, kLevelWindowClass, nullptr); window;
-         window = FindWindowExW(nullptr, window, kLevelWindowClass, nullptr)) {
+    for (HWND window = FindWindowExW(nullptr, nullptr, agent::kLevelWindowClassName, nullptr); window;
+         window = FindWindowExW(nullptr, window, agent::kLevelWindowClassName, nullptr)) {
         if (IsWindowVisible(window)) {
             return window;
         }
@@ -442,21 +451,22 @@ bool WaitLevelHidden(DWORD timeoutMs) {
 }
 
 struct LevelRun {
+    LONGLONG begin = 0;    // the counter just before CreateProcess
+    LONGLONG shownAt = 0;  // the counter when the level window was seen visible
     double shown = -1.0;   // CreateProcess to the level window visible
-    double exited = -1.0;  // CreateProcess to GlowAdjust's end
+    double exited = -1.0;  // CreateProcess to the program's end
     std::wstring text;     // the level window's text when it was seen
 };
 
-// One start of GlowAdjust, timed to its level window's showing and to its own end. The poll waits on
-// the process for a millisecond at a time, so that its end is stamped as closely as the window's
-// showing.
-LevelRun TimeToLevelShown(const std::wstring& program) {
+// One start of `program`, timed to the level window's showing and to its own end. The poll waits on the
+// process for a millisecond at a time, so that its end is stamped as closely as the window's showing.
+LevelRun TimeToLevelShown(const std::wstring& program, const wchar_t* arguments) {
     LevelRun run;
-    std::wstring commandLine = L"\"" + program + L"\" BRIGHTNESS_UP";
+    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     CcProcessInformation process;
-    const LONGLONG begin = bench::CounterNow();
+    const LONGLONG begin = run.begin = bench::CounterNow();
     if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         process.Receive())) {
         return run;
@@ -473,7 +483,8 @@ LevelRun TimeToLevelShown(const std::wstring& program) {
         }
     }
     if (shown) {
-        run.shown = bench::Milliseconds(begin, bench::CounterNow());
+        run.shownAt = bench::CounterNow();
+        run.shown = bench::Milliseconds(begin, run.shownAt);
         run.text = testsupport::WindowTextOf(shown);
     }
     if (run.exited < 0 && WaitForSingleObject(process.Process(), agentbench::kWait) == WAIT_OBJECT_0) {
@@ -482,7 +493,8 @@ LevelRun TimeToLevelShown(const std::wstring& program) {
     return run;
 }
 
-// The level window shows the panel's new level: 60 after BRIGHTNESS_UP from 50.
+// The level window shows the panel's new level: 60 after BRIGHTNESS_UP from 50 (and what LevelPost.exe
+// posts).
 bool ShowsSixty(const std::wstring& text) {
     size_t at = 0;
     while (at < text.size() && !iswdigit(text[at])) {
@@ -498,71 +510,166 @@ std::string TimesText(const std::vector<double>& times) {
     return text;
 }
 
-void LevelFigure(HANDLE panel, const std::wstring& folder, const StoredBrightnessValues& values, int rounds,
-                 double withoutAgent) {
-    std::printf("-- the level on screen: the agent running, BrightnessScreens 0, ShowBrightnessLevel 1; CreateProcess "
-                "to the level window visible (IsWindowVisible polled every millisecond)\n");
-    values.Clear();
-    values.Set(kBrightnessScreensValue, static_cast<DWORD>(BrightnessScreens::Panel));
-    values.Set(kShowBrightnessLevelValue, 1);
-    const std::wstring program = folder + L"..\\bin\\GlowAdjust.exe";
-    if (!WaitLevelHidden(5000)) {
-        std::printf("not measured: a level window stays visible before the first start\n");
-        return;
+// This side of LevelPostStamps.h: the mapping, made before LevelPost.exe starts.
+class StampsMapping {
+public:
+    StampsMapping()
+        : m_mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(levelpost::Stamps),
+                                       levelpost::kStampsName)),
+          m_view(m_mapping ? MapViewOfFile(m_mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(levelpost::Stamps))
+                           : nullptr) {}
+    StampsMapping(const StampsMapping&) = delete;
+    StampsMapping& operator=(const StampsMapping&) = delete;
+    // Null when the mapping could not be made.
+    levelpost::Stamps* Get() const { return static_cast<levelpost::Stamps*>(m_view.Get()); }
+
+private:
+    CcScopedHandle m_mapping;
+    CcMappedView m_view;
+};
+
+// The steps of LevelPost.exe's runs, from its stamps.
+struct PostSteps {
+    std::vector<double> toEntry, toLoaded, toFound, toPosted, toVisible;
+    void Add(const levelpost::Stamps& stamps, const LevelRun& run) {
+        if (!stamps.entered || !stamps.loaded || !stamps.found || !stamps.posted) {
+            return;
+        }
+        toEntry.push_back(bench::Milliseconds(run.begin, stamps.entered));
+        toLoaded.push_back(bench::Milliseconds(stamps.entered, stamps.loaded));
+        toFound.push_back(bench::Milliseconds(stamps.loaded, stamps.found));
+        toPosted.push_back(bench::Milliseconds(stamps.found, stamps.posted));
+        toVisible.push_back(bench::Milliseconds(stamps.posted, run.shownAt));
     }
-    // The first start, unmeasured, tells whether this build's agent and GlowAdjust show the level.
-    ResetPanel(panel);
-    const LevelRun first = TimeToLevelShown(program);
-    if (first.shown < 0) {
-        std::printf("not measured: no window of the class \"%ls\" became visible within 5 s (this build's agent or "
-                    "GlowAdjust shows no level)\n",
-                    kLevelWindowClass);
-        return;
+    void Print() const {
+        if (toEntry.empty()) {
+            return;
+        }
+        std::printf("      its steps (medians): CreateProcess to its entry %.1f ms, user32 loaded %.1f ms, (the "
+                    "screens read and) the agent found %.1f ms, the post %.1f ms, post to the window visible (the "
+                    "agent's share) %.1f ms\n",
+                    bench::Median(toEntry), bench::Median(toLoaded), bench::Median(toFound), bench::Median(toPosted),
+                    bench::Median(toVisible));
     }
+};
+
+// A program whose start shows the level, timed round after round; `stamps`, given for LevelPost.exe,
+// is read after each of its runs.
+struct LevelSubject {
+    LevelSubject(const char* label_, std::wstring program_, const wchar_t* arguments_, levelpost::Stamps* stamps_)
+        : label(label_), program(std::move(program_)), arguments(arguments_), stamps(stamps_) {}
+    const char* label;
+    std::wstring program;
+    const wchar_t* arguments;
+    levelpost::Stamps* stamps;
+    PostSteps steps;
     std::vector<double> shown, exited, afterExit;
     int notShown = 0, wrongText = 0, stayed = 0;
-    std::wstring seenText = first.text;
-    for (int round = 0; round < rounds; ++round) {
+    std::wstring otherText;
+
+    // Waits until no level window shows, then times one start; the time to the window, or -1.
+    double Run(HANDLE panel) {
         if (!WaitLevelHidden(5000)) {
             ++stayed;
-            continue;
+            return -1.0;
         }
         ResetPanel(panel);
-        const LevelRun run = TimeToLevelShown(program);
+        if (stamps) {
+            ZeroMemory(const_cast<levelpost::Stamps*>(stamps), sizeof *stamps);
+        }
+        const LevelRun run = TimeToLevelShown(program, arguments);
         if (run.shown < 0 || run.exited < 0) {
             ++notShown;
-            continue;
+            return -1.0;
         }
         if (!ShowsSixty(run.text)) {
             ++wrongText;
-            seenText = run.text;
-            continue;
+            otherText = run.text;
+            return -1.0;
         }
         shown.push_back(run.shown);
         exited.push_back(run.exited);
         afterExit.push_back(run.shown - run.exited);
+        if (stamps) {
+            steps.Add(*stamps, run);
+        }
+        return run.shown;
     }
-    if (notShown || wrongText || stayed) {
-        std::printf("    left out: %d rounds without the window or GlowAdjust's end in time, %d showing another "
-                    "text than 60 (\"%ls\"), %d where the window did not hide within 5 s\n",
-                    notShown, wrongText, seenText.c_str(), stayed);
+    void PrintFailures() const {
+        if (notShown || wrongText || stayed) {
+            std::printf("      left out of %s: %d rounds without the window or the end in time, %d showing "
+                        "another text than 60 (\"%ls\"), %d where the window did not hide within 5 s\n",
+                        label, notShown, wrongText, otherText.c_str(), stayed);
+        }
     }
-    if (shown.empty()) {
-        std::printf("not measured: no round showed the level\n");
+};
+
+void LevelFigure(HANDLE panel, const std::wstring& folder, const StoredBrightnessValues& values, int minRounds,
+                 int maxRounds, const PanelMedians& withoutAgent) {
+    std::printf("-- the level on screen: the agent running, BrightnessScreens 0, ShowBrightnessLevel 1; CreateProcess "
+                "to the level window visible (IsWindowVisible polled every millisecond; each start waits until the "
+                "window has hidden)\n");
+    values.Clear();
+    values.Set(kBrightnessScreensValue, static_cast<DWORD>(BrightnessScreens::Panel));
+    values.Set(kShowBrightnessLevelValue, 1);
+    const StampsMapping stamps;
+    LevelSubject subjects[] = {
+        {"LevelPost.exe (user32, the agent found, the level posted)", folder + L"LevelPost.exe", L"", stamps.Get()},
+        {"LevelPost.exe screens (also the screens and display paths)", folder + L"LevelPost.exe", L"screens",
+         stamps.Get()},
+        {"GlowAdjust.exe BRIGHTNESS_UP", folder + L"..\\bin\\GlowAdjust.exe", L"BRIGHTNESS_UP", nullptr},
+    };
+    // The first start of each, unmeasured, tells whether this build's agent and GlowAdjust show the level.
+    for (LevelSubject& subject : subjects) {
+        if (subject.Run(panel) < 0) {
+            std::printf("not measured: %s showed no window of the class \"%ls\" with 60 within 5 s\n", subject.label,
+                        agent::kLevelWindowClassName);
+            return;
+        }
+        subject.shown.clear();
+        subject.exited.clear();
+        subject.afterExit.clear();
+        subject.steps = PostSteps();
+    }
+    bench::PairedRatio overPost;
+    bench::PairedRatio overScreens;
+    const int rounds = bench::RunPairedRounds(minRounds, maxRounds, {&overPost, &overScreens}, [&](int round) {
+        double times[3];
+        for (int i = 0; i < 3; ++i) {
+            const int which = round % 2 ? 2 - i : i;
+            times[which] = subjects[which].Run(panel);
+        }
+        overPost.Add(times[2], times[0]);
+        overScreens.Add(times[2], times[1]);
+    });
+    std::printf("rounds: %d (at least %d, at most %d)\n", rounds, minRounds, maxRounds);
+    const LevelSubject& glow = subjects[2];
+    if (glow.shown.empty()) {
+        std::printf("not measured: no round showed GlowAdjust's level\n");
         return;
     }
-    const double median = bench::Median(shown);
-    std::printf("GlowAdjust start to the level window visible: %s (goal: at most 50 ms%s)\n", TimesText(shown).c_str(),
-                median > 50.0 ? "; missed" : "");
-    std::printf("    where the time goes: GlowAdjust start to exit, the agent told: %s\n", TimesText(exited).c_str());
-    if (withoutAgent > 0) {
-        std::printf("    GlowAdjust start to exit without an agent (the panel figure): median %6.1f ms; the "
-                    "post's share: %+.1f ms\n",
-                    withoutAgent, bench::Median(exited) - withoutAgent);
+    const double median = bench::Median(glow.shown);
+    std::printf("GlowAdjust start to the level window visible: %s (goal: at most 50 ms%s)\n",
+                TimesText(glow.shown).c_str(), median > 50.0 ? "; missed" : "");
+    std::printf("ratio GlowAdjust / LevelPost.exe, start to the level window visible: %s\n", overPost.Describe().c_str());
+    std::printf("ratio GlowAdjust / LevelPost.exe screens, start to the level window visible: %s\n",
+                overScreens.Describe().c_str());
+    std::printf("    where the time goes, start to the window visible and to the program's end:\n");
+    for (const LevelSubject& subject : subjects) {
+        std::printf("    %-62s visible %s; end median %6.1f ms; visible after the end (the agent's share) median "
+                    "%+.1f ms\n",
+                    subject.label, TimesText(subject.shown).c_str(), bench::Median(subject.exited),
+                    bench::Median(subject.afterExit));
+        subject.steps.Print();
+        subject.PrintFailures();
     }
-    std::printf("    the window visible after GlowAdjust's end (the agent's share; negative: before it): median "
-                "%+.1f ms (IQR %+.1f-%+.1f)\n",
-                bench::Median(afterExit), bench::Quantile(afterExit, 0.25), bench::Quantile(afterExit, 0.75));
+    if (withoutAgent.glow > 0) {
+        std::printf("    GlowAdjust start to exit without an agent (the panel figure): median %6.1f ms; with the agent "
+                    "told: %+.1f ms more; of it user32's load alone (the do-nothing program loading it over the plain "
+                    "one): %+.1f ms\n",
+                    withoutAgent.glow, bench::Median(glow.exited) - withoutAgent.glow,
+                    withoutAgent.idleUser32 - withoutAgent.idle);
+    }
 }
 
 bool IsNumber(const char* text) {
@@ -608,8 +715,8 @@ int main(int argc, char** argv) {
     const std::wstring bin = folder + L"..\\bin\\";
     const StoredBrightnessValues values;
     values.Clear();
-    const double withoutAgent = PanelFigure(panel.Get(), folder, minRounds, maxRounds);
-    if (withoutAgent < 0) {
+    const PanelMedians withoutAgent = PanelFigure(panel.Get(), folder, minRounds, maxRounds);
+    if (withoutAgent.glow < 0) {
         return 1;
     }
     MonitorsFigure(panel.Get(), folder, values, minRounds, maxRounds);
@@ -631,7 +738,9 @@ int main(int argc, char** argv) {
         std::printf("-- with the agent running: not measured: the agent did not start\n");
         return 0;
     }
-    LevelFigure(panel.Get(), folder, values, std::max(8, minRounds / 2), withoutAgent);
+    // Each start waits about 1.5 s for the window to hide: fewer rounds than the other figures.
+    const int levelRounds = std::max(8, minRounds / 2);
+    LevelFigure(panel.Get(), folder, values, levelRounds, 2 * levelRounds, withoutAgent);
     BuildsFigure(panel.Get(), builds.get(), values, "the agent running (told the level)", "", minRounds, maxRounds);
     return 0;
 }
