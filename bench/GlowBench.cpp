@@ -18,8 +18,12 @@
 // 4. with the real agent running, "BrightnessScreens" 0 and "ShowBrightnessLevel" 1: from just before
 //    CreateProcess to the moment the agent's level window is visible. Wine 8 sends no EVENT_OBJECT_SHOW
 //    to a WinEvent hook, so the bench polls IsWindowVisible on the windows of the level class about every
-//    millisecond; between rounds it waits until the window has hidden itself again (1.5 s after the
-//    change), so that every round shows it afresh rather than updating it in place.
+//    millisecond; each start waits until the window has hidden itself again (1.5 s after the change), so
+//    that every start shows it afresh rather than updating it in place. The floors: LevelPost.exe, the
+//    least a program does to have the agent show a level (user32 loaded, the agent found, the level
+//    posted), and the same with the screens and display paths read as finding the panel's screen takes;
+//    both stamp their steps, which tells where the time goes. Beside them GlowAdjust's start to exit
+//    without an agent (figure 1) and with one.
 //
 // Each ratio is the median of the rounds' own ratios (see bench::PairedRatio); a figure whose parts this
 // build or the prefix lacks says "not measured" and why.
