@@ -138,12 +138,16 @@ bool Forget(HANDLE handle) {
     return false;
 }
 
+void NumberedName(const wchar_t* prefix, MonitorNumber number, wchar_t (&name)[64]) {
+    swprintf(name, sizeof name / sizeof name[0], L"%ls%lu", prefix, static_cast<unsigned long>(number));
+}
+
 // One monitor's values read, checked and written by one caller at a time, in any process of the prefix.
 class MonitorStateLock {
 public:
     explicit MonitorStateLock(MonitorNumber number) {
         wchar_t name[64];
-        swprintf(name, sizeof name / sizeof name[0], L"Local\\SentrelSimMonitor%lu", static_cast<unsigned long>(number));
+        NumberedName(L"Local\\SentrelSimMonitor", number, name);
         m_mutex.Reset(CreateMutexW(nullptr, FALSE, name));
         // A holder that ended without releasing (a thread left at a process's end) leaves it abandoned:
         // the wait still takes it.
@@ -162,8 +166,27 @@ private:
     bool m_held = false;
 };
 
+// A test's gate on this monitor's calls (MonitorSim.h): says that a call arrived, and waits until let through.
+void WaitAtTestGate(MonitorNumber number) {
+    wchar_t name[64];
+    NumberedName(monitorsim::kCallGatePrefix, number, name);
+    CcScopedHandle gate(OpenEventW(SYNCHRONIZE, FALSE, name));
+    if (!gate) {
+        return;
+    }
+    NumberedName(monitorsim::kCallArrivedPrefix, number, name);
+    CcScopedHandle arrived(OpenEventW(EVENT_MODIFY_STATE, FALSE, name));
+    if (arrived) {
+        SetEvent(arrived.Get());
+    }
+    WaitForSingleObject(gate.Get(), monitorsim::kLongestGateMs);
+}
+
 // The time the monitor's bus takes for one request; this is the simulated hardware's own delay.
 void TakeBusTime(MonitorNumber number) {
+    if (number != kRefusingMonitor) {
+        WaitAtTestGate(number);
+    }
     DWORD callMs = monitorsim::kDefaultCallMs;
     CcRegKey key;
     if (number != kRefusingMonitor && OpenMonitorKey(number, KEY_QUERY_VALUE, key)) {

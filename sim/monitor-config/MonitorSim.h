@@ -30,6 +30,13 @@ inline constexpr DWORD kDefaultCallMs = 40;
 // The description of configured monitor n is "Simulated monitor <n>"; the screen's own refusing one has this.
 inline constexpr const wchar_t* kRefusingMonitorDescription = L"Simulated built-in panel";
 
+// A test's gate on a monitor's bus: while a manual-reset event named kCallGatePrefix<n> exists, each Get
+// and Set call of monitor n sets the event kCallArrivedPrefix<n> (when that exists) and waits, before its
+// bus time, until the gate is signalled (at most kLongestGateMs, should the test be gone).
+inline constexpr const wchar_t* kCallGatePrefix = L"Local\\SentrelSimMonitorGate";
+inline constexpr const wchar_t* kCallArrivedPrefix = L"Local\\SentrelSimMonitorArrived";
+inline constexpr DWORD kLongestGateMs = 60000;
+
 // The platform's DDC/CI failures (winerror.h of the Windows SDK; mingw-w64 lacks the graphics codes).
 // A refusing monitor answers Get and Set with the first, GetMonitorCapabilities with the second.
 inline constexpr DWORD kI2cErrorTransmittingData = 0xC0262582;     // ERROR_GRAPHICS_I2C_ERROR_TRANSMITTING_DATA

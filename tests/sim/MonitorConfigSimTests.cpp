@@ -484,4 +484,62 @@ TEST_F(MonitorConfigSim, TwoThreadsOnTwoMonitorsAtOnceEachSetTheirOwn) {
     }
 }
 
+// A call held on one monitor's bus (the stand-in's test gate) holds no call of another monitor: the two
+// monitors' calls run at once, not one after the other.
+TEST_F(MonitorConfigSim, ACallHeldOnOneMonitorHoldsNoCallOfTheOther) {
+    for (const int held : {1, 2}) {
+        const int other = 3 - held;
+        SCOPED_TRACE(testing::Message() << "held on monitor " << held);
+        simmonitors::Configure({{kDisplay1, 0, 100, 30, 1, 1}, {kDisplay1, 20, 80, 50, 1, 1}});
+        const DWORD levelsBefore[2] = {30, 50};
+        PhysicalMonitors monitors(m_library, PrimaryScreen());
+        ASSERT_EQ(monitors.Count(), 2u);
+        const MonitorConfiguration& library = m_library;
+
+        simmonitors::MonitorCallGate gate(held);
+        CcScopedHandle heldDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        CcScopedHandle otherDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        ASSERT_TRUE(heldDone && otherDone);
+        BOOL heldSet = FALSE;
+        BOOL otherGet = FALSE;
+        BOOL otherSet = FALSE;
+        Brightness otherRead;
+        std::thread heldThread([&] {
+            heldSet = library.setBrightness(monitors.Handle(held - 1), 60);
+            SetEvent(heldDone.Get());
+        });
+        const bool arrived = gate.WaitForArrival(10000);
+        EXPECT_TRUE(arrived) << "the held call never reached the gate";
+        std::thread otherThread;
+        if (arrived) {
+            // On a thread of its own: a stand-in that made it wait must not hang the test.
+            otherThread = std::thread([&] {
+                otherGet = library.getBrightness(monitors.Handle(other - 1), &otherRead.minimum, &otherRead.current,
+                                                 &otherRead.maximum);
+                otherSet = library.setBrightness(monitors.Handle(other - 1), 70);
+                SetEvent(otherDone.Get());
+            });
+            EXPECT_EQ(WaitForSingleObject(otherDone.Get(), 10000), static_cast<DWORD>(WAIT_OBJECT_0))
+                << "the other monitor's calls waited for the held one";
+            EXPECT_EQ(WaitForSingleObject(heldDone.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+                << "the held call went through the closed gate";
+            EXPECT_EQ(simmonitors::Level(held), levelsBefore[held - 1]);
+            EXPECT_EQ(simmonitors::Sets(held), 0u);
+            EXPECT_EQ(simmonitors::Level(other), 70u);
+            EXPECT_EQ(simmonitors::Sets(other), 1u);
+        }
+        gate.Open();
+        heldThread.join();
+        if (otherThread.joinable()) {
+            otherThread.join();
+        }
+        EXPECT_TRUE(heldSet);
+        EXPECT_TRUE(otherGet);
+        EXPECT_TRUE(otherSet);
+        EXPECT_EQ(otherRead, (Brightness{other == 1 ? 0u : 20u, levelsBefore[other - 1], other == 1 ? 100u : 80u}));
+        EXPECT_EQ(simmonitors::Level(held), 60u);
+        EXPECT_EQ(simmonitors::Sets(held), 1u);
+    }
+}
+
 }  // namespace

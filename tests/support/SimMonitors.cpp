@@ -67,4 +67,33 @@ DWORD Sets(int n) {
     return ReadMonitorDword(n, monitorsim::kSetsValue);
 }
 
+MonitorCallGate::MonitorCallGate(int n) {
+    const std::wstring number = std::to_wstring(n);
+    // The arrival first: a call that finds the gate finds its arrival signal too.
+    m_arrived = CreateEventW(nullptr, FALSE, FALSE, (monitorsim::kCallArrivedPrefix + number).c_str());
+    m_gate = CreateEventW(nullptr, TRUE, FALSE, (monitorsim::kCallGatePrefix + number).c_str());
+    EXPECT_TRUE(m_arrived && m_gate && GetLastError() != ERROR_ALREADY_EXISTS)
+        << "the gate of simulated monitor " << n << " cannot be made, or another is up";
+}
+
+MonitorCallGate::~MonitorCallGate() {
+    Open();
+    if (m_gate) {
+        CloseHandle(m_gate);
+    }
+    if (m_arrived) {
+        CloseHandle(m_arrived);
+    }
+}
+
+bool MonitorCallGate::WaitForArrival(DWORD timeoutMs) {
+    return m_arrived && WaitForSingleObject(m_arrived, timeoutMs) == WAIT_OBJECT_0;
+}
+
+void MonitorCallGate::Open() {
+    if (m_gate) {
+        SetEvent(m_gate);
+    }
+}
+
 }  // namespace simmonitors

@@ -47,4 +47,23 @@ public:
     SimMonitorsScope& operator=(const SimMonitorsScope&) = delete;
 };
 
+// Holds every GetMonitorBrightness and SetMonitorBrightness call of monitor n (1-based) before its bus
+// time, until Open() or the end of the gate (the stand-in's test gate, MonitorSim.h), in any process of the
+// prefix: a test sees a call in progress, or one that never ends in time, without timing anything.
+class MonitorCallGate {
+public:
+    explicit MonitorCallGate(int n);
+    ~MonitorCallGate();  // lets every held call and every later one through
+    MonitorCallGate(const MonitorCallGate&) = delete;
+    MonitorCallGate& operator=(const MonitorCallGate&) = delete;
+
+    // True when a call arrived at the gate since the last arrival waited for, within the time.
+    bool WaitForArrival(DWORD timeoutMs);
+    void Open();
+
+private:
+    HANDLE m_gate = nullptr;
+    HANDLE m_arrived = nullptr;
+};
+
 }  // namespace simmonitors
