@@ -79,6 +79,41 @@ TEST_F(DisplayBrightnessTest, ReportsWhatTheDriverDid) {
     }
 }
 
+TEST_F(DisplayBrightnessTest, ReportsTheLevelsThePanelWasLeftAt) {
+    static const struct {
+        const char* what;
+        BrightnessAction action;
+        unsigned char ac, dc, policy;
+        unsigned long failMask;
+        bool known;
+        unsigned char leftAc, leftDc;
+    } cases[] = {
+        {"a step up sets both", BrightnessAction::Up, 20, 10, 1, 0, true, 40, 40},
+        {"nothing to do at the top: the levels found", BrightnessAction::Up, 60, 30, 1, 0, true, 60, 30},
+        {"off sends back what it found", BrightnessAction::Off, 40, 20, 2, 0, true, 40, 20},
+        {"new setting refused", BrightnessAction::Up, 20, 20, 3, SIM_PANEL_FAIL_SET, false, 0, 0},
+        {"levels refused", BrightnessAction::Up, 20, 20, 3, SIM_PANEL_FAIL_SUPPORTED, false, 0, 0},
+        {"current setting refused", BrightnessAction::Up, 20, 20, 3, SIM_PANEL_FAIL_QUERY, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_panel.Set({20, 40, 60}, c.ac, c.dc, c.policy, c.failMask);
+        glow::PanelLevel left = {true, 99, 99};
+        glow::SetDisplayBrightness(c.action, &left);
+        EXPECT_EQ(left.known, c.known);
+        if (c.known) {
+            EXPECT_EQ(left.acLevel, c.leftAc);
+            EXPECT_EQ(left.dcLevel, c.leftDc);
+        }
+    }
+    // No levels: the road of a current system has nothing to report either.
+    m_backlight.Set(true, 8, 3, 1);
+    m_panel.Set({}, 20, 20, 3);
+    glow::PanelLevel left = {true, 99, 99};
+    EXPECT_EQ(glow::SetDisplayBrightness(BrightnessAction::Up, &left), 0);
+    EXPECT_FALSE(left.known);
+}
+
 TEST_F(DisplayBrightnessTest, ThisProgramSeesACurrentSystem) {
     EXPECT_GE(glow::GetSystemMajorVersion(), 6u);
 }
