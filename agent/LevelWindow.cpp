@@ -17,8 +17,8 @@ constexpr BYTE kAlpha = 235;
 constexpr int kWidth = 232;
 constexpr int kHeight = 52;
 constexpr int kPadding = 16;
-constexpr int kTextWidth = 56;
-constexpr int kGap = 12;
+constexpr int kTextWidth = 48;
+constexpr int kGap = 10;
 constexpr int kBarHeight = 8;
 constexpr int kBottomMargin = 56;
 
@@ -117,10 +117,11 @@ struct CLevelWindows::Screen {
 
 LevelColours ChooseLevelColours(bool highContrast) {
     if (highContrast) {
+        // The frame in the text colour: the panel must stand apart from what is behind it.
         return {GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_HIGHLIGHT),
-                GetSysColor(COLOR_WINDOW)};
+                GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)};
     }
-    return {RGB(32, 32, 32), RGB(242, 242, 242), RGB(242, 242, 242), RGB(84, 84, 84)};
+    return {RGB(32, 32, 32), RGB(242, 242, 242), RGB(242, 242, 242), RGB(84, 84, 84), RGB(72, 72, 72)};
 }
 
 LevelLayout LevelLayoutAt(UINT dpi) {
@@ -354,8 +355,7 @@ void CLevelWindows::Screen::Paint(HDC target) const {
     const HDC dc = selectBitmap.Selected() ? memory.Get() : target;
 
     FillRectWith(dc, client, colours.panel);
-    // A frame in the text colour: in high contrast the panel must stand apart from what is behind it.
-    CcBrushHandle frame(CreateSolidBrush(colours.text));
+    CcBrushHandle frame(CreateSolidBrush(colours.frame));
     if (frame) {
         FrameRect(dc, &client, frame.Get());
     }

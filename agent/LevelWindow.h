@@ -5,23 +5,27 @@
 #include <memory>
 #include <vector>
 
+#include "AgentFacts.h"
 #include "CcHandles.h"
 
 // The brightness level shown on screen: one small window per screen, at the bottom centre of its work
 // area, showing a bar and the percentage for a moment after each change. The agent owns them.
 namespace agent {
 
-// The windows' class; their window text is the percentage shown ("37%"), for tests and screen readers.
-inline constexpr wchar_t kLevelWindowClassName[] = L"SentrelBtnCtrlBrightnessLevel";
+// The windows' class (AgentFacts.h); their window text is the percentage shown ("37%"), for tests and
+// screen readers.
+using agentfacts::kLevelWindowClassName;
 // How long a window stays after the last change it showed.
 inline constexpr DWORD kLevelShownMs = 1500;
 
-// The colours of a window: its panel, its text, the bar's filled part and the bar's empty part.
+// The colours of a window: its panel, its text, the bar's filled part, the bar's empty part and the
+// panel's frame.
 struct LevelColours {
     COLORREF panel;
     COLORREF text;
     COLORREF bar;
     COLORREF track;
+    COLORREF frame;
 };
 // High contrast takes the user's system colours (window, window text, highlight); else a dark panel with
 // light text and bar.

@@ -15,6 +15,8 @@ inline constexpr wchar_t kMutexName[] = L"SENTRELBTNCTRLHIDEWINDOWF6EE98D546FD4f
 // Class and title of the agent's hidden window; the touch-panel driver and a stopping instance find it by
 // class.
 inline constexpr wchar_t kWindowClassName[] = L"NVSENTREL055E5F32E1C649A70820940AC";
+// Class of the agent's brightness level windows (one per screen); their text is the level shown ("37%").
+inline constexpr wchar_t kLevelWindowClassName[] = L"SentrelBtnCtrlBrightnessLevel";
 
 // The touch-panel driver library below the Program Files folder; the USBRTP one is chosen when the
 // settings file's "SECOND_DISP_FLAG" is exactly "1".

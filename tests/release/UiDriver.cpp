@@ -22,6 +22,11 @@
 //   ui_driver settle PROGRAM.exe              lets the program's dialogs finish painting
 //   ui_driver close PROGRAM.exe MS            cancels the program's dialogs and waits for its end
 //   ui_driver wait-agent MS                   the button agent's hidden window exists (the agent runs)
+//   ui_driver show-level PERCENT MS           posts the brightness level note GlowAdjust posts for the
+//                                             primary screen to the agent and waits until its level window
+//                                             shows that level; prints its X window, then its rectangle
+//                                             ("left top right bottom") and the screen's ("left top right
+//                                             bottom")
 //   ui_driver shortcut-target LINK.lnk        prints the target of a shortcut
 //   ui_driver make-shortcut LINK.lnk TARGET   makes a shortcut with the target's icon (the screenshots'
 //                                             Start Menu)
@@ -39,6 +44,7 @@
 #include <vector>
 
 #include "AgentFacts.h"
+#include "BrightnessLevel.h"
 #include "CcHandles.h"
 
 namespace {
@@ -211,6 +217,45 @@ int WaitAgent(DWORD timeoutMs) {
     if (!WaitFor(timeoutMs, [] { return FindWindowW(agentfacts::kWindowClassName, nullptr) != nullptr; })) {
         return Fail(L"no button agent runs");
     }
+    return 0;
+}
+
+int ShowLevel(DWORD percent, DWORD timeoutMs) {
+    HWND agentWindow = FindWindowW(agentfacts::kWindowClassName, nullptr);
+    const UINT message = RegisterWindowMessageW(kBrightnessLevelMessage);
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (!agentWindow || !message ||
+        !GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info)) {
+        return Fail(L"no button agent runs");
+    }
+    BrightnessLevelNote note;
+    note.percent = percent;
+    note.point = {(info.rcMonitor.left + info.rcMonitor.right) / 2, (info.rcMonitor.top + info.rcMonitor.bottom) / 2};
+    if (!PostMessageW(agentWindow, message, BrightnessLevelWParam(note), BrightnessLevelLParam(note))) {
+        return Fail(L"the agent takes no message");
+    }
+    wchar_t expected[16];
+    swprintf(expected, ARRAYSIZE(expected), L"%lu%%", static_cast<unsigned long>(percent));
+    HWND level = nullptr;
+    if (!WaitFor(timeoutMs, [&] {
+            level = FindWindowW(agentfacts::kLevelWindowClassName, nullptr);
+            wchar_t text[16] = L"";
+            return level && IsWindowVisible(level) && GetWindowTextW(level, text, ARRAYSIZE(text)) &&
+                   wcscmp(text, expected) == 0;
+        })) {
+        return Fail(L"the agent shows no level window");
+    }
+    Settle(level);
+    PrintXWindow(level);
+    RECT place = {};
+    GetWindowRect(level, &place);
+    wchar_t line[128];
+    swprintf(line, ARRAYSIZE(line), L"%ld %ld %ld %ld", place.left, place.top, place.right, place.bottom);
+    Out(line);
+    swprintf(line, ARRAYSIZE(line), L"%ld %ld %ld %ld", info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+             info.rcMonitor.bottom);
+    Out(line);
     return 0;
 }
 
@@ -388,7 +433,7 @@ int MakeShortcut(const std::wstring& link, const std::wstring& target) {
 int Usage() {
     return Fail(L"usage: ui_driver wait-main|open-button|cycle-view|open-advanced|open-timing|choose-program|settle|close "
                 L"PROGRAM.exe ... | "
-                L"wait-agent MS | shortcut-target LINK | make-shortcut LINK TARGET");
+                L"wait-agent MS | show-level PERCENT MS | shortcut-target LINK | make-shortcut LINK TARGET");
 }
 
 }  // namespace
@@ -425,6 +470,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"close" && argc == 4) {
         return Close(subject, ParseNumber(argv[3]));
+    }
+    if (command == L"show-level" && argc == 4) {
+        return ShowLevel(ParseNumber(argv[2]), ParseNumber(argv[3]));
     }
     if (command == L"wait-agent" && argc == 3) {
         return WaitAgent(ParseNumber(argv[2]));
