@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "AgentFacts.h"
 #include "AgentNames.h"
 #include "BrightnessSettings.h"
 #include "ButtonRecords.h"
@@ -46,7 +47,6 @@
 #include "BenchSupport.h"
 #include "InstalledAgent.h"
 #include "LevelPostStamps.h"
-#include "LevelWindow.h"
 #include "SimMonitors.h"
 
 namespace {
@@ -433,8 +433,8 @@ void BuildsFigure(HANDLE panel, const TwoBuilds* builds, const StoredBrightnessV
 
 // The visible window of the level class, or null.
 HWND VisibleLevelWindow() {
-    for (HWND window = FindWindowExW(nullptr, nullptr, agent::kLevelWindowClassName, nullptr); window;
-         window = FindWindowExW(nullptr, window, agent::kLevelWindowClassName, nullptr)) {
+    for (HWND window = FindWindowExW(nullptr, nullptr, agentfacts::kLevelWindowClassName, nullptr); window;
+         window = FindWindowExW(nullptr, window, agentfacts::kLevelWindowClassName, nullptr)) {
         if (IsWindowVisible(window)) {
             return window;
         }
@@ -627,7 +627,7 @@ void LevelFigure(HANDLE panel, const std::wstring& folder, const StoredBrightnes
     for (LevelSubject& subject : subjects) {
         if (subject.Run(panel) < 0) {
             std::printf("not measured: %s showed no window of the class \"%ls\" with 60 within 5 s\n", subject.label,
-                        agent::kLevelWindowClassName);
+                        agentfacts::kLevelWindowClassName);
             return;
         }
         subject.shown.clear();
