@@ -534,14 +534,15 @@ private:
 
 // The steps of LevelPost.exe's runs, from its stamps.
 struct PostSteps {
-    std::vector<double> toEntry, toLoaded, toFound, toPosted, toVisible;
+    std::vector<double> toEntry, toLoaded, toPointed, toFound, toPosted, toVisible;
     void Add(const levelpost::Stamps& stamps, const LevelRun& run) {
-        if (!stamps.entered || !stamps.loaded || !stamps.found || !stamps.posted) {
+        if (!stamps.entered || !stamps.loaded || !stamps.pointed || !stamps.found || !stamps.posted) {
             return;
         }
         toEntry.push_back(bench::Milliseconds(run.begin, stamps.entered));
         toLoaded.push_back(bench::Milliseconds(stamps.entered, stamps.loaded));
-        toFound.push_back(bench::Milliseconds(stamps.loaded, stamps.found));
+        toPointed.push_back(bench::Milliseconds(stamps.loaded, stamps.pointed));
+        toFound.push_back(bench::Milliseconds(stamps.pointed, stamps.found));
         toPosted.push_back(bench::Milliseconds(stamps.found, stamps.posted));
         toVisible.push_back(bench::Milliseconds(stamps.posted, run.shownAt));
     }
@@ -550,10 +551,11 @@ struct PostSteps {
             return;
         }
         std::printf("      its steps (medians): CreateProcess to its entry %.1f ms, user32 loaded %.1f ms, (the "
-                    "screens read and) the agent found %.1f ms, the post %.1f ms, post to the window visible (the "
-                    "agent's share) %.1f ms\n",
-                    bench::Median(toEntry), bench::Median(toLoaded), bench::Median(toFound), bench::Median(toPosted),
-                    bench::Median(toVisible));
+                    "screens read and) the primary screen's centre (MonitorFromPoint, GetMonitorInfoW) %.1f ms, the "
+                    "agent found and the message registered %.1f ms, the post %.1f ms, post to the window visible "
+                    "(the agent's share) %.1f ms\n",
+                    bench::Median(toEntry), bench::Median(toLoaded), bench::Median(toPointed), bench::Median(toFound),
+                    bench::Median(toPosted), bench::Median(toVisible));
     }
 };
 

@@ -142,6 +142,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int) {
     if (!user32.monitorInfo(user32.monitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info)) {
         return 1;
     }
+    stamps.Stamp(&levelpost::Stamps::pointed);
     BrightnessLevelNote note;
     note.percent = 60;
     note.point.x = info.rcMonitor.left + (info.rcMonitor.right - info.rcMonitor.left) / 2;

@@ -13,7 +13,8 @@ inline constexpr wchar_t kStampsName[] = L"Local\\SentrelBench.LevelPost.Stamps"
 struct Stamps {
     volatile LONGLONG entered;  // wWinMain entered
     volatile LONGLONG loaded;   // user32 loaded and its functions found
-    volatile LONGLONG found;    // the screens read (with "screens"), the agent's window found, the message registered
+    volatile LONGLONG pointed;  // the screens read (with "screens") and the primary screen's centre taken
+    volatile LONGLONG found;    // the agent's window found, the message registered
     volatile LONGLONG posted;   // PostMessageW returned
 };
 
