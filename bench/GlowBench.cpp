@@ -79,7 +79,8 @@ public:
     StoredBrightnessValues() {
         for (Saved& saved : m_saved) {
             CcRegKey key;
-            if (RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) {
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_QUERY_VALUE, key.Receive()) !=
+                ERROR_SUCCESS) {
                 continue;
             }
             DWORD bytes = sizeof saved.data;
@@ -151,7 +152,8 @@ struct RunFailures {
     std::string Describe() const {
         char text[200] = "";
         if (notStarted || exitCode || notStepped) {
-            std::snprintf(text, sizeof text, " (left out: %d not started, %d with an unexpected exit code, %d without the step)",
+            std::snprintf(text, sizeof text,
+                          " (left out: %d not started, %d with an unexpected exit code, %d without the step)",
                           notStarted, exitCode, notStepped);
         }
         return text;
@@ -255,7 +257,8 @@ int SlowestMonitor(const std::vector<simmonitors::SimMonitor>& monitors) {
 bool MonitorsStepped(const std::vector<simmonitors::SimMonitor>& monitors) {
     for (size_t i = 0; i < monitors.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
-        if (monitors[i].answers && (simmonitors::Sets(number) != 1 || simmonitors::Level(number) == monitors[i].level)) {
+        if (monitors[i].answers &&
+            (simmonitors::Sets(number) != 1 || simmonitors::Level(number) == monitors[i].level)) {
             return false;
         }
     }
@@ -657,7 +660,8 @@ void LevelFigure(HANDLE panel, const std::wstring& folder, const StoredBrightnes
     const double median = bench::Median(glow.shown);
     std::printf("GlowAdjust start to the level window visible: %s (goal: at most 50 ms%s)\n",
                 TimesText(glow.shown).c_str(), median > 50.0 ? "; missed" : "");
-    std::printf("ratio GlowAdjust / LevelPost.exe, start to the level window visible: %s\n", overPost.Describe().c_str());
+    std::printf("ratio GlowAdjust / LevelPost.exe, start to the level window visible: %s\n",
+                overPost.Describe().c_str());
     std::printf("ratio GlowAdjust / LevelPost.exe screens, start to the level window visible: %s\n",
                 overScreens.Describe().c_str());
     std::printf("    where the time goes, start to the window visible and to the program's end:\n");

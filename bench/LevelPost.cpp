@@ -86,7 +86,8 @@ class OpenedStamps {
 public:
     OpenedStamps()
         : m_mapping(OpenFileMappingW(FILE_MAP_WRITE, FALSE, levelpost::kStampsName)),
-          m_view(m_mapping ? MapViewOfFile(m_mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(levelpost::Stamps)) : nullptr) {}
+          m_view(m_mapping ? MapViewOfFile(m_mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(levelpost::Stamps))
+                           : nullptr) {}
     OpenedStamps(const OpenedStamps&) = delete;
     OpenedStamps& operator=(const OpenedStamps&) = delete;
     void Stamp(volatile LONGLONG levelpost::Stamps::*moment) const {
