@@ -6,9 +6,10 @@
 
 class CTextMgr;
 
-// GlowAdjust steps the panel brightness by the one command word on its command line, then ends. With
-// "NOA_FLAG" set to "1" in the language file it changes nothing and only checks the platform's hotkey
-// utility, telling the user when it cannot handle brightness.
+// GlowAdjust steps the panel brightness by the one command word on its command line, and the external
+// monitors of the screens that "BrightnessScreens" names (ScreenSteps.h), tells the running agent the new
+// levels, then ends. With "NOA_FLAG" set to "1" in the language file it changes nothing and only checks
+// the platform's hotkey utility, telling the user when it cannot handle brightness.
 namespace glow {
 
 inline constexpr wchar_t kMutexName[] = L"GLOWADJUSTF3BBA4434B90424d852310055962E7C4";
@@ -33,7 +34,7 @@ bool ParseCommandWord(const wchar_t* commandLine, BrightnessAction& action);
 // the reasons that have a message.
 int CheckHotkeyUtility(CTextMgr& texts);
 
-// The whole tool: single-instance check, language file, mode, action. Returns the exit code.
+// The whole tool: single-instance check, language file, mode, action, settings. Returns the exit code.
 int Run(const wchar_t* arguments);
 
 }  // namespace glow
