@@ -72,25 +72,27 @@ bool PanelStepped(HANDLE panel) {
            state.acLevel == 60;
 }
 
-// The three brightness values of the settings key as they were before the bench, put back when it goes:
-// the figures write and delete them.
-class StoredBrightnessValues {
+// The values of the settings key that the bench writes (the three brightness values, and the sound switch
+// that the installed agent's start turns off) as they were before it, put back when it goes.
+class SavedSettingsValues {
 public:
-    StoredBrightnessValues() {
+    SavedSettingsValues() {
+        CcRegKey key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_QUERY_VALUE, key.Receive()) != ERROR_SUCCESS) {
+            return;
+        }
         for (Saved& saved : m_saved) {
-            CcRegKey key;
-            if (RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_QUERY_VALUE, key.Receive()) !=
-                ERROR_SUCCESS) {
+            DWORD bytes = 0;
+            if (RegQueryValueExW(key.Get(), saved.name, nullptr, &saved.type, nullptr, &bytes) != ERROR_SUCCESS) {
                 continue;
             }
-            DWORD bytes = sizeof saved.data;
-            saved.exists = RegQueryValueExW(key.Get(), saved.name, nullptr, &saved.type, saved.data, &bytes) ==
+            saved.data.resize(bytes);
+            saved.exists = RegQueryValueExW(key.Get(), saved.name, nullptr, &saved.type, saved.data.data(), &bytes) ==
                            ERROR_SUCCESS;
-            saved.bytes = bytes;
+            saved.data.resize(bytes);
         }
     }
-    ~StoredBrightnessValues() {
-        Clear();
+    ~SavedSettingsValues() {
         CcRegKey key;
         if (RegCreateKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Receive(),
                             nullptr) != ERROR_SUCCESS) {
@@ -98,12 +100,15 @@ public:
         }
         for (const Saved& saved : m_saved) {
             if (saved.exists) {
-                RegSetValueExW(key.Get(), saved.name, 0, saved.type, saved.data, saved.bytes);
+                RegSetValueExW(key.Get(), saved.name, 0, saved.type, saved.data.data(),
+                               static_cast<DWORD>(saved.data.size()));
+            } else {
+                RegDeleteValueW(key.Get(), saved.name);
             }
         }
     }
-    StoredBrightnessValues(const StoredBrightnessValues&) = delete;
-    StoredBrightnessValues& operator=(const StoredBrightnessValues&) = delete;
+    SavedSettingsValues(const SavedSettingsValues&) = delete;
+    SavedSettingsValues& operator=(const SavedSettingsValues&) = delete;
 
     void Set(const wchar_t* name, DWORD value) const {
         CcRegKey key;
@@ -112,25 +117,26 @@ public:
             RegSetValueExW(key.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
         }
     }
-    // None of the three stored: GlowAdjust as it has always been.
-    void Clear() const {
+    // None of the three brightness values stored: GlowAdjust as it has always been.
+    void ClearBrightness() const {
         CcRegKey key;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, kButtonSettingsKey, 0, KEY_SET_VALUE, key.Receive()) == ERROR_SUCCESS) {
-            for (const Saved& saved : m_saved) {
-                RegDeleteValueW(key.Get(), saved.name);
+            for (const wchar_t* name : {kBrightnessScreensValue, kBrightnessStepValue, kShowBrightnessLevelValue}) {
+                RegDeleteValueW(key.Get(), name);
             }
         }
     }
 
 private:
     struct Saved {
+        explicit Saved(const wchar_t* name_) : name(name_) {}
         const wchar_t* name;
         bool exists = false;
         DWORD type = REG_NONE;
-        BYTE data[64] = {};
-        DWORD bytes = 0;
+        std::vector<BYTE> data;
     };
-    Saved m_saved[3] = {{kBrightnessScreensValue}, {kBrightnessStepValue}, {kShowBrightnessLevelValue}};
+    Saved m_saved[4] = {Saved(kBrightnessScreensValue), Saved(kBrightnessStepValue),
+                        Saved(kShowBrightnessLevelValue), Saved(L"SoundModeSet")};
 };
 
 // The GDI device name of the primary screen, which the simulated monitors are put on.
@@ -265,7 +271,7 @@ bool MonitorsStepped(const std::vector<simmonitors::SimMonitor>& monitors) {
     return true;
 }
 
-void MonitorsFigure(HANDLE panel, const std::wstring& folder, const StoredBrightnessValues& values, int minRounds,
+void MonitorsFigure(HANDLE panel, const std::wstring& folder, const SavedSettingsValues& values, int minRounds,
                     int maxRounds) {
     std::printf("-- every screen: BrightnessScreens 1, three simulated monitors of %lu ms per call (0-100, 20-80 and "
                 "one that refuses), no agent running\n",
@@ -287,7 +293,7 @@ void MonitorsFigure(HANDLE panel, const std::wstring& folder, const StoredBright
         answering += monitor.answers ? 1 : 0;
     }
     const DWORD refusing = static_cast<DWORD>(monitors.size()) - static_cast<DWORD>(answering);
-    values.Clear();
+    values.ClearBrightness();
     values.Set(kBrightnessScreensValue, static_cast<DWORD>(BrightnessScreens::PanelAndMonitors));
     bench::StartSubject subjects[] = {
         {"the slowest monitor's Get and Set, directly (MonitorCalls.exe)", folder + L"MonitorCalls.exe",
@@ -387,14 +393,14 @@ private:
 
 // This build's GlowAdjust against the other, nothing stored, in paired rounds; `agentNote` names whether
 // an agent runs beside them.
-void BuildsFigure(HANDLE panel, const TwoBuilds* builds, const StoredBrightnessValues& values, const char* agentNote,
+void BuildsFigure(HANDLE panel, const TwoBuilds* builds, const SavedSettingsValues& values, const char* agentNote,
                   const char* goal, int minRounds, int maxRounds) {
     std::printf("-- this build's GlowAdjust against the other build's, nothing stored, %s\n", agentNote);
     if (!builds) {
         std::printf("not measured: no other GlowAdjust.exe given (GLOW_BENCH_OTHER='Z:\\...\\GlowAdjust.exe')\n");
         return;
     }
-    values.Clear();
+    values.ClearBrightness();
     bench::StartSubject subjects[] = {
         {"other build's GlowAdjust.exe BRIGHTNESS_UP", builds->Other(), L"BRIGHTNESS_UP", {}},
         {"this build's GlowAdjust.exe BRIGHTNESS_UP", builds->This(), L"BRIGHTNESS_UP", {}},
@@ -613,12 +619,12 @@ struct LevelSubject {
     }
 };
 
-void LevelFigure(HANDLE panel, const std::wstring& folder, const StoredBrightnessValues& values, int minRounds,
+void LevelFigure(HANDLE panel, const std::wstring& folder, const SavedSettingsValues& values, int minRounds,
                  int maxRounds, const PanelMedians& withoutAgent) {
     std::printf("-- the level on screen: the agent running, BrightnessScreens 0, ShowBrightnessLevel 1; CreateProcess "
                 "to the level window visible (IsWindowVisible polled every millisecond; each start waits until the "
                 "window has hidden)\n");
-    values.Clear();
+    values.ClearBrightness();
     values.Set(kBrightnessScreensValue, static_cast<DWORD>(BrightnessScreens::Panel));
     values.Set(kShowBrightnessLevelValue, 1);
     const StampsMapping stamps;
@@ -723,8 +729,8 @@ int main(int argc, char** argv) {
     }
     const std::wstring folder = bench::OwnFolder();
     const std::wstring bin = folder + L"..\\bin\\";
-    const StoredBrightnessValues values;
-    values.Clear();
+    const SavedSettingsValues values;
+    values.ClearBrightness();
     const PanelMedians withoutAgent = PanelFigure(panel.Get(), folder, minRounds, maxRounds);
     if (withoutAgent.glow < 0) {
         return 1;
