@@ -77,12 +77,13 @@ TEST(ProgramImage, ImportsOnlySystemLibraries) {
 
 TEST(ProgramImage, BrightnessToolStartsWithoutItsRarePathLibraries) {
     // GlowAdjust starts once per auto-repeat step of a held button: the message box (user32), the device
-    // enumeration (setupapi) and the registry of the checking mode (advapi32) are loaded when needed.
+    // enumeration (setupapi), the registry of the checking mode (advapi32) and the external monitors (dxva2)
+    // are loaded when needed.
     const std::vector<unsigned char> image = testsupport::ReadFileBytes(testsupport::SuiteBinPath(L"GlowAdjust.exe"));
     ASSERT_GT(image.size(), 4096u);
     const std::vector<std::string> imports = ImportedDlls(image);
     EXPECT_FALSE(imports.empty());
-    for (const char* rare : {"user32.dll", "setupapi.dll", "advapi32.dll"}) {
+    for (const char* rare : {"user32.dll", "setupapi.dll", "advapi32.dll", "dxva2.dll"}) {
         EXPECT_EQ(std::find(imports.begin(), imports.end(), rare), imports.end()) << rare << " is imported at start";
     }
 }
