@@ -263,9 +263,10 @@ LRESULT CAgent::OnGestureWatch(WPARAM wParam, LPARAM start) {
 }
 
 LRESULT CAgent::OnBrightnessLevel(WPARAM level, LPARAM point) {
-    // Numbers only, each checked: any process of the session can post this message. The agent runs
-    // unelevated (an elevated start hands itself to the desktop shell) and GlowAdjust is started by it, at
-    // its level, so the message filter of an elevated window never has to let it through.
+    // Numbers only, each checked: any process of the session can post this message. The message filter
+    // (UIPI) is left as it is: GlowAdjust is started by the agent with the agent's own token, so at its
+    // integrity level, and its posts are never filtered; letting the message through for an elevated agent
+    // would only let processes of lower levels in.
     BrightnessLevelNote note;
     if (m_ending || !ReadBrightnessLevelNote(level, point, note)) {
         return 0;
