@@ -65,19 +65,6 @@
 
 namespace agentbench {
 
-std::wstring InstallAgent(const testsupport::TempDir& temp, const std::wstring& folder, const std::wstring& agentProgram) {
-    const std::wstring agentPath = folder + L"\\SentrelBtnCtrlHideWindow.exe";
-    testsupport::CopyFileOrFail(agentProgram, agentPath);
-    testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"KeyPulse.exe"), folder + L"\\KeyPulse.exe");
-    testsupport::CopyFileOrFail(testsupport::SuiteBinPath(L"2nd_display.wav"), folder + L"\\2nd_display.wav");
-    testsupport::WriteUtf16File(folder + L"\\Language.ini", L"[Folder]\r\nDefault=Test\r\n");
-    temp.MakeDir(folder.substr(temp.Path().size() + 1) + L"\\Test");
-    testsupport::WriteUtf16File(folder + L"\\Test\\ShortcutButton.ini",
-                                L"[NVWSGUI]\r\nSoundModeSet=0\r\nTimeUntilSecondMessage=500\r\n"
-                                L"TimeUntilThirdMessage=100\r\n");
-    return agentPath;
-}
-
 bool MakeProgramKeys(const std::wstring& programsKey, int button, const wchar_t* program) {
     wchar_t self[MAX_PATH] = L"";
     GetModuleFileNameW(nullptr, self, MAX_PATH);

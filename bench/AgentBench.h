@@ -1,26 +1,20 @@
-// What the agent bench's files share: its bound on every wait, the programs' keys it makes and the
-// window of this program that it brings to the front.
+// What the agent bench's files share: the installed agent (InstalledAgent.h, with the bound on every
+// wait), the programs' keys it makes and the window of this program that it brings to the front.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "InstalledAgent.h"
 #include "TestSupport.h"
 
 namespace agentbench {
-
-constexpr DWORD kWait = 20000;
 
 // 100 programs' keys below `programsKey`, this program's (by its file name) in the middle, each with
 // button `button`'s own setting switched on ("Btn<button>EnableButton" 1) and, when `program` is given,
 // that button starting it. False when a key cannot be made.
 bool MakeProgramKeys(const std::wstring& programsKey, int button, const wchar_t* program);
-
-// An agent installed from `agentProgram` as `folder`\SentrelBtnCtrlHideWindow.exe, beside KeyPulse, the
-// sound and a language folder "Test" (below `temp`, which holds `folder`) whose settings file has the sound
-// off and repeats after 500 ms, then every 100 ms. Returns the agent's path.
-std::wstring InstallAgent(const testsupport::TempDir& temp, const std::wstring& folder, const std::wstring& agentProgram);
 
 // A window of this program, brought to the front while it lives: the agent then finds this program
 // among the programs' keys. InFront says whether the system let it come to the front.

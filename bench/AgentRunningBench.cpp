@@ -66,59 +66,6 @@ void SetProgramButton(int button, const std::wstring& program, DWORD ifRunning) 
 }
 const char* Missed(double figure, double goal) { return figure > goal ? "; missed" : ""; }
 
-// The installed agent, started from a folder of its own as the other parts do, and stopped with "/E"
-// when it goes.
-class InstalledAgent {
-public:
-    InstalledAgent() : m_folder(m_temp.MakeDir(L"Sentrel Agent")), m_path(m_folder + L"\\SentrelBtnCtrlHideWindow.exe") {}
-    ~InstalledAgent() { Stop(); }
-    InstalledAgent(const InstalledAgent&) = delete;
-    InstalledAgent& operator=(const InstalledAgent&) = delete;
-
-    const std::wstring& Folder() const { return m_folder; }
-
-    bool Start(const std::wstring& agentProgram) {
-        InstallAgent(m_temp, m_folder, agentProgram);
-        const DWORD off = 0;
-        WriteButtonValue(L"SoundModeSet", REG_DWORD, &off, sizeof off);
-        std::wstring commandLine = L"\"" + m_path + L"\"";
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        if (!testsupport::CreateTestProcess(m_path.c_str(), commandLine, FALSE, 0, startup, *m_process.Receive())) {
-            return false;
-        }
-        // Under Wine WaitForInputIdle may return before the window exists: look until it does.
-        const ULONGLONG deadline = GetTickCount64() + kWait;
-        while (!(m_window = FindWindowW(agent::kWindowClassName, nullptr)) && GetTickCount64() < deadline &&
-               WaitForSingleObject(m_process.Process(), 5) == WAIT_TIMEOUT) {
-        }
-        return m_window != nullptr;
-    }
-    void Stop() {
-        if (!m_process.Process()) {
-            return;
-        }
-        testsupport::RunProgram(m_path, L"/E");
-        if (WaitForSingleObject(m_process.Process(), kWait) != WAIT_OBJECT_0) {
-            TerminateProcess(m_process.Process(), 1);
-        }
-        m_process.Reset();
-        m_window = nullptr;
-    }
-    // A press and its release, as the driver sends them.
-    void Press(int button) const {
-        PostMessageW(m_window, agent::ButtonMessage, button, 1);
-        PostMessageW(m_window, agent::ButtonMessage, button, 0);
-    }
-
-private:
-    testsupport::TempDir m_temp;
-    std::wstring m_folder;
-    std::wstring m_path;
-    CcProcessInformation m_process;
-    HWND m_window = nullptr;
-};
-
 // This side of ShownWindowState.h: the mapping and the event, made before either program starts.
 class ShownState {
 public:
