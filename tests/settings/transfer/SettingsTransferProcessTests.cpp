@@ -84,6 +84,9 @@ void StoreAllValues() {
     dword(L"LongPressTime", 2999);
     dword(L"DoublePressTime", 151);
     dword(L"SoundModeSet", 1);
+    dword(L"BrightnessScreens", 2);
+    dword(L"BrightnessStep", 37);
+    dword(L"ShowBrightnessLevel", 0);
     RegCloseKey(key);
 }
 
