@@ -3,29 +3,16 @@
 #include <commctrl.h>
 
 #include "Messages.h"
+#include "NumberText.h"
 #include "TextKeys.h"
 #include "resource.h"
 
 namespace settings {
 
 bool ParseBrightnessStep(const std::wstring& text, DWORD& percent) {
-    if (text.empty()) {
-        return false;
-    }
-    // Leading zeros first, so that the count of the remaining digits bounds the value before any
-    // arithmetic: more than two of them is more than kMaxBrightnessStep, however many there are.
-    size_t at = 0;
-    while (at < text.size() && text[at] == L'0') {
-        ++at;
-    }
+    // More than two digits is more than kMaxBrightnessStep, however many there are.
     DWORD value = 0;
-    for (size_t digit = at; digit < text.size(); ++digit) {
-        if (text[digit] < L'0' || text[digit] > L'9' || digit - at >= 2) {
-            return false;
-        }
-        value = value * 10 + static_cast<DWORD>(text[digit] - L'0');
-    }
-    if (!IsBrightnessStep(value)) {
+    if (!ParseDigits(text, 2, value) || !IsBrightnessStep(value)) {
         return false;
     }
     percent = value;

@@ -64,8 +64,8 @@ CMainDialog::CMainDialog(CSettingsProgram& program, const AgentFiles* agentFiles
               ShowSound();
               m_programChoice.Fill(m_rows.ShownProgram());
           }),
-      m_timing(program, [this] { RunTimingDialog(); }),
-      m_brightness(program, [this] { RunBrightnessDialog(); }),
+      m_timing(program, kTimingButton, mainlayout::kSoundWidth, [this] { RunTimingDialog(); }),
+      m_brightness(program, kBrightnessButton, mainlayout::kSoundBesideBrightnessWidth, [this] { RunBrightnessDialog(); }),
       m_statusLine(program, agentFiles ? *agentFiles : AgentFiles(),
                    AgentStartSystem{[this] { return RunsElevated(); },
                                     [this](const wchar_t* file, const wchar_t* folder) {

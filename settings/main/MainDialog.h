@@ -6,14 +6,13 @@
 #include <string>
 
 #include "AgentStatusLine.h"
-#include "BrightnessButton.h"
 #include "ButtonRows.h"
 #include "DevicePicture.h"
 #include "Dialog.h"
 #include "ProgramChoiceLine.h"
 #include "SettingsProgram.h"
 #include "SettingsTransfer.h"
-#include "TimingButton.h"
+#include "SoundLineButton.h"
 #include "TransferButtons.h"
 #include "WorkingSettings.h"
 
@@ -121,8 +120,8 @@ private:
     CButtonRows m_rows;
     CProgramChoiceLine m_programChoice;
     CTransferButtons m_transfer;
-    CTimingButton m_timing;
-    CBrightnessButton m_brightness;
+    CSoundLineButton m_timing;
+    CSoundLineButton m_brightness;
     CAgentStatusLine m_statusLine;
     CcIcon m_smallIcon;
     CcIcon m_largeIcon;

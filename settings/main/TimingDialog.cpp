@@ -2,29 +2,16 @@
 
 #include "AgentFacts.h"
 #include "Messages.h"
+#include "NumberText.h"
 #include "TextKeys.h"
 #include "resource.h"
 
 namespace settings {
 
 bool ParseGestureTime(const std::wstring& text, DWORD& milliseconds) {
-    if (text.empty()) {
-        return false;
-    }
-    // Leading zeros first, so that the count of the remaining digits bounds the value before any
-    // arithmetic: more than four of them is more than kMaxGestureTimeMs, however many there are.
-    size_t at = 0;
-    while (at < text.size() && text[at] == L'0') {
-        ++at;
-    }
+    // More than four digits is more than kMaxGestureTimeMs, however many there are.
     DWORD value = 0;
-    for (size_t digit = at; digit < text.size(); ++digit) {
-        if (text[digit] < L'0' || text[digit] > L'9' || digit - at >= 4) {
-            return false;
-        }
-        value = value * 10 + static_cast<DWORD>(text[digit] - L'0');
-    }
-    if (!IsGestureTime(value)) {
+    if (!ParseDigits(text, 4, value) || !IsGestureTime(value)) {
         return false;
     }
     milliseconds = value;
