@@ -23,22 +23,6 @@ namespace {
 
 const std::vector<unsigned char> kFiveLevels = {20, 40, 60, 80, 100};
 
-// Moves the X pointer with xdotool and waits, bounded, until Wine's cursor is there.
-bool MovePointerTo(int x, int y) {
-    if (!testsupport::StartUnixProgram(testsupport::Format(L"/usr/bin/xdotool mousemove %d %d", x, y))) {
-        return false;
-    }
-    const ULONGLONG deadline = GetTickCount64() + 10000;
-    POINT cursor{};
-    while (GetTickCount64() < deadline) {
-        if (GetCursorPos(&cursor) && cursor.x == x && cursor.y == y) {
-            return true;
-        }
-        Sleep(20);
-    }
-    return false;
-}
-
 TEST(GlowScreensProcess, TheSettingAndThePointerChooseTheScreens) {
     struct Note {
         DWORD percent;
@@ -69,7 +53,7 @@ TEST(GlowScreensProcess, TheSettingAndThePointerChooseTheScreens) {
                                                 {kDisplay2, 20, 80, 50, 40, 1}});
         values.Write(c.screens, 10, 1);
         panel.Set(kFiveLevels, 40, 40, 3);
-        ASSERT_TRUE(MovePointerTo(c.pointer.x, c.pointer.y)) << "the cursor did not come there";
+        ASSERT_TRUE(testsupport::MovePointerTo(c.pointer.x, c.pointer.y)) << "the cursor did not come there";
         AgentStandIn agent(true, true);
         const testsupport::ProgramRun run = testsupport::RunProgram(folder.Tool(), L"BRIGHTNESS_UP", 20000);
         ASSERT_TRUE(run.finished);
@@ -99,7 +83,7 @@ TEST(GlowScreensProcess, TheSettingAndThePointerChooseTheScreens) {
             EXPECT_EQ(notes[i].point.y, c.notes[i].y);
         }
     }
-    MovePointerTo(640, 512);
+    testsupport::MovePointerTo(640, 512);
 }
 
 }  // namespace

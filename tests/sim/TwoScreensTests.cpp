@@ -58,22 +58,6 @@ HMONITOR ScreenOf(const std::wstring& device) {
     return nullptr;
 }
 
-// Moves the X pointer with xdotool and waits, bounded, until Wine's cursor is there.
-bool MovePointerTo(int x, int y) {
-    if (!testsupport::StartUnixProgram(testsupport::Format(L"/usr/bin/xdotool mousemove %d %d", x, y))) {
-        return false;
-    }
-    const ULONGLONG deadline = GetTickCount64() + 10000;
-    POINT cursor{};
-    while (GetTickCount64() < deadline) {
-        if (GetCursorPos(&cursor) && cursor.x == x && cursor.y == y) {
-            return true;
-        }
-        Sleep(20);
-    }
-    return false;
-}
-
 TEST(TwoScreens, EnumDisplayMonitorsGivesBothScreensWithTheirDeviceNames) {
     const std::vector<Screen> screens = Screens();
     ASSERT_EQ(screens.size(), 2u);
@@ -107,14 +91,14 @@ TEST(TwoScreens, ThePointerMovedOntoTheSecondScreenIsOnIt) {
     const Case cases[] = {{{1500, 300}, kDisplay2}, {{200, 900}, kDisplay1}, {{2000, 700}, kDisplay2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
-        ASSERT_TRUE(MovePointerTo(c.point.x, c.point.y)) << "the cursor did not come there";
+        ASSERT_TRUE(testsupport::MovePointerTo(c.point.x, c.point.y)) << "the cursor did not come there";
         POINT cursor{};
         ASSERT_TRUE(GetCursorPos(&cursor));
         EXPECT_EQ(DeviceOf(MonitorFromPoint(cursor, MONITOR_DEFAULTTONULL)), c.device);
     }
     EXPECT_EQ(MonitorFromPoint(POINT{2000, 900}, MONITOR_DEFAULTTONULL), nullptr)
         << "below the second screen is on no screen";
-    MovePointerTo(640, 512);
+    testsupport::MovePointerTo(640, 512);
 }
 
 TEST(TwoScreens, TheMonitorStandInAnswersForEachScreensOwnMonitors) {

@@ -484,4 +484,19 @@ bool StartUnixProgram(const std::wstring& commandLine) {
     return true;
 }
 
+bool MovePointerTo(int x, int y) {
+    if (!StartUnixProgram(Format(L"/usr/bin/xdotool mousemove %d %d", x, y))) {
+        return false;
+    }
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    POINT cursor{};
+    while (GetTickCount64() < deadline) {
+        if (GetCursorPos(&cursor) && cursor.x == x && cursor.y == y) {
+            return true;
+        }
+        Sleep(20);
+    }
+    return false;
+}
+
 }  // namespace testsupport

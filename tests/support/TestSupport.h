@@ -182,6 +182,10 @@ ProgramRun RunButtonSim(const std::wstring& arguments, DWORD timeoutMs = 10000);
 // not be started.
 bool StartUnixProgram(const std::wstring& commandLine);
 
+// Moves the X pointer to (x, y) of the virtual screen with xdotool and waits, bounded, until Wine's cursor
+// is there (nothing signals it: the cursor is sampled). False when it never gets there.
+bool MovePointerTo(int x, int y);
+
 // Formats a text like swprintf, for building names in tests. The format must be a literal of the test
 // itself: an array, so a pointer to a text read from a file, the registry or a window does not compile.
 // A result over 1023 characters comes back empty.
